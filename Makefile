@@ -1,0 +1,35 @@
+# The two commands a new user needs: `make play` and `make test`.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+ifeq ($(shell test $(JOBS) -gt 4 && echo big),big)
+JOBS := 4
+endif
+
+.PHONY: deps play test test-asan bench build release clean
+
+deps:
+	@bash scripts/deps.sh
+
+build: deps
+	@cmake --preset debug >/dev/null
+	@cmake --build --preset debug -j $(JOBS)
+
+release: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+
+play: release
+	@./build/release/hayloft $(ARGS)
+
+test: build
+	@ctest --preset debug -j $(JOBS)
+
+test-asan: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	@ctest --preset asan -j $(JOBS)
+
+bench: release
+	@for b in build/release/bench/bench_*; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf build

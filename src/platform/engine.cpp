@@ -1,0 +1,76 @@
+#include "platform/engine.h"
+
+#include <atomic>
+
+#include "platform/prefs.h"
+
+namespace hl {
+namespace detail {
+Engine* currentEngine = nullptr;
+}
+
+namespace {
+std::atomic<uint64_t> engineSerial{0};
+}
+
+Log& CurrentLog() {
+  static Log fallback;
+  return detail::currentEngine ? detail::currentEngine->log : fallback;
+}
+
+// The guard is the first member: it runs first on construction (making this engine
+// current before any member is built) and last on teardown.
+Engine::Engine(EngineOptions options)
+    : guard_{detail::currentEngine, detail::currentObjects},
+      prefs_(options.prefs ? std::move(options.prefs) : std::make_unique<MemoryPrefs>()),
+      random(options.seed),
+      serial_(++engineSerial),
+      developmentBuild_(options.developmentBuild) {
+  detail::currentEngine = this;
+  detail::currentObjects = &objects;
+  SetActivePrefs(prefs_.get());
+}
+
+Engine::~Engine() = default;
+
+Engine::CurrentGuard::~CurrentGuard() {
+  detail::currentEngine = previous;
+  detail::currentObjects = previousObjects;
+  SetActivePrefs(previous ? &previous->prefs() : nullptr);
+}
+
+void Engine::Frame(float realSeconds) {
+  clock.BeginFrame(realSeconds);
+
+  // 1. Input for this frame.
+  input.BeginFrame();
+
+  // 2. Fixed steps. Behaviours made last frame Start before their first FixedUpdate.
+  scene.RunPendingStarts();
+  while (clock.NextFixedStep()) {
+    scene.RunFixedUpdate();
+    physics.Step(clock.fixedDeltaTime);
+  }
+  clock.EndFixedSteps();
+  physics.AfterFixedSteps();
+
+  // 3. First activations, then the per-frame step.
+  scene.RunPendingStarts();
+  scene.RunUpdate();
+
+  // 4. Due timers, then tweens.
+  timers.Fire(clock.time());
+  tweens.Update(clock.deltaTime(), clock.unscaledDeltaTime());
+
+  // 5. Late step, hand goals, visibility.
+  scene.RunLateUpdate();
+  animation.Step(scene, clock.deltaTime());
+  render.UpdateVisibility(scene);
+
+  // 6. End-of-frame destroys; drawing follows in the backend.
+  scene.ProcessDestroys();
+  prefs_->Tick(clock.unscaledDeltaTime());
+  clock.EndFrame();
+}
+
+}  // namespace hl

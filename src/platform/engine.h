@@ -1,0 +1,105 @@
+// The engine context: every piece of engine state hangs off one Engine, and the static
+// facades of the game reach the current one, so each test builds a fresh engine and
+// starts from a clean world. Frame() is the one frame function; its phases, in order:
+//   1. input            2. fixed steps (FixedUpdate, physics, trigger events)
+//   3. Start, Update    4. timers, tweens
+//   5. LateUpdate, hand goals, visibility
+//   6. end-of-frame destroys (drawing follows, in the backend)
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/animator.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/object.h"
+#include "platform/physics.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+#include "platform/timers.h"
+#include "platform/tween.h"
+
+namespace hl {
+
+class Prefs;
+
+struct EngineOptions {
+  uint32_t seed = 1;
+  // The settings store; null gives an in-memory store.
+  std::unique_ptr<Prefs> prefs;
+  bool developmentBuild = true;
+};
+
+class Engine {
+  // Declared first so it is torn down last: restores the previous engine as current
+  // only after every member (and every object) of this one is gone.
+  struct CurrentGuard {
+    Engine* previous = nullptr;
+    ObjectTable* previousObjects = nullptr;
+    ~CurrentGuard();
+  } guard_;
+  std::unique_ptr<Prefs> prefs_;
+
+ public:
+  explicit Engine(EngineOptions options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // Declaration order is construction order; the scene goes first on teardown, while
+  // the services its objects unregister from still exist, and the object table last.
+  ObjectTable objects;
+  Log log;
+  Clock clock;
+  Random random;
+  Timers timers;
+  Input input;
+  Tweens tweens;
+  Physics physics;
+  Animation animation;
+  RenderWorld render;
+  Scene scene;
+
+  Prefs& prefs() { return *prefs_; }
+  bool developmentBuild() const { return developmentBuild_; }
+  // Process-wide count of engines made so far; lets static caches notice a new world.
+  uint64_t serial() const { return serial_; }
+
+  // Runs one frame of `realSeconds` of real time.
+  void Frame(float realSeconds);
+
+ private:
+  uint64_t serial_ = 0;
+  bool developmentBuild_ = true;
+};
+
+namespace detail {
+extern Engine* currentEngine;
+}
+
+inline Engine& CurrentEngine() {
+  assert(detail::currentEngine && "No engine: create an hl::Engine first");
+  return *detail::currentEngine;
+}
+inline bool HasEngine() { return detail::currentEngine != nullptr; }
+
+// Single-instance lookup: the remembered instance while it lives, else the first object
+// of the class in the scene (active ones only unless `includeInactive`), remembered
+// (even when there is none). Never creates anything.
+template <class T>
+T* FindInstance(Ref<T>& remembered, bool includeInactive = false) {
+  if (T* t = remembered.get()) return t;
+  T* found = CurrentEngine().scene.FindObjectOfType<T>(includeInactive);
+  remembered = found;
+  return found;
+}
+
+// Shorthands that read as the game talks.
+inline Scene& CurrentScene() { return CurrentEngine().scene; }
+inline void Destroy(Object* o) { CurrentEngine().scene.Destroy(o); }
+
+}  // namespace hl
