@@ -1,0 +1,186 @@
+#include "core/stack.h"
+
+#include <algorithm>
+
+#include "core/data.h"
+#include "core/pool.h"
+#include "platform/tween.h"
+
+namespace hl {
+namespace {
+constexpr const char* kPullTimer = "TryPop";
+
+bool Contains(const std::vector<Ref<Item>>& list, const Item* item) {
+  return std::any_of(list.begin(), list.end(), [item](const Ref<Item>& r) { return r.get() == item; });
+}
+}  // namespace
+
+void Stack::Reflect(Fields<Stack>& f) {
+  f("model", &Stack::model)("size", &Stack::size)("type", &Stack::type)("isPool", &Stack::isPool)(
+      "pushTime", &Stack::pushTime)("popTime", &Stack::popTime)("mode", &Stack::mode)(
+      "shift", &Stack::shift);
+}
+
+Vec3 Stack::Position(int i) const {
+  int X = std::max(1, size.x), Z = std::max(1, size.z);
+  int a = i / X;
+  int c = i - X * a;
+  int l = a / Z;
+  int r = a - Z * l;
+  float fl = static_cast<float>(l);
+  return {static_cast<float>(c) - static_cast<float>(X - 1) / 2.0f + shift.x * fl,
+          fl + 0.5f + shift.y * fl,
+          static_cast<float>(Z - 1) / 2.0f - static_cast<float>(r) + shift.z * fl};
+}
+
+int Stack::dataCount() const { return Data::Get(id, 0); }
+
+void Stack::Save() { Data::Set(id, count()); }
+
+void Stack::Load(std::string_view storageId) {
+  id = std::string(storageId);
+  onPop.Add(this, &Stack::Save);
+  onPush.Add(this, &Stack::Save);
+  Pool* pool = Pool::active();
+  if (!pool) return;
+  for (int i = 0, n = dataCount(); i < n; ++i) {
+    Item* item = pool->Get(type, transform());
+    if (!item) break;
+    Transform* t = item->transform();
+    t->SetLocalPosition(Position(i));
+    t->SetLocalScale(Vec3::One());
+    t->SetLocalRotation(Quat::Identity());
+    items.emplace_back(item);
+  }
+}
+
+void Stack::AddSource(Stack* source) {
+  if (sources.empty()) InvokeRepeating(kPullTimer, popTime, popTime, [this] { TryPop(); });
+  for (const Ref<Stack>& s : sources)
+    if (s.get() == source) return;
+  sources.emplace_back(source);
+}
+
+void Stack::RemoveSource(Stack* source) {
+  auto it = std::find_if(sources.begin(), sources.end(),
+                         [source](const Ref<Stack>& s) { return s.get() == source; });
+  if (it != sources.end()) sources.erase(it);
+  if (sources.empty()) CancelInvoke(kPullTimer);
+}
+
+void Stack::ClearSources() {
+  sources.clear();
+  CancelInvoke(kPullTimer);
+}
+
+void Stack::TryPop() {
+  if (isFull()) return;
+  // A source destroyed with its owner counts as giving nothing.
+  for (size_t i = 0; i < sources.size(); ++i) {
+    Stack* s = sources[i].get();
+    if (!s) continue;
+    if (Item* item = s->Pop(type)) {
+      Push(item);
+      return;
+    }
+  }
+}
+
+Item* Stack::Pop(ItemType kind) {
+  if (count() <= 0) return nullptr;
+  Item* popped = nullptr;
+  if (isPool) {
+    Pool* pool = Pool::active();
+    if (!pool) return nullptr;
+    popped = pool->Get(kind, transform());
+    if (!popped) return nullptr;
+    --poolCount;
+    popped->transform()->SetLocalPosition(Position(0));
+  } else {
+    int found = static_cast<int>(items.size()) - 1;
+    if (kind != ItemType::None) {
+      while (found >= 0 && (!items[static_cast<size_t>(found)] ||
+                            items[static_cast<size_t>(found)]->type != kind))
+        --found;
+      if (found < 0) return nullptr;
+    }
+    for (size_t j = static_cast<size_t>(found) + 1; j < items.size(); ++j) {
+      Item* above = items[j].get();
+      if (!above) continue;
+      tween::Kill(above->transform());
+      // An item cut short in its jump has still arrived: report it, so owners that count
+      // arrivals (and the stored count) see it. Its onFull is moot: this pop un-fills us.
+      auto a = std::find_if(arriving_.begin(), arriving_.end(),
+                            [above](const Ref<Item>& r) { return r.get() == above; });
+      if (a != arriving_.end()) {
+        arriving_.erase(a);
+        onPush.Invoke();
+      }
+      tween::LocalMove(above->transform(), Position(static_cast<int>(j) - 1), pushTime)
+          .SetEase(Ease::OutSine);
+    }
+    popped = items[static_cast<size_t>(found)].get();
+    items.erase(items.begin() + found);
+    auto a = std::find_if(arriving_.begin(), arriving_.end(),
+                          [popped](const Ref<Item>& r) { return r.get() == popped; });
+    if (a != arriving_.end()) arriving_.erase(a);
+  }
+  onPop.Invoke();
+  if (count() <= 0) onEmpty.Invoke();
+  return popped;
+}
+
+void Stack::Push(Item* item) {
+  if (items.empty()) firstPush.Invoke();
+  int slot = isPool ? 0 : static_cast<int>(items.size());
+  if (isPool)
+    ++poolCount;
+  else
+    items.emplace_back(item);
+  int countAtPush = count();
+  Transform* t = item->transform();
+  t->SetParent(transform(), true);
+  tween::Kill(t);
+  t->SetLocalScale(Vec3::One());
+  if (!Contains(arriving_, item)) arriving_.emplace_back(item);
+  tween::PunchScale(t, {0.25f, 0.25f, 0.25f}, pushTime, 10, 1);
+  tween::LocalRotate(t, Vec3::Zero(), pushTime).SetEase(Ease::OutSine);
+  Ref<Item> ref = item;
+  tween::LocalJump(t, Position(slot), 1, 1, pushTime)
+      .SetEase(Ease::OutSine)
+      .OnComplete([this, ref, countAtPush] {
+        if (Item* arrived = ref.get()) Arrived(arrived, countAtPush);
+      });
+}
+
+void Stack::Arrived(Item* item, int countAtPush) {
+  auto a = std::find_if(arriving_.begin(), arriving_.end(),
+                        [item](const Ref<Item>& r) { return r.get() == item; });
+  if (a != arriving_.end()) arriving_.erase(a);
+  onPush.Invoke();
+  if (isPool)
+    if (Pool* pool = Pool::active()) pool->Put(item);
+  if (count() >= maxCount() && countAtPush == maxCount()) onFull.Invoke();
+}
+
+void Stack::SetCount(int newCount, int max) {
+  poolCount = newCount;
+  if (max >= newCount) {
+    int perLayer = size.x * size.z;
+    if (perLayer > 0) size.y = max / perLayer;
+  }
+}
+
+int Stack::GetCost() const {
+  int sum = 0;
+  for (const Ref<Item>& r : items)
+    if (const Item* i = r.get()) sum += i->cost;
+  return sum;
+}
+
+void Stack::UpdatePositions() {
+  for (size_t i = 0; i < items.size(); ++i)
+    if (Item* it = items[i].get()) it->transform()->SetLocalPosition(Position(static_cast<int>(i)));
+}
+
+}  // namespace hl
