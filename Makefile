@@ -18,7 +18,7 @@ release: deps
 	@cmake --build --preset release -j $(JOBS)
 
 play: release
-	@./build/release/hayloft $(ARGS)
+	@./build/release/hayloft $(ARGS) || [ $$? -eq 3 ]  # 3: no display, already said in one line
 
 test: build
 	@ctest --preset debug -j $(JOBS)

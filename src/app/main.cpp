@@ -1,29 +1,43 @@
-// hayloft: the command line, picking a backend, the run loop.
+// hayloft: the command line, picking a backend (window or headless), the run loop.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "app/check.h"
+#include "app/showcase.h"
+#include "backend/al/openal_audio.h"
+#include "backend/gl/window.h"
 #include "backend/headless.h"
 #include "platform/engine.h"
+#include "platform/prefs.h"
 
 namespace {
 
 struct Options {
   bool headless = false;
   float seconds = -1;
+  long frames = -1;
+  std::string screenshot;
   unsigned seed = 1;
   std::string save;
+  int width = 540, height = 960;
+  bool vsync = true;
 };
 
 void PrintHelp() {
   std::puts(
       "usage: hayloft [options]\n"
-      "  --headless      run without a window (tests, benchmarks, the bot)\n"
-      "  --seconds S     run S seconds of game time, then exit\n"
-      "  --seed N        seed of the random generator (default 1)\n"
-      "  --save PATH     the save folder (default ~/.local/share/hayloft)\n"
-      "  --help          this text");
+      "  --headless        run without a window (tests, benchmarks, the bot)\n"
+      "  --seconds S       run S seconds of game time, then exit\n"
+      "  --frames N        run N frames, then exit\n"
+      "  --screenshot FILE after the last frame (--frames, default 30) write it as a PNG\n"
+      "  --size WxH        window size (default 540x960)\n"
+      "  --no-vsync        do not wait for the display between frames\n"
+      "  --seed N          seed of the random generator (default 1)\n"
+      "  --save PATH       the save folder (default ~/.local/share/hayloft)\n"
+      "  --check [FILE...] validate template files (all of assets/ by default), then exit\n"
+      "  --help            this text");
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -41,10 +55,27 @@ bool Parse(int argc, char** argv, Options& o) {
       std::exit(0);
     } else if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--no-vsync") {
+      o.vsync = false;
     } else if (a == "--seconds") {
       const char* v = value("--seconds");
       if (!v) return false;
       o.seconds = std::strtof(v, nullptr);
+    } else if (a == "--frames") {
+      const char* v = value("--frames");
+      if (!v) return false;
+      o.frames = std::strtol(v, nullptr, 10);
+    } else if (a == "--screenshot") {
+      const char* v = value("--screenshot");
+      if (!v) return false;
+      o.screenshot = v;
+    } else if (a == "--size") {
+      const char* v = value("--size");
+      if (!v) return false;
+      if (std::sscanf(v, "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0) {
+        std::fprintf(stderr, "hayloft: --size wants WIDTHxHEIGHT, got %s\n", v);
+        return false;
+      }
     } else if (a == "--seed") {
       const char* v = value("--seed");
       if (!v) return false;
@@ -58,20 +89,76 @@ bool Parse(int argc, char** argv, Options& o) {
       return false;
     }
   }
+  if (o.headless && !o.screenshot.empty()) {
+    std::fprintf(stderr, "hayloft: --screenshot needs a window; under no display use xvfb-run -a\n");
+    return false;
+  }
   return true;
+}
+
+// ~/.local/share/hayloft, or under XDG_DATA_HOME when that is set.
+std::string DefaultSaveFolder() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/hayloft";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.local/share/hayloft";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Validation runs before anything else: no window, no save.
+  if (argc > 1 && std::strcmp(argv[1], "--check") == 0)
+    return hl::RunCheck(std::vector<std::string>(argv + 2, argv + argc), HAYLOFT_ASSETS);
   Options options;
   if (!Parse(argc, argv, options)) return 2;
+  std::string save = options.save.empty() ? DefaultSaveFolder() : options.save;
+
   hl::EngineOptions eo;
   eo.seed = options.seed;
+  eo.prefs = hl::OpenSqlitePrefs(save + "/save.db");
   hl::Engine engine(std::move(eo));
-  float seconds = options.seconds < 0 ? 5.0f : options.seconds;
-  hl::RunHeadless(engine, seconds);
-  std::printf("hayloft: ran %.1f s headless, %lld frames\n", static_cast<double>(seconds),
-              static_cast<long long>(engine.clock.frameCount()));
+  hl::BuildShowcase(engine, HAYLOFT_ASSETS);
+
+  if (options.headless) {
+    float seconds = options.seconds;
+    if (seconds < 0) seconds = options.frames >= 0 ? static_cast<float>(options.frames) * hl::kHeadlessFrame : 5.0f;
+    hl::RunHeadless(engine, seconds);
+    std::printf("hayloft: ran %.1f s headless, %lld frames\n", static_cast<double>(seconds),
+                static_cast<long long>(engine.clock.frameCount()));
+    return 0;
+  }
+
+  hl::WindowOptions wo;
+  wo.width = options.width;
+  wo.height = options.height;
+  wo.vsync = options.vsync;
+  wo.seconds = options.seconds;
+  wo.frames = options.frames;
+  if (!options.screenshot.empty()) {
+    // Screenshots are of a known moment: fixed frame steps, no window on screen.
+    wo.screenshot = options.screenshot;
+    wo.frames = options.frames >= 0 ? options.frames : 30;
+    wo.fixedStep = true;
+    wo.visible = false;
+  }
+  std::string error;
+  if (!hl::DisplayNamed(error)) {
+    std::fprintf(stderr, "hayloft: %s; try --headless, or xvfb-run -a make play\n", error.c_str());
+    return 3;
+  }
+  engine.audio.SetDevice(hl::OpenSoundDevice(engine.log));  // silent, with a log line, if none
+  switch (hl::RunWindow(engine, wo, error)) {
+    case hl::WindowResult::NoDisplay:
+      std::fprintf(stderr, "hayloft: %s; try --headless, or xvfb-run -a make play\n", error.c_str());
+      return 3;
+    case hl::WindowResult::Failed:
+      std::fprintf(stderr, "hayloft: %s\n", error.c_str());
+      return 1;
+    case hl::WindowResult::Finished:
+      if (!options.screenshot.empty()) std::printf("hayloft: wrote %s\n", options.screenshot.c_str());
+      return 0;
+    case hl::WindowResult::Closed:
+      return 0;
+  }
   return 0;
 }

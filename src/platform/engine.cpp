@@ -44,6 +44,7 @@ void Engine::Frame(float realSeconds) {
 
   // 1. Input for this frame.
   input.BeginFrame();
+  ui.ProcessInput(input);  // before any Update, so the joystick sees this frame's selection
 
   // 2. Fixed steps. Behaviours made last frame Start before their first FixedUpdate.
   scene.RunPendingStarts();
@@ -52,7 +53,9 @@ void Engine::Frame(float realSeconds) {
     physics.Step(clock.fixedDeltaTime);
   }
   clock.EndFixedSteps();
-  physics.AfterFixedSteps();
+  // How far this frame's time is past the last fixed step, for interpolated bodies.
+  physics.AfterFixedSteps(
+      static_cast<float>((clock.time() - clock.fixedTime()) / clock.fixedDeltaTime));
 
   // 3. First activations, then the per-frame step.
   scene.RunPendingStarts();
@@ -69,6 +72,7 @@ void Engine::Frame(float realSeconds) {
 
   // 6. End-of-frame destroys; drawing follows in the backend.
   scene.ProcessDestroys();
+  ui.Draw(render);  // the interface fills the screen overlay from what survived the frame
   prefs_->Tick(clock.unscaledDeltaTime());
   clock.EndFrame();
 }

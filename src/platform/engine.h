@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/animator.h"
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -22,6 +23,7 @@
 #include "platform/scene.h"
 #include "platform/timers.h"
 #include "platform/tween.h"
+#include "platform/ui.h"
 
 namespace hl {
 
@@ -61,7 +63,9 @@ class Engine {
   Tweens tweens;
   Physics physics;
   Animation animation;
+  Audio audio;
   RenderWorld render;
+  UI ui;
   Scene scene;
 
   Prefs& prefs() { return *prefs_; }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/engine.h"
+#include "platform/input_script.h"
 
 namespace hl::test {
 
@@ -14,6 +15,17 @@ class World {
 
   explicit World(uint32_t seed = 1);
   Engine engine;
+  // The scripted thumb and keys; what they do reaches the game at the next frame.
+  ScriptedInput script{engine.input};
+
+  // A thumb pressed at the screen's centre and dragged by direction * 200 pixels, as the
+  // floating joystick reads it: (0, 1) is full deflection up the screen.
+  void Hold(Vec2 direction) { script.Hold(direction); }
+  void Release() { script.Release(); }
+  // A tap in screen pixels from the bottom-left.
+  void Tap(float x, float y) { script.Tap({x, y}); }
+  // A key pressed and released: a letter (either case), ' ' or '\x1b' for escape.
+  void Key(char key) { script.Key(KeyFromChar(key)); }
 
   void Frame() { engine.Frame(kFrame); }
   // Runs whole frames until `seconds` of game time have passed (rounded to a frame).

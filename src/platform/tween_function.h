@@ -1,0 +1,119 @@
+// A callable kept inline in a fixed buffer, for tween callbacks, getters and setters: making a
+// tween never allocates for its functions. A capture that does not fit is a compile error
+// that says what to do instead; a pointer or a Ref plus a few numbers always fit.
+// An empty std::function or null function pointer gives an empty InlineFunction.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace hl {
+
+template <class Signature, size_t Capacity = 48>
+class InlineFunction;
+
+template <class R, class... A, size_t Capacity>
+class InlineFunction<R(A...), Capacity> {
+ public:
+  InlineFunction() = default;
+  InlineFunction(std::nullptr_t) {}  // NOLINT: `OnComplete(nullptr)` reads naturally
+
+  template <class F, class D = std::decay_t<F>,
+            class = std::enable_if_t<!std::is_same_v<D, InlineFunction> &&
+                                     std::is_invocable_r_v<R, D&, A...>>>
+  InlineFunction(F&& f) {  // NOLINT: lambdas convert implicitly, as they do to std::function
+    static_assert(sizeof(D) <= Capacity,
+                  "Capture too large for a tween function: capture a pointer or a Ref to the "
+                  "object and read the other values from it");
+    static_assert(alignof(D) <= alignof(std::max_align_t), "Over-aligned capture");
+    // A null function pointer or an empty std::function stays empty.
+    if constexpr (std::is_constructible_v<bool, const D&>) {
+      if (!static_cast<bool>(f)) return;
+    }
+    ::new (static_cast<void*>(buffer_)) D(std::forward<F>(f));
+    invoke_ = [](void* b, A... args) -> R {
+      return (*std::launder(reinterpret_cast<D*>(b)))(std::forward<A>(args)...);
+    };
+    if constexpr (!std::is_trivially_copyable_v<D>) manage_ = &Manage<D>;
+  }
+
+  InlineFunction(const InlineFunction& o) { CopyFrom(o); }
+  InlineFunction(InlineFunction&& o) noexcept { MoveFrom(o); }
+  InlineFunction& operator=(const InlineFunction& o) {
+    if (this != &o) {
+      Clear();
+      CopyFrom(o);
+    }
+    return *this;
+  }
+  InlineFunction& operator=(InlineFunction&& o) noexcept {
+    if (this != &o) {
+      Clear();
+      MoveFrom(o);
+    }
+    return *this;
+  }
+  InlineFunction& operator=(std::nullptr_t) {
+    Clear();
+    return *this;
+  }
+  ~InlineFunction() { Clear(); }
+
+  explicit operator bool() const { return invoke_ != nullptr; }
+  R operator()(A... args) const { return invoke_(buffer_, std::forward<A>(args)...); }
+
+ private:
+  enum class Op { Copy, Move, Destroy };
+
+  template <class D>
+  static void Manage(Op op, void* self, void* other) {
+    switch (op) {
+      case Op::Copy:
+        ::new (self) D(*std::launder(reinterpret_cast<const D*>(other)));
+        break;
+      case Op::Move:
+        ::new (self) D(std::move(*std::launder(reinterpret_cast<D*>(other))));
+        std::launder(reinterpret_cast<D*>(other))->~D();
+        break;
+      case Op::Destroy:
+        std::launder(reinterpret_cast<D*>(self))->~D();
+        break;
+    }
+  }
+
+  void Clear() {
+    if (manage_) manage_(Op::Destroy, buffer_, nullptr);
+    invoke_ = nullptr;
+    manage_ = nullptr;
+  }
+  void CopyFrom(const InlineFunction& o) {
+    if (!o.invoke_) return;
+    if (o.manage_)
+      o.manage_(Op::Copy, buffer_, o.buffer_);
+    else
+      std::memcpy(buffer_, o.buffer_, Capacity);
+    invoke_ = o.invoke_;
+    manage_ = o.manage_;
+  }
+  void MoveFrom(InlineFunction& o) {
+    if (!o.invoke_) return;
+    if (o.manage_)
+      o.manage_(Op::Move, buffer_, o.buffer_);
+    else
+      std::memcpy(buffer_, o.buffer_, Capacity);
+    invoke_ = o.invoke_;
+    manage_ = o.manage_;
+    o.invoke_ = nullptr;
+    o.manage_ = nullptr;
+  }
+
+  // The call pointer first and the capture right after it: a call reads one cache line.
+  R (*invoke_)(void*, A...) = nullptr;
+  void (*manage_)(Op, void*, void*) = nullptr;
+  alignas(std::max_align_t) mutable unsigned char buffer_[Capacity];
+};
+
+}  // namespace hl

@@ -1,0 +1,107 @@
+// The real window and GL renderer, end to end: `hayloft --screenshot` under Xvfb renders
+// the showcase with Mesa's software rasteriser, and the picture must show what the
+// scene holds: grass at the bottom of the view, and the big tree's shadow darker than
+// the sunlit grass beside it.
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#include <stb/stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace {
+
+struct Pixel {
+  float r, g, b;
+  float luma() const { return 0.299f * r + 0.587f * g + 0.114f * b; }
+  bool grassy() const { return g > r + 0.08f && g > b + 0.08f; }
+};
+
+class Picture {
+ public:
+  explicit Picture(const std::string& path) {
+    data_ = stbi_load(path.c_str(), &width_, &height_, &channels_, 4);
+  }
+  ~Picture() { stbi_image_free(data_); }
+  bool ok() const { return data_ != nullptr; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Mean over a square of side 2r+1 around a point given as fractions of the picture,
+  // from its top-left corner.
+  Pixel Mean(float fx, float fy, int r = 4) const {
+    int cx = static_cast<int>(fx * static_cast<float>(width_));
+    int cy = static_cast<int>(fy * static_cast<float>(height_));
+    Pixel sum{0, 0, 0};
+    int n = 0;
+    for (int y = cy - r; y <= cy + r; ++y)
+      for (int x = cx - r; x <= cx + r; ++x) {
+        Pixel p = At(x, y);
+        sum = {sum.r + p.r, sum.g + p.g, sum.b + p.b};
+        ++n;
+      }
+    return {sum.r / static_cast<float>(n), sum.g / static_cast<float>(n), sum.b / static_cast<float>(n)};
+  }
+  Pixel At(int x, int y) const {
+    const unsigned char* p = data_ + (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f};
+  }
+
+ private:
+  unsigned char* data_ = nullptr;
+  int width_ = 0, height_ = 0, channels_ = 0;
+};
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+TEST(Screenshot, ShowcaseShowsGroundAndShadow) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb); the window cannot be "
+                    "opened here, so the rendered picture is not checked";
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(testing::TempDir()) / "hayloft_screenshot";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string png = (dir / "showcase.png").string();
+  // Under the sanitizer build the program checks its own leaks at exit (the window
+  // backend keeps the GL driver loaded so that its memory is not mistaken for ours).
+  std::string cmd = "xvfb-run -a " + Quote(std::string(HAYLOFT_BIN_DIR) + "/hayloft") +
+                    " --screenshot " + Quote(png) + " --frames 30 --save " +
+                    Quote((dir / "save").string()) + " > " + Quote((dir / "log.txt").string()) +
+                    " 2>&1";
+  int rc = std::system(cmd.c_str());
+  ASSERT_EQ(rc, 0) << "hayloft --screenshot failed; see " << (dir / "log.txt").string();
+
+  Picture pic(png);
+  ASSERT_TRUE(pic.ok()) << "no readable PNG at " << png;
+  EXPECT_EQ(pic.width(), 540);
+  EXPECT_EQ(pic.height(), 960);
+
+  // Not one flat colour: the scene has many.
+  std::set<uint32_t> colours;
+  for (int y = 0; y < pic.height(); y += 7)
+    for (int x = 0; x < pic.width(); x += 7) {
+      Pixel p = pic.At(x, y);
+      colours.insert((static_cast<uint32_t>(p.r * 31) << 10) | (static_cast<uint32_t>(p.g * 31) << 5) |
+                     static_cast<uint32_t>(p.b * 31));
+    }
+  EXPECT_GT(colours.size(), 40u);
+
+  // The ground fills the bottom of the view: sunlit grass there.
+  for (float fx : {0.2f, 0.5f, 0.8f}) {
+    Pixel grass = pic.Mean(fx, 0.95f);
+    EXPECT_TRUE(grass.grassy()) << "at " << fx << ": " << grass.r << " " << grass.g << " " << grass.b;
+  }
+
+  // The tree at the top throws its crown's shadow onto the grass below-left of it.
+  Pixel shade = pic.Mean(0.51f, 0.145f, 6), sunlit = pic.Mean(0.51f, 0.235f, 6);
+  EXPECT_TRUE(shade.grassy()) << "the shadow falls on grass";
+  EXPECT_TRUE(sunlit.grassy());
+  EXPECT_LT(shade.luma(), sunlit.luma() * 0.8f)
+      << "shadow " << shade.luma() << " against sunlit " << sunlit.luma();
+}
+
+}  // namespace

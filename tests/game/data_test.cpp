@@ -1,0 +1,294 @@
+// The stored-data facade: its caches, the encodings it writes to the store, the typed
+// properties, Clear, and starting afresh with each new store.
+#include "core/data.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace hl {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh in-memory store made active, so that Data starts from empty caches; the test
+// can look at the store underneath to see what Data wrote.
+class DataTest : public ::testing::Test {
+ protected:
+  DataTest() { SetActivePrefs(&store); }
+  ~DataTest() override { SetActivePrefs(nullptr); }
+  // What a restart does to Data: the caches go, the store stays.
+  void Restart() { SetActivePrefs(&store); }
+
+  MemoryPrefs store;
+};
+
+TEST_F(DataTest, TypedPropertiesUseTheirKeysAndDefaults) {
+  struct Property {
+    const char* key;
+    std::function<int()> get;  // booleans as 1 or 0
+    std::function<void()> set;
+    int fresh;
+    int stored;  // what the store holds under the key after `set`
+  } properties[] = {
+      {"Level", [] { return Data::level(); }, [] { Data::SetLevel(4); }, 0, 4},
+      {"Time", [] { return Data::time(); }, [] { Data::SetTime(3600); }, 0, 3600},
+      {"Money", [] { return Data::money(); }, [] { Data::SetMoney(-5); }, 0, -5},
+      {"Capicity", [] { return Data::capacity(); }, [] { Data::SetCapacity(4); }, 3, 4},
+      {"Creative", [] { return Data::creative() ? 1 : 0; }, [] { Data::SetCreative(true); }, 0, 1},
+      {"Ad", [] { return Data::ad() ? 1 : 0; }, [] { Data::SetAd(false); }, 1, 0},
+  };
+  for (const Property& p : properties) {
+    SCOPED_TRACE(p.key);
+    EXPECT_EQ(p.get(), p.fresh);
+    EXPECT_FALSE(store.HasKey(p.key)) << "reading writes nothing";
+    p.set();
+    EXPECT_EQ(store.GetInt(p.key, -99), p.stored);
+    EXPECT_EQ(p.get(), p.stored);
+    Restart();
+    EXPECT_EQ(p.get(), p.stored) << "read back from the store";
+  }
+}
+
+TEST_F(DataTest, OnlyOneReadsAsTrue) {
+  struct Case {
+    const char* what;
+    bool isStored;
+    int stored;
+    bool def;
+    bool expected;
+  } cases[] = {
+      {"1", true, 1, false, true},
+      {"0", true, 0, true, false},
+      {"2", true, 2, true, false},
+      {"-1", true, -1, true, false},
+      {"missing, default true", false, 0, true, true},
+      {"missing, default false", false, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    store.DeleteAll();
+    Restart();
+    if (c.isStored) store.SetInt("Sound", c.stored);
+    EXPECT_EQ(Data::Get("Sound", c.def), c.expected);
+  }
+}
+
+TEST_F(DataTest, AReadWithADefaultIsCachedAsIfStored) {
+  // A missing boolean with default true caches the integer 1.
+  EXPECT_TRUE(Data::Get("Vibro", true));
+  EXPECT_EQ(Data::Get("Vibro", 0), 1);
+  EXPECT_TRUE(Data::Get("Vibro", false)) << "a later default is ignored";
+  EXPECT_FALSE(store.HasKey("Vibro"));
+
+  // Once cached, a key is never read from the store again.
+  EXPECT_EQ(Data::Get("EggFactory", 0), 0);
+  EXPECT_FLOAT_EQ(Data::Get("Speed", 1.5f), 1.5f);
+  EXPECT_EQ(Data::Get("Spawn", Vec3(1, 2, 3)), Vec3(1, 2, 3));
+  store.SetInt("EggFactory", 2);
+  store.SetFloat("Speed", 9.0f);
+  store.SetFloat("Spawn.y", 9.0f);
+  EXPECT_EQ(Data::Get("EggFactory", 7), 0);
+  EXPECT_FLOAT_EQ(Data::Get("Speed", 7.0f), 1.5f);
+  EXPECT_EQ(Data::Get("Spawn", Vec3()), Vec3(1, 2, 3));
+
+  // A write replaces the cached value and reaches the store.
+  Data::Set("EggFactory", 3);
+  EXPECT_EQ(Data::Get("EggFactory", 0), 3);
+  EXPECT_EQ(store.GetInt("EggFactory", -1), 3);
+}
+
+TEST_F(DataTest, IntegersAndFloatsAreSeparateCachesOverSeparateKinds) {
+  Data::Set("Mixed", 2.5f);
+  EXPECT_EQ(Data::Get("Mixed", 7), 7) << "a float is not an integer";
+  EXPECT_FLOAT_EQ(Data::Get("Mixed", 0.0f), 2.5f);
+}
+
+TEST_F(DataTest, AVectorIsThreeFloatsUnderDottedKeys) {
+  Data::Set("Camera", Vec3(1, -2, 3.5f));
+  EXPECT_FLOAT_EQ(store.GetFloat("Camera.x", 0), 1);
+  EXPECT_FLOAT_EQ(store.GetFloat("Camera.y", 0), -2);
+  EXPECT_FLOAT_EQ(store.GetFloat("Camera.z", 0), 3.5f);
+  EXPECT_FALSE(store.HasKey("Camera"));
+
+  // Each missing component takes its own part of the default.
+  store.SetFloat("Gate.y", 5);
+  EXPECT_EQ(Data::Get("Gate", Vec3(7, 8, 9)), Vec3(7, 5, 9));
+}
+
+TEST_F(DataTest, ListsAreACountAndDecimalElementKeys) {
+  Data::SetInts("Ints", {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21});
+  EXPECT_EQ(store.GetInt("IntsCount", -1), 12);
+  EXPECT_EQ(store.GetInt("Ints0", -1), 10);
+  EXPECT_EQ(store.GetInt("Ints10", -1), 20);
+  EXPECT_EQ(store.GetInt("Ints11", -1), 21);
+  EXPECT_FALSE(store.HasKey("Ints010"));
+
+  Data::SetFloats("Floats", {0.5f, 1.5f});
+  EXPECT_EQ(store.GetInt("FloatsCount", -1), 2) << "the length is an integer";
+  EXPECT_FLOAT_EQ(store.GetFloat("Floats1", 0), 1.5f);
+
+  Data::SetVectors("Path", {Vec3(1, 2, 3), Vec3(4, 5, 6), Vec3(7, 8, 9)});
+  EXPECT_EQ(store.GetInt("PathCount", -1), 3);
+  EXPECT_FLOAT_EQ(store.GetFloat("Path2.y", 0), 8);
+
+  // Read back from the store alone.
+  Restart();
+  EXPECT_EQ(Data::GetInts("Ints"),
+            (std::vector<int>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21}));
+  EXPECT_EQ(Data::GetFloats("Floats"), (std::vector<float>{0.5f, 1.5f}));
+  EXPECT_EQ(Data::GetVectors("Path"), (std::vector<Vec3>{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
+}
+
+TEST_F(DataTest, AListReadStopsAtTheStoredCountAndFillsGapsWithZero) {
+  struct Case {
+    const char* what;
+    bool hasCount;
+    int count;
+    std::vector<int> expected;
+  } cases[] = {
+      {"count missing", false, 0, {}},
+      {"count 0", true, 0, {}},
+      {"count negative", true, -3, {}},
+      {"count 2 of 3 stored", true, 2, {5, 6}},
+      {"count beyond the elements", true, 4, {5, 6, 7, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    store.DeleteAll();
+    Restart();
+    store.SetInt("Foo0", 5);
+    store.SetInt("Foo1", 6);
+    store.SetInt("Foo2", 7);
+    if (c.hasCount) store.SetInt("FooCount", c.count);
+    EXPECT_EQ(Data::GetInts("Foo"), c.expected);
+    EXPECT_EQ(Data::GetFloats("Foo").size(), c.expected.size());
+    EXPECT_EQ(Data::GetVectors("Foo").size(), c.expected.size());
+  }
+}
+
+TEST_F(DataTest, AShorterListLeavesTheOldTailInTheStore) {
+  Data::SetInts("Foo", {1, 2, 3});
+  Data::SetInts("Foo", {5, 6});
+  EXPECT_EQ(Data::GetInts("Foo"), (std::vector<int>{5, 6}));
+  EXPECT_EQ(store.GetInt("FooCount", -1), 2);
+  EXPECT_EQ(store.GetInt("Foo2", -1), 3);
+  Restart();
+  EXPECT_EQ(Data::GetInts("Foo"), (std::vector<int>{5, 6}));
+}
+
+TEST_F(DataTest, ANewActiveStoreEmptiesTheCaches) {
+  MemoryPrefs other;
+  other.SetInt("Money", 50);
+  Data::SetMoney(10);
+  Data::Set("Speed", 2.0f);
+  Data::Set("Spawn", Vec3(1, 1, 1));
+  SetActivePrefs(&other);
+  EXPECT_EQ(Data::money(), 50);
+  EXPECT_FLOAT_EQ(Data::Get("Speed", 0.0f), 0.0f);
+  EXPECT_EQ(Data::Get("Spawn", Vec3()), Vec3());
+}
+
+// A store that notes the calls that matter for Clear.
+class RecordingPrefs : public MemoryPrefs {
+ public:
+  void DeleteAll() override {
+    calls += "DeleteAll ";
+    MemoryPrefs::DeleteAll();
+  }
+  void Save() override { calls += "Save "; }
+  std::string calls;
+};
+
+TEST(DataClear, DeletesEverythingThenAsksTheStoreToSave) {
+  RecordingPrefs store;
+  SetActivePrefs(&store);
+  Data::SetMoney(3);
+  Data::Clear();
+  EXPECT_EQ(store.calls, "DeleteAll Save ");
+  EXPECT_EQ(Data::money(), 0);
+  SetActivePrefs(nullptr);
+}
+
+TEST(DataEngines, EachEngineStartsFromItsOwnStore) {
+  Engine first;
+  Data::SetMoney(10);
+  {
+    Engine second;  // makes its own in-memory store active
+    EXPECT_EQ(Data::money(), 0);
+    Data::SetMoney(99);
+  }
+  EXPECT_EQ(Data::money(), 10) << "the first engine's store is back, and nothing of the second";
+}
+
+// ---------------------------------------------------------------------------------------
+// Data over the SQLite save: restarts and Clear.
+
+class DataOnDisk : public ::testing::Test {
+ protected:
+  DataOnDisk() {
+    std::string pattern = (fs::temp_directory_path() / "hayloft-data-XXXXXX").string();
+    dir = mkdtemp(pattern.data());
+    Start();
+  }
+  ~DataOnDisk() override {
+    Stop();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::string path() const { return (dir / "save.db").string(); }
+  void Start() {
+    store = OpenSqlitePrefs(path());
+    SetActivePrefs(store.get());
+  }
+  void Stop() {
+    SetActivePrefs(nullptr);
+    store.reset();
+  }
+  void Restart() {
+    Stop();
+    Start();
+  }
+
+  fs::path dir;
+  std::unique_ptr<Prefs> store;
+};
+
+TEST_F(DataOnDisk, CapacityIsThreeOnAFreshInstallAndSurvivesARestart) {
+  EXPECT_EQ(Data::capacity(), 3);
+  Data::SetCapacity(4);
+  Restart();
+  EXPECT_EQ(Data::capacity(), 4);
+  EXPECT_EQ(store->GetInt("Capicity", -1), 4) << "the key keeps its saved spelling";
+}
+
+TEST_F(DataOnDisk, ClearErasesEverythingAtOnce) {
+  Data::SetLevel(5);
+  Data::SetAd(false);
+  Data::Set("EggFactory", 2);
+  Data::Set("Speed", 2.0f);
+  Data::Set("Spawn", Vec3(1, 2, 3));
+  store->Save();
+
+  Data::Clear();
+  EXPECT_EQ(Data::level(), 0);
+  EXPECT_TRUE(Data::ad());
+  EXPECT_EQ(Data::Get("EggFactory", 0), 0);
+  EXPECT_FLOAT_EQ(Data::Get("Speed", 1.0f), 1.0f);
+  EXPECT_EQ(Data::Get("Spawn", Vec3()), Vec3());
+
+  // The file is empty at once, without waiting for the store's next commit.
+  auto reader = OpenSqlitePrefs(path());
+  for (const char* key : {"Level", "Ad", "EggFactory", "Speed", "Spawn.x"}) {
+    EXPECT_FALSE(reader->HasKey(key)) << key;
+  }
+}
+
+}  // namespace
+}  // namespace hl

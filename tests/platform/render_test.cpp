@@ -1,0 +1,554 @@
+// The render world without a GPU: camera projections, visibility notifications,
+// per-renderer colour, particles, primitive meshes, text measuring and the overlay.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/mesh.h"
+#include "platform/render.h"
+#include "platform/text.h"
+#include "support/world.h"
+
+namespace hl {
+namespace {
+
+using test::World;
+
+void ExpectNear(Vec3 got, Vec3 want, float eps, const std::string& what) {
+  EXPECT_NEAR(got.x, want.x, eps) << what;
+  EXPECT_NEAR(got.y, want.y, eps) << what;
+  EXPECT_NEAR(got.z, want.z, eps) << what;
+}
+
+Camera* MakeCamera(World& w, Vec3 position, Vec3 euler, bool ortho, float size) {
+  auto* cam = w.Make<Camera>("Camera");
+  cam->transform()->SetPosition(position);
+  cam->transform()->SetEulerAngles(euler);
+  cam->orthographic = ortho;
+  if (ortho)
+    cam->orthographicSize = size;
+  else
+    cam->fieldOfView = size;
+  return cam;
+}
+
+// ---- cameras ----
+
+struct ProjectionCase {
+  const char* name;
+  Vec3 cameraPosition, cameraEuler;
+  bool ortho;
+  float size;  // orthographic size or field of view
+  Vec3 world, screen;
+};
+
+// The screen is the headless default, 1080 x 1920 (aspect 0.5625).
+const ProjectionCase kProjections[] = {
+    {"ortho centre", {0, 0, -10}, {0, 0, 0}, true, 5, {0, 0, 0}, {540, 960, 10}},
+    {"ortho top edge", {0, 0, -10}, {0, 0, 0}, true, 5, {0, 5, 0}, {540, 1920, 10}},
+    {"ortho bottom-right corner", {0, 0, -10}, {0, 0, 0}, true, 5, {2.8125f, -5, 0}, {1080, 0, 10}},
+    {"ortho off-centre, deeper", {0, 0, -10}, {0, 0, 0}, true, 5, {1, 2, 3}, {732, 1344, 13}},
+    {"ortho looking down: world +z is screen up", {0, 10, 0}, {90, 0, 0}, true, 5, {0, 0, 5},
+     {540, 1920, 10}},
+    {"ortho turned about y: world +x is straight ahead", {0, 0, 0}, {0, 90, 0}, true, 5,
+     {7, 0, 0}, {540, 960, 7}},
+    {"perspective centre", {0, 0, 0}, {0, 0, 0}, false, 90, {0, 0, 10}, {540, 960, 10}},
+    {"perspective top edge at 45 degrees", {0, 0, 0}, {0, 0, 0}, false, 90, {0, 10, 10},
+     {540, 1920, 10}},
+    {"perspective right edge", {0, 0, 0}, {0, 0, 0}, false, 90, {5.625f, 0, 10}, {1080, 960, 10}},
+    {"perspective halves with distance", {0, 0, 0}, {0, 0, 0}, false, 90, {0, 5, 20},
+     {540, 960 + 240, 20}},
+};
+
+TEST(Camera, WorldToScreenOfKnownPoints) {
+  for (const ProjectionCase& c : kProjections) {
+    World w;
+    Camera* cam = MakeCamera(w, c.cameraPosition, c.cameraEuler, c.ortho, c.size);
+    ExpectNear(cam->WorldToScreenPoint(c.world), c.screen, 0.05f, c.name);
+    // And back again from the pixel and its depth.
+    ExpectNear(cam->ScreenToWorldPoint(c.screen), c.world, 1e-3f, std::string(c.name) + " (back)");
+  }
+}
+
+TEST(Camera, FollowsTheScreenAndItsViewport) {
+  World w;
+  Camera* cam = MakeCamera(w, {0, 0, -10}, {0, 0, 0}, true, 5);
+  // A landscape window widens the view; the height in world units stays.
+  w.engine.render.SetScreenSize(1920, 1080);
+  ExpectNear(cam->WorldToScreenPoint({5 * 1920.0f / 1080.0f, 5, 0}), {1920, 1080, 10}, 0.05f,
+             "landscape corner");
+  // A camera on the right half of the screen centres there.
+  cam->rect = {0.5f, 0, 0.5f, 1};
+  ExpectNear(cam->WorldToScreenPoint({0, 0, 0}), {1440, 540, 10}, 0.05f, "right half");
+}
+
+TEST(Camera, RaysStartOnTheNearPlaneAndPassThroughThePixel) {
+  World w;
+  for (bool ortho : {true, false}) {
+    Camera* cam = MakeCamera(w, {1, 8, -6}, {40, 20, 0}, ortho, ortho ? 6.0f : 50.0f);
+    Vec3 target{2, 0, 3};
+    Vec3 screen = cam->WorldToScreenPoint(target);
+    Ray ray = cam->ScreenPointToRay({screen.x, screen.y});
+    EXPECT_NEAR(cam->WorldToScreenPoint(ray.origin).z, cam->nearClipPlane, 1e-3f);
+    // The target lies on the ray.
+    Vec3 toTarget = target - ray.origin;
+    Vec3 along = ray.direction * Vec3::Dot(toTarget, ray.direction);
+    EXPECT_LT((toTarget - along).Length(), 1e-3f) << (ortho ? "ortho" : "perspective");
+    w.engine.scene.Destroy(cam->gameObject());
+    w.Frame();
+  }
+}
+
+TEST(Camera, MainPrefersTheTaggedEnabledCamera) {
+  World w;
+  Camera* plain = MakeCamera(w, {}, {}, true, 5);
+  Camera* tagged = MakeCamera(w, {}, {}, true, 5);
+  EXPECT_EQ(Camera::main(), plain);
+  tagged->gameObject()->tag = "MainCamera";
+  EXPECT_EQ(Camera::main(), tagged);
+  tagged->SetEnabled(false);
+  EXPECT_EQ(Camera::main(), plain);
+}
+
+// ---- visibility ----
+
+struct Watcher : Behaviour {
+  int shown = 0, hidden = 0;
+  void OnBecameVisible() override { ++shown; }
+  void OnBecameInvisible() override { ++hidden; }
+};
+
+struct Watched {
+  GameObject* object;
+  MeshRenderer* renderer;
+  Watcher* watcher;
+};
+
+Watched MakeWatched(World& w, Vec3 at) {
+  GameObject* g = w.Make("Box");
+  g->transform()->SetPosition(at);
+  auto* r = g->AddComponent<MeshRenderer>("Cube");
+  return {g, r, g->AddComponent<Watcher>()};
+}
+
+TEST(Visibility, FollowsTheObjectOutOfTheViewAndBack) {
+  World w;
+  MakeCamera(w, {0, 0, -10}, {0, 0, 0}, true, 5);  // sees x in +-2.8125, y in +-5
+  Watched box = MakeWatched(w, {0, 0, 0});
+  w.Frame();
+  EXPECT_TRUE(box.renderer->isVisible());
+  EXPECT_EQ(box.watcher->shown, 1);
+
+  // Half a unit past the edge the cube's own half-width keeps it in view.
+  box.object->transform()->SetPosition({2.8125f + 0.4f, 0, 0});
+  w.Frame();
+  EXPECT_TRUE(box.renderer->isVisible());
+  box.object->transform()->SetPosition({40, 0, 0});
+  w.Frame();
+  EXPECT_FALSE(box.renderer->isVisible());
+  EXPECT_EQ(box.watcher->hidden, 1);
+  w.Advance(0.5f);  // no repeats while it stays out
+  EXPECT_EQ(box.watcher->hidden, 1);
+
+  box.object->transform()->SetPosition({0, 0, 0});
+  w.Frame();
+  EXPECT_TRUE(box.renderer->isVisible());
+  EXPECT_EQ(box.watcher->shown, 2);
+  EXPECT_EQ(box.watcher->hidden, 1);
+}
+
+TEST(Visibility, StartsUnseenSoAnObjectOffScreenHearsNothing) {
+  World w;
+  MakeCamera(w, {0, 0, -10}, {0, 0, 0}, true, 5);
+  Watched box = MakeWatched(w, {0, 30, 0});
+  w.Advance(0.2f);
+  EXPECT_FALSE(box.renderer->isVisible());
+  EXPECT_EQ(box.watcher->shown + box.watcher->hidden, 0);
+}
+
+TEST(Visibility, EndsWhenTheRendererOrEveryCameraStopsDrawing) {
+  struct Case {
+    const char* name;
+    void (*hide)(Watched&, Camera*, Camera*);
+    void (*show)(Watched&, Camera*, Camera*);
+  };
+  const Case cases[] = {
+      {"renderer disabled", [](Watched& b, Camera*, Camera*) { b.renderer->SetEnabled(false); },
+       [](Watched& b, Camera*, Camera*) { b.renderer->SetEnabled(true); }},
+      {"object deactivated", [](Watched& b, Camera*, Camera*) { b.object->SetActive(false); },
+       [](Watched& b, Camera*, Camera*) { b.object->SetActive(true); }},
+      {"both cameras disabled",
+       [](Watched&, Camera* a, Camera* c) {
+         a->SetEnabled(false);
+         c->SetEnabled(false);
+       },
+       [](Watched&, Camera*, Camera* c) { c->SetEnabled(true); }},
+      {"behind the near plane", [](Watched& b, Camera*, Camera*) {
+         b.object->transform()->SetPosition({0, 0, -30});
+       },
+       [](Watched& b, Camera*, Camera*) { b.object->transform()->SetPosition({0, 0, 0}); }},
+  };
+  for (const Case& c : cases) {
+    World w;
+    Camera* a = MakeCamera(w, {0, 0, -10}, {0, 0, 0}, true, 5);
+    Camera* b = MakeCamera(w, {0, 0, -10}, {0, 0, 0}, false, 60);
+    Watched box = MakeWatched(w, {0, 0, 0});
+    w.Frame();
+    ASSERT_TRUE(box.renderer->isVisible()) << c.name;
+    c.hide(box, a, b);
+    w.Frame();
+    EXPECT_FALSE(box.renderer->isVisible()) << c.name;
+    c.show(box, a, b);
+    w.Frame();
+    EXPECT_TRUE(box.renderer->isVisible()) << c.name;
+    EXPECT_EQ(box.watcher->shown, 2) << c.name;
+    EXPECT_EQ(box.watcher->hidden, 1) << c.name;
+  }
+}
+
+TEST(Visibility, AnyCameraIsEnough) {
+  World w;
+  MakeCamera(w, {0, 0, -10}, {0, 0, 0}, true, 5);
+  MakeCamera(w, {100, 0, -10}, {0, 0, 0}, true, 5);
+  Watched box = MakeWatched(w, {100, 0, 0});
+  w.Frame();
+  EXPECT_TRUE(box.renderer->isVisible());
+  box.object->transform()->SetPosition({50, 0, 0});  // between the two views
+  w.Frame();
+  EXPECT_FALSE(box.renderer->isVisible());
+}
+
+TEST(Visibility, AHandlerMayDestroyAndCreateRenderers) {
+  struct Spawner : Behaviour {
+    World* w = nullptr;
+    void OnBecameVisible() override {
+      MakeWatched(*w, {0, 0, 0});
+      CurrentScene().Destroy(gameObject());
+    }
+  };
+  World w;
+  MakeCamera(w, {0, 0, -10}, {0, 0, 0}, true, 5);
+  for (int i = 0; i < 3; ++i) {
+    GameObject* g = w.Make("Spawner");
+    g->AddComponent<MeshRenderer>("Sphere");
+    g->AddComponent<Spawner>()->w = &w;
+  }
+  w.Frame();
+  w.Frame();
+  std::vector<Watcher*> born;
+  w.engine.scene.FindObjectsOfType(born);
+  ASSERT_EQ(born.size(), 3u);
+  for (Watcher* b : born) EXPECT_EQ(b->shown, 1);
+  EXPECT_EQ(w.engine.render.renderers().size(), 3u);
+}
+
+// ---- per-renderer colour ----
+
+TEST(RendererColor, DoesNotLeakToRenderersSharingTheMeshAndMaterial) {
+  World w;
+  auto* a = w.Make("A")->AddComponent<MeshRenderer>("Cube");
+  auto* b = w.Make("B")->AddComponent<MeshRenderer>("Cube");
+  auto shared = w.engine.render.CreateMaterial("Paint", {0.2f, 0.4f, 0.6f});
+  a->SetSharedMaterial(shared);
+  b->SetSharedMaterial(shared);
+  const Color red{1, 0, 0};
+
+  MaterialPropertyBlock block;
+  a->GetPropertyBlock(block);
+  block.SetColor("_Color", red);
+  a->SetPropertyBlock(block);
+  EXPECT_EQ(a->color(), red);
+  EXPECT_EQ(b->color(), (Color{0.2f, 0.4f, 0.6f}));
+  EXPECT_EQ(shared->color, (Color{0.2f, 0.4f, 0.6f}));
+  EXPECT_EQ(&a->sharedMaterial(), &b->sharedMaterial());  // still shared, not copied
+  EXPECT_EQ(a->mesh(), b->mesh());
+
+  // The shorthand behaves the same, and the block wins over the material.
+  b->SetColor({0, 1, 0});
+  shared->color = Color::White();
+  EXPECT_EQ(a->color(), red);
+  EXPECT_EQ(b->color(), (Color{0, 1, 0}));
+
+  // An own material is a copy: changing it leaves the shared one alone.
+  auto* c = w.Make("C")->AddComponent<MeshRenderer>("Cube");
+  c->SetSharedMaterial(shared);
+  c->material().color = {0, 0, 1};
+  EXPECT_EQ(c->color(), (Color{0, 0, 1}));
+  EXPECT_EQ(shared->color, Color::White());
+  EXPECT_NE(&c->sharedMaterial(), shared.get());
+}
+
+// ---- particles ----
+
+TEST(Particles, BurstOnPlayEmitOnAskAndDieAfterTheirLifetime) {
+  World w;
+  GameObject* g = w.Make("Fx");
+  auto* puff = g->AddComponent<ParticleSystem>(ParticlePreset::Puff);
+  EXPECT_EQ(puff->particleCount(), 0);
+  puff->Play();
+  EXPECT_EQ(puff->particleCount(), puff->settings.burst);
+  w.Advance(std::max(puff->settings.lifetime.y, puff->settings.duration) + 0.05f);
+  EXPECT_EQ(puff->particleCount(), 0);
+  EXPECT_FALSE(puff->isPlaying());  // one cycle, not looping
+
+  auto* dust = w.Make("Dust")->AddComponent<ParticleSystem>(ParticlePreset::Dust);
+  dust->Emit(3);
+  EXPECT_EQ(dust->particleCount(), 3);
+  EXPECT_FALSE(dust->isPlaying());
+  dust->Emit(1000);
+  EXPECT_EQ(dust->particleCount(), dust->settings.maxParticles);
+}
+
+TEST(Particles, LoopingEmitsUntilStoppedAndTheRestFadeOut) {
+  World w;
+  auto* hearts = w.Make("Love")->AddComponent<ParticleSystem>(ParticlePreset::Hearts);
+  hearts->settings.looping = true;
+  hearts->Play();
+  w.Advance(3);
+  EXPECT_TRUE(hearts->isPlaying());
+  EXPECT_GT(hearts->particleCount(), 0);
+  hearts->Stop();
+  int left = hearts->particleCount();
+  w.Frame();
+  EXPECT_LE(hearts->particleCount(), left);  // nothing new
+  w.Advance(hearts->settings.lifetime.y + 0.05f);
+  EXPECT_EQ(hearts->particleCount(), 0);
+}
+
+TEST(Particles, ScaleWithTheObject) {
+  // The same generator sequence at scale 1 and 4: every particle lies 4 times as far out
+  // and is 4 times as big.
+  auto spread = [](float scale, float& size) {
+    World w;
+    GameObject* g = w.Make("Fx");
+    g->transform()->SetPosition({10, 0, 0});
+    g->transform()->SetLocalScale(Vec3::One() * scale);
+    auto* p = g->AddComponent<ParticleSystem>(ParticlePreset::Puff);
+    p->Play();
+    w.Advance(0.2f);
+    float far = 0;
+    size = 0;
+    for (const Particle& q : p->particles()) {
+      far = std::max(far, Vec3::Distance(q.position, {10, 0, 0}));
+      size = std::max(size, p->SizeAt(q));
+    }
+    return far;
+  };
+  float size1 = 0, size4 = 0;
+  float far1 = spread(1, size1), far4 = spread(4, size4);
+  EXPECT_GT(far1, 0.1f);
+  EXPECT_NEAR(far4 / far1, 4, 1e-3f);
+  EXPECT_NEAR(size4 / size1, 4, 1e-3f);
+}
+
+TEST(Particles, FreezeWhileTheirObjectIsInactive) {
+  World w;
+  GameObject* g = w.Make("Fx");
+  auto* p = g->AddComponent<ParticleSystem>(ParticlePreset::Feathers);
+  p->Emit(2);
+  g->SetActive(false);
+  w.Advance(5);
+  EXPECT_EQ(p->particleCount(), 2);
+}
+
+// ---- meshes ----
+
+struct MeshCase {
+  const char* name;
+  Vec3 min, max;
+};
+
+TEST(Meshes, PrimitivesHaveTheirSizesAndFaceOutwards) {
+  const MeshCase cases[] = {
+      {"Cube", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+      {"Sphere", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+      {"Cylinder", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+      {"Capsule", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+      {"Cone", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+      {"Plane", {-5, 0, -5}, {5, 0, 5}},
+      {"Quad", {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}},
+  };
+  MeshLibrary& lib = MeshLibrary::Get();
+  for (const MeshCase& c : cases) {
+    int id = lib.Find(c.name);
+    ASSERT_GE(id, 0) << c.name;
+    const Mesh& m = lib.mesh(id);
+    ExpectNear(m.boundsMin, c.min, 1e-3f, c.name);
+    ExpectNear(m.boundsMax, c.max, 1e-3f, c.name);
+    ASSERT_GT(m.triangleCount(), 0) << c.name;
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+      const MeshVertex& a = m.vertices[m.indices[t]];
+      const MeshVertex& b = m.vertices[m.indices[t + 1]];
+      const MeshVertex& d = m.vertices[m.indices[t + 2]];
+      // Clockwise seen from outside: the left-handed cross product is the face normal...
+      Vec3 n = Vec3::Cross(b.position - a.position, d.position - a.position).Normalized();
+      ASSERT_GT(Vec3::Dot(n, a.normal), 0.999f) << c.name << " triangle " << t / 3;
+      // ...all three corners share it (flat shading)...
+      ASSERT_EQ(a.normal, b.normal) << c.name;
+      ASSERT_EQ(a.normal, d.normal) << c.name;
+      // ...and it points away from the centre (all these shapes are convex).
+      Vec3 centroid = (a.position + b.position + d.position) / 3.0f;
+      std::string name = c.name;
+      Vec3 out = name == "Plane" ? Vec3::Up() : name == "Quad" ? Vec3::Back() : centroid;
+      ASSERT_GT(Vec3::Dot(n, out), 0) << c.name;
+    }
+  }
+}
+
+// ---- text ----
+
+class Text : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Font::Default().loaded()) GTEST_SKIP() << "DejaVu Sans Bold is not installed (fonts-dejavu-core)";
+  }
+};
+
+TEST_F(Text, MeasuresPlainTextLinearlyInSize) {
+  float a = MeasureText("Hayloft", 36);
+  EXPECT_GT(a, 36);
+  EXPECT_NEAR(MeasureText("Hayloft", 72), 2 * a, 0.01f);
+  EXPECT_LT(MeasureText("Hay", 36), a);
+  EXPECT_EQ(MeasureText("", 36), 0);
+}
+
+TEST_F(Text, MarkupTakesNoRoomButSpritesTakeTheirAdvance) {
+  float plain = MeasureText("120", 40);
+  const struct {
+    const char* text;
+    float width;
+  } cases[] = {
+      {"<color=#ff0000>120</color>", plain},
+      {"<b>120</b>", plain},
+      {"<sprite=0>120", plain + 40 * kInlineSpriteAdvance},
+      {"<size=80>120</size>", 2 * plain},
+      {"<size=50%>120", 0.5f * plain},
+      {"120\n1", plain},  // the widest line
+      {"1<br>120", plain},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(MeasureText(c.text, 40), c.width, 0.01f) << c.text;
+  // Unknown tags and broken colours are text.
+  EXPECT_GT(MeasureText("<nope>120", 40), plain);
+  EXPECT_GT(MeasureText("<color=red>120", 40), plain);
+}
+
+TEST_F(Text, LinesStackDownAndAlignInTheirBox) {
+  TextStyle style;
+  style.size = 30;
+  Vec2 one = MeasureText("Coins", style);
+  Vec2 two = MeasureText("Coins\nCoins", style);
+  EXPECT_NEAR(one.y, 30, 0.01f);
+  EXPECT_GT(two.y, 2 * 30 - 0.01f);
+  EXPECT_NEAR(two.x, one.x, 0.01f);
+
+  Rect box{100, 200, 400, 100};
+  TextLayout layout;
+  const struct {
+    TextAlign align;
+    TextVAlign valign;
+    float left, bottom;
+  } cases[] = {
+      {TextAlign::Left, TextVAlign::Top, 100, 300 - one.y},
+      {TextAlign::Right, TextVAlign::Bottom, 500 - one.x, 200},
+      {TextAlign::Center, TextVAlign::Middle, 300 - one.x / 2, 250 - one.y / 2},
+  };
+  for (const auto& c : cases) {
+    style.align = c.align;
+    style.valign = c.valign;
+    Font::Default().Layout("Coins", style, box, layout);
+    EXPECT_NEAR(layout.bounds.x, c.left, 0.01f);
+    EXPECT_NEAR(layout.bounds.y, c.bottom, 0.01f);
+    ASSERT_EQ(layout.quads.size(), 5u);
+    for (const TextQuad& q : layout.quads) {
+      EXPECT_GE(q.rect.x, layout.bounds.x - 5);
+      EXPECT_LE(q.rect.x + q.rect.width, layout.bounds.x + layout.bounds.width + 5);
+    }
+  }
+}
+
+TEST_F(Text, WrapsAtSpacesAndFitsToABox) {
+  TextStyle style;
+  style.size = 40;
+  float word = MeasureText("meadow", 40);
+  style.wrapWidth = word * 1.5f;
+  TextLayout layout;
+  Font::Default().Layout("meadow meadow meadow", style, {0, 0, 0, 0}, layout);
+  EXPECT_EQ(layout.lineCount, 3);
+  EXPECT_NEAR(layout.bounds.width, word, 0.01f);
+
+  TextStyle plain;
+  plain.size = 100;
+  float fit = FitTextSize("<sprite=0>12345", plain, {200, 100}, 10);
+  EXPECT_LT(fit, 100);
+  EXPECT_LE(MeasureText("<sprite=0>12345", fit), 200.01f);
+  EXPECT_EQ(FitTextSize("1", plain, {1000, 1000}), 100);
+}
+
+// ---- overlay and sprites ----
+
+TEST(Overlay, QuadsKeepOrderTurnAboutTheirCentreAndClear) {
+  World w;
+  Overlay& o = w.engine.render.overlay;
+  int white = w.engine.render.WhiteSprite();
+  o.AddRect({0, 0, 10, 20}, Color::Black());
+  o.AddSprite({100, 100, 20, 10}, 90, white);
+  ASSERT_EQ(o.quads().size(), 2u);
+  EXPECT_EQ(o.quads()[0].color, Color::Black());
+  // Turned a quarter counter-clockwise about (110, 105): bottom-left goes to bottom-right.
+  const OverlayQuad& q = o.quads()[1];
+  EXPECT_NEAR(q.corner[0].x, 115, 1e-4f);
+  EXPECT_NEAR(q.corner[0].y, 95, 1e-4f);
+  EXPECT_NEAR(q.corner[2].x, 105, 1e-4f);
+  EXPECT_NEAR(q.corner[2].y, 115, 1e-4f);
+  o.AddSprite({0, 0, 1, 1}, 0, 12345);  // unknown sprites are skipped
+  EXPECT_EQ(o.quads().size(), 2u);
+  o.Clear();
+  EXPECT_TRUE(o.quads().empty());
+}
+
+TEST(Overlay, InlineSpriteZeroIsTheCoinEvenAfterItIsReplaced) {
+  World w;
+  RenderWorld& r = w.engine.render;
+  int coin = r.FindSprite("coin");
+  ASSERT_GE(coin, 0);
+  EXPECT_EQ(r.InlineSprite(0), coin);
+  EXPECT_EQ(r.RegisterSprite("coin", 8, 8, std::vector<uint8_t>(256, 200)), coin);
+  if (!Font::Default().loaded()) GTEST_SKIP() << "no font: the glyphs cannot be checked";
+  TextStyle style;
+  Rect laid = r.overlay.AddText("<sprite=0>5", {0, 0, 300, 100}, style);
+  EXPECT_GT(laid.width, style.size);
+  int coins = 0, glyphs = 0;
+  for (const OverlayQuad& q : r.overlay.quads()) {
+    coins += q.sprite == coin;
+    glyphs += q.sprite == OverlayQuad::kGlyphSprite;
+  }
+  EXPECT_EQ(coins, 1);
+  EXPECT_EQ(glyphs, 1);
+}
+
+TEST(Sprites, PlacesNeverOverlapAndTheAtlasGrowsWhenFull) {
+  World w;
+  RenderWorld& r = w.engine.render;
+  for (int i = 0; i < 12; ++i)
+    r.RegisterSprite("s" + std::to_string(i), 300 + i * 10, 200, std::vector<uint8_t>((300 + i * 10) * 200 * 4));
+  int wide = r.RegisterSprite("wide", 3000, 16, std::vector<uint8_t>(3000 * 16 * 4));
+  EXPECT_EQ(r.atlasSize(), 4096);
+  EXPECT_EQ(r.sprite(wide).width, 3000);
+  for (int a = 0; a < r.spriteCount(); ++a) {
+    const Sprite& s = r.sprite(a);
+    EXPECT_LE(s.atlasX + s.width, r.atlasSize());
+    EXPECT_LE(s.atlasY + s.height, r.atlasSize());
+    for (int b = a + 1; b < r.spriteCount(); ++b) {
+      const Sprite& t = r.sprite(b);
+      bool apart = s.atlasX + s.width <= t.atlasX || t.atlasX + t.width <= s.atlasX ||
+                   s.atlasY + s.height <= t.atlasY || t.atlasY + t.height <= s.atlasY;
+      EXPECT_TRUE(apart) << s.name << " overlaps " << t.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace hl
