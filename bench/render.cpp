@@ -37,8 +37,8 @@ void AddBenchMeshes() {
 // shadow-casting sun, on a ground plane.
 void BuildField(Engine& e) {
   AddBenchMeshes();
-  const char* meshes[] = {"Cube",    "Sphere",   "Cylinder", "Cone",     "Capsule",
-                          "Quad",    "Plane",    "BenchBall", "BenchHex", "BenchPyramid"};
+  const char* meshes[] = {"Cube", "Sphere", "Cylinder",  "Cone",     "Capsule",
+                          "Quad", "Plane",  "BenchBall", "BenchHex", "BenchPyramid"};
   GameObject* cam = e.scene.CreateObject("Camera");
   auto* c = cam->AddComponent<Camera>();
   c->orthographicSize = 37;
@@ -52,13 +52,15 @@ void BuildField(Engine& e) {
   ground->AddComponent<MeshRenderer>("Plane")->SetColor({0.47f, 0.74f, 0.33f});
   for (int i = 0; i < kObjects; ++i) {
     GameObject* g = e.scene.CreateObject("Thing");
-    float x = static_cast<float>(i % 40) * 0.95f - 18.5f, z = static_cast<float>(i / 40) * 1.2f - 29.4f;
+    float x = static_cast<float>(i % 40) * 0.95f - 18.5f,
+          z = static_cast<float>(i / 40) * 1.2f - 29.4f;
     g->transform()->SetPosition({x, 0.5f, z});
     g->transform()->SetEulerAngles({0, static_cast<float>(i * 37 % 360), 0});
     float s = i % 10 == 6 ? 0.1f : 0.8f;  // the 10 x 10 plane, shrunk to a tile
     g->transform()->SetLocalScale({s, s, s});
     auto* r = g->AddComponent<MeshRenderer>(meshes[i % 10]);
-    r->SetColor({0.3f + 0.07f * static_cast<float>(i % 10), 0.4f, 0.9f - 0.08f * static_cast<float>(i % 10)});
+    r->SetColor({0.3f + 0.07f * static_cast<float>(i % 10), 0.4f,
+                 0.9f - 0.08f * static_cast<float>(i % 10)});
   }
 }
 
@@ -89,14 +91,15 @@ void RenderFrame2000ObjectsWithShadows(benchmark::State& state) {
     context.Finish();
   }
   const RenderStats& s = engine.render.stats;
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                             benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["draw_calls"] = s.drawCalls;
   state.counters["instances"] = s.instances;
   state.counters["shadow_casters"] = s.shadowCasters;
   state.counters["msaa"] = renderer.samples();
-  state.counters["allocs/frame"] = benchmark::Counter(
-      static_cast<double>(bench::allocations.load() - before) / static_cast<double>(state.iterations()));
+  state.counters["allocs/frame"] =
+      benchmark::Counter(static_cast<double>(bench::allocations.load() - before) /
+                         static_cast<double>(state.iterations()));
 }
 // The argument is the multisampling asked for: 4 as the game runs, 0 without.
 BENCHMARK(RenderFrame2000ObjectsWithShadows)
@@ -114,8 +117,9 @@ void VisibilityOf2000Renderers(benchmark::State& state) {
   for (int i = 0; i < 5; ++i) engine.Frame(1.0f / 60);
   long long before = bench::allocations.load();
   for (auto _ : state) engine.render.UpdateVisibility(engine.scene);
-  state.counters["allocs/pass"] = benchmark::Counter(
-      static_cast<double>(bench::allocations.load() - before) / static_cast<double>(state.iterations()));
+  state.counters["allocs/pass"] =
+      benchmark::Counter(static_cast<double>(bench::allocations.load() - before) /
+                         static_cast<double>(state.iterations()));
 }
 BENCHMARK(VisibilityOf2000Renderers)->Unit(benchmark::kMicrosecond);
 

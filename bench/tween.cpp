@@ -1,12 +1,13 @@
 // Tween costs: updating many running tweens, starting many tweens and sequences, and the heap
 // allocations a created tween costs once the pool is warm (goal: none).
+#include "platform/tween.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "alloc_counter.h"
 #include "platform/engine.h"
-#include "platform/tween.h"
 
 namespace {
 
@@ -28,9 +29,9 @@ void UpdateRunningFloatTweens(benchmark::State& state) {
   engine.Frame(kFrame);  // they start
   long long before = bench::allocations.load();
   for (auto _ : state) engine.tweens.Update(kFrame, kFrame);
-  state.counters["allocs/frame"] = benchmark::Counter(
-      static_cast<double>(bench::allocations.load() - before) /
-      static_cast<double>(state.iterations()));
+  state.counters["allocs/frame"] =
+      benchmark::Counter(static_cast<double>(bench::allocations.load() - before) /
+                         static_cast<double>(state.iterations()));
   state.counters["time/tween"] = benchmark::Counter(
       n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   benchmark::DoNotOptimize(values.data());
@@ -61,11 +62,14 @@ void StartTweens(benchmark::State& state) {
   int done = 0;
   auto startAll = [&] {
     for (int i = 0; i < n; ++i)
-      FloatTween(&values[static_cast<size_t>(i)], 1, 1).SetEase(Ease::OutBack).OnComplete(
-          [&done] { ++done; });
+      FloatTween(&values[static_cast<size_t>(i)], 1, 1).SetEase(Ease::OutBack).OnComplete([&done] {
+        ++done;
+      });
     engine.Frame(kFrame);
   };
-  startAll();  // warm-up: the pool grows to n
+  // Warm-up: the pool grows to n, and the engine's own first frames are behind us.
+  startAll();
+  engine.Frame(kFrame);
   engine.tweens.KillAll();
   long long allocs = 0;
   for (auto _ : state) {
@@ -101,6 +105,7 @@ void StartThreeStepSequences(benchmark::State& state) {
     engine.Frame(kFrame);
   };
   startAll();
+  engine.Frame(kFrame);
   engine.tweens.KillAll();
   long long allocs = 0;
   for (auto _ : state) {
@@ -144,7 +149,7 @@ void AllocationsPerCreatedTween(benchmark::State& state) {
           .Append(tween::RotateBy(t, {0, 360, 0}, 0.02f))
           .Join(tween::LookAt(t, {5, 0, 5}, 0.02f))
           .AppendInterval(0.01f)
-          .AppendCallback([&calls] { ++calls; })
+          .AppendCall([&calls] { ++calls; })
           .Append(tween::ScaleY(t, 2, 0.02f));
       made += 9;
     }

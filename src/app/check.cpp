@@ -3,18 +3,19 @@
 
 #include <iostream>
 
+#include "core/components.h"
 #include "platform/engine.h"
 #include "platform/templates.h"
 
 namespace hl {
 
 int RunCheck(const std::vector<std::string>& files, const std::string& assetsRoot) {
-  // Components are sampled to answer "is this a Stack?"; they are made inside an engine.
+  // Components are sampled to answer "is a Store a Building?"; samples need an engine.
   Engine engine;
   engine.log.echo = false;
   ComponentRegistry registry;
   RegisterEngineComponents(registry);
-  // The game's own registration function joins here as soon as it has components.
+  RegisterGameComponents(registry);
   TemplateLibrary library(registry, assetsRoot);
   return CheckTemplateFiles(library, files, std::cout, std::cerr);
 }

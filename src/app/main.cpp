@@ -90,7 +90,8 @@ bool Parse(int argc, char** argv, Options& o) {
     }
   }
   if (o.headless && !o.screenshot.empty()) {
-    std::fprintf(stderr, "hayloft: --screenshot needs a window; under no display use xvfb-run -a\n");
+    std::fprintf(stderr,
+                 "hayloft: --screenshot needs a window; under no display use xvfb-run -a\n");
     return false;
   }
   return true;
@@ -98,7 +99,8 @@ bool Parse(int argc, char** argv, Options& o) {
 
 // ~/.local/share/hayloft, or under XDG_DATA_HOME when that is set.
 std::string DefaultSaveFolder() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/hayloft";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::string(xdg) + "/hayloft";
   const char* home = std::getenv("HOME");
   return std::string(home && *home ? home : ".") + "/.local/share/hayloft";
 }
@@ -121,7 +123,9 @@ int main(int argc, char** argv) {
 
   if (options.headless) {
     float seconds = options.seconds;
-    if (seconds < 0) seconds = options.frames >= 0 ? static_cast<float>(options.frames) * hl::kHeadlessFrame : 5.0f;
+    if (seconds < 0)
+      seconds =
+          options.frames >= 0 ? static_cast<float>(options.frames) * hl::kHeadlessFrame : 5.0f;
     hl::RunHeadless(engine, seconds);
     std::printf("hayloft: ran %.1f s headless, %lld frames\n", static_cast<double>(seconds),
                 static_cast<long long>(engine.clock.frameCount()));
@@ -149,13 +153,15 @@ int main(int argc, char** argv) {
   engine.audio.SetDevice(hl::OpenSoundDevice(engine.log));  // silent, with a log line, if none
   switch (hl::RunWindow(engine, wo, error)) {
     case hl::WindowResult::NoDisplay:
-      std::fprintf(stderr, "hayloft: %s; try --headless, or xvfb-run -a make play\n", error.c_str());
+      std::fprintf(stderr, "hayloft: %s; try --headless, or xvfb-run -a make play\n",
+                   error.c_str());
       return 3;
     case hl::WindowResult::Failed:
       std::fprintf(stderr, "hayloft: %s\n", error.c_str());
       return 1;
     case hl::WindowResult::Finished:
-      if (!options.screenshot.empty()) std::printf("hayloft: wrote %s\n", options.screenshot.c_str());
+      if (!options.screenshot.empty())
+        std::printf("hayloft: wrote %s\n", options.screenshot.c_str());
       return 0;
     case hl::WindowResult::Closed:
       return 0;

@@ -121,6 +121,7 @@ void BuildShowcase(Engine& e, const std::string& assetsRoot) {
     ComponentRegistry registry;
     RegisterEngineComponents(registry);
     TemplateLibrary library(registry, assetsRoot);
+    DeclareMeshAssets(library.assets);
     if (const Template* scene = library.Load("showcase.json")) Instantiate(*scene);
   }
 

@@ -56,12 +56,14 @@ class Input {
   int touchCount() const { return static_cast<int>(touches_.size()); }
   const Touch& GetTouch(int index) const;
   Vec2 mousePosition() const { return mousePosition_; }
-  bool GetMouseButtonDown(MouseButton b) const { return Read(mouse_[Index(b)]) == kDown; }
-  bool GetMouseButton(MouseButton b) const { return Read(mouse_[Index(b)]) == kHeld; }
-  bool GetMouseButtonUp(MouseButton b) const { return Read(mouse_[Index(b)]) == kUp; }
-  bool GetKeyDown(KeyCode k) const { return Read(keys_[Index(k)]) == kDown; }
-  bool GetKey(KeyCode k) const { return Read(keys_[Index(k)]) == kHeld; }
-  bool GetKeyUp(KeyCode k) const { return Read(keys_[Index(k)]) == kUp; }
+  // At most one of Down, held (no suffix) and Up per button per frame: held means pressed
+  // in an earlier frame and not yet released.
+  bool GetMouseButtonDown(MouseButton b) const { return mouse_[Index(b)].report == kDown; }
+  bool GetMouseButton(MouseButton b) const { return mouse_[Index(b)].report == kHeld; }
+  bool GetMouseButtonUp(MouseButton b) const { return mouse_[Index(b)].report == kUp; }
+  bool GetKeyDown(KeyCode k) const { return keys_[Index(k)].report == kDown; }
+  bool GetKey(KeyCode k) const { return keys_[Index(k)].report == kHeld; }
+  bool GetKeyUp(KeyCode k) const { return keys_[Index(k)].report == kUp; }
   int screenWidth() const { return screenWidth_; }
   int screenHeight() const { return screenHeight_; }
 
@@ -110,7 +112,6 @@ class Input {
 
   static int Index(MouseButton b) { return static_cast<int>(b); }
   static int Index(KeyCode k) { return static_cast<int>(k); }
-  static Report Read(const Button& b) { return b.report; }
   static void Press(Button& b, bool pressed);
   static void Settle(Button& b);
   void ApplyTouch(const Event& e);

@@ -244,7 +244,7 @@ void Physics::SetCellSize(float size) {
 // ---- Physics: the step ----
 
 void Physics::Step(float dt) {
-  assert(!stepping_ && "Physics::Step ran inside a trigger handler");
+  assert(!stepping_ && !dispatching_ && "Physics::Step ran inside a trigger handler");
   stepping_ = true;
   stats_ = PhysicsStats{};
   SyncBodies(dt);
@@ -254,7 +254,9 @@ void Physics::Step(float dt) {
   WriteBodies();
   UpdateContacts();
   stepping_ = false;
+  dispatching_ = true;
   Dispatch();
+  dispatching_ = false;
 }
 
 void Physics::SyncBodies(float dt) {

@@ -1,11 +1,8 @@
 // Rigid bodies, sphere and box colliders, trigger contacts and the layer collision
-// matrix, for a top-down world: dynamic bodies move in the ground plane (their height is
-// locked), solid contacts push them out of what they touch, and trigger contacts report
-// enter and exit to behaviours after each step, in a stable order. A step allocates
-// nothing once the scene has been stepped a few times.
-//
-// Colliders and bodies are components; they take part while enabled and active in the
-// hierarchy, which the step reads afresh each time.
+// matrix, for a top-down world: dynamic bodies move in the ground plane and are pushed
+// out of solids; trigger contacts report enter and exit after each step in a stable
+// order. Colliders and bodies are components that take part while enabled and active in
+// the hierarchy. A step allocates nothing once the scene has been stepped a few times.
 #pragma once
 
 #include <cstdint>
@@ -98,6 +95,13 @@ struct PhysicsStats {
   int enters = 0, exits = 0;
 };
 
+// Trigger rules: a pair reports when either collider is a trigger and either side has a
+// rigid body (kinematic counts), and the matrix lets their layers meet; two colliders of
+// one body never meet. Events go out after the step, exits before enters, each ordered by
+// when the colliders were made, to every behaviour of each collider's object and of its
+// body's object when that is another one (switched-off behaviours too, so enter and exit
+// always come in pairs). A handler may switch off, move or destroy any collider, itself
+// included: what is no longer live gets no further event and no exit.
 class Physics {
  public:
   static constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
@@ -165,7 +169,8 @@ class Physics {
   std::unique_ptr<State> state_;
   uint32_t layerMasks_[32];
   float cellSize_ = 4.0f;
-  bool stepping_ = false;
+  bool stepping_ = false;     // phases 1-6: no game code runs, nothing may be freed
+  bool dispatching_ = false;  // phase 7: handlers run
   PhysicsStats stats_;
 };
 

@@ -37,6 +37,11 @@ class ParticleSystem;
 class TextLabel;
 template <class T>
 class Fields;  // reflect.h: the fields level files may set
+class AssetNames;
+
+// Tells a template library the mesh names there are, so that a level file naming a mesh
+// that does not exist is refused with its line instead of drawing nothing.
+void DeclareMeshAssets(AssetNames& names);
 
 // ---- sprites ----
 
@@ -142,7 +147,7 @@ struct Ray {
 
 struct RenderStats {
   int drawCalls = 0;
-  int instances = 0;   // mesh instances drawn in the colour pass
+  int instances = 0;  // mesh instances drawn in the colour pass
   int triangles = 0;
   int shadowCasters = 0;
 };
@@ -174,9 +179,10 @@ class RenderWorld {
   const Sprite& sprite(int id) const { return sprites_[static_cast<size_t>(id)]; }
   int spriteCount() const { return static_cast<int>(sprites_.size()); }
   // The sprite drawn for <sprite=N> in rich text: 0 is "coin"; -1 for an unknown N.
-  int InlineSprite(int n);
-  // A plain white sprite for flat rectangles, and the particle shapes.
-  int WhiteSprite();
+  int InlineSprite(int n) const { return n == 0 ? coin_ : -1; }
+  // A plain white sprite for flat rectangles. The world also starts with "particle",
+  // "feather", "heart" and the stand-in "coin".
+  int WhiteSprite() const { return white_; }
   // The atlas every sprite lives in: a square of atlasSize() texels. atlasVersion()
   // changes when sprites move, so the backend uploads them all again.
   int atlasSize() const { return atlasSize_; }
@@ -212,7 +218,6 @@ class RenderWorld {
   void Add(std::vector<T*>& list, T* item, int& index);
   template <class T>
   void Remove(std::vector<T*>& list, int& index);
-  void EnsureBuiltinSprites();
   bool Place(Sprite& s);
   void Repack();
 
@@ -227,7 +232,6 @@ class RenderWorld {
   int atlasSize_ = 2048;
   uint64_t atlasVersion_ = 1;
   int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
-  bool builtins_ = false;
   int white_ = -1, coin_ = -1;
 
   std::shared_ptr<Material> defaultMaterial_;
@@ -248,14 +252,14 @@ class Camera : public Behaviour {
   ~Camera() override;
 
   bool orthographic = true;
-  float orthographicSize = 5;   // half the view's height, world units
-  float fieldOfView = 60;       // vertical, degrees
+  float orthographicSize = 5;  // half the view's height, world units
+  float fieldOfView = 60;      // vertical, degrees
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
-  Rect rect{0, 0, 1, 1};        // viewport as fractions of the screen
-  float depth = 0;              // cameras draw in increasing depth
+  Rect rect{0, 0, 1, 1};                       // viewport as fractions of the screen
+  float depth = 0;                             // cameras draw in increasing depth
   Color backgroundColor{0.55f, 0.78f, 0.95f};  // the sky
-  bool clearColor = true;       // false: draw over what lower cameras drew
+  bool clearColor = true;                      // false: draw over what lower cameras drew
 
   static void Reflect(Fields<Camera>& f);
 
@@ -431,22 +435,23 @@ constexpr EnumTable EnumNames(ParticlePreset) { return {"ParticlePreset", kParti
 // How a system emits and how its particles live. Distances and speeds are multiplied
 // by the object's scale (so a Puff at scale 4 is a four times bigger cloud).
 struct ParticleSettings {
-  float duration = 1;          // one emission cycle, seconds
+  float duration = 1;  // one emission cycle, seconds
   bool looping = false;
-  float rate = 0;              // particles per second while playing
-  int burst = 0;               // particles at the start of each cycle
+  float rate = 0;  // particles per second while playing
+  int burst = 0;   // particles at the start of each cycle
   int maxParticles = 64;
-  Vec2 lifetime{1, 1};         // min, max seconds
+  Vec2 lifetime{1, 1};  // min, max seconds
   Vec2 speed{1, 1};
   Vec2 startSize{0.5f, 0.5f};
   float endSizeFactor = 1;     // size at death / size at birth
+  Vec2 startRotation{0, 360};  // degrees, about the view axis
   Vec2 spin{0, 0};             // degrees per second
   float shapeRadius = 0.2f;    // particles start in a sphere of this radius
   Vec3 direction{0, 0, 0};     // added to the random outward direction, then normalised
   Vec3 gravity{0, 0, 0};       // units per second squared
   float drag = 0;              // fraction of speed lost per second
   Color startColor = Color::White();
-  Color endColor{1, 1, 1, 0};  // colour at death, blended linearly
+  Color endColor{1, 1, 1, 0};       // colour at death, blended linearly
   std::string sprite = "particle";  // registered name: "particle", "feather", "heart"
 };
 

@@ -55,7 +55,8 @@ Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
   Rect p = pixelRect();
   float nx = p.width > 0 ? (screen.x - p.x) / p.width * 2 - 1 : 0;
   float ny = p.height > 0 ? (screen.y - p.y) / p.height * 2 - 1 : 0;
-  float halfH = orthographic ? orthographicSize : screen.z * std::tan(fieldOfView * kDeg2Rad * 0.5f);
+  float halfH =
+      orthographic ? orthographicSize : screen.z * std::tan(fieldOfView * kDeg2Rad * 0.5f);
   Vec3 view{nx * halfH * aspect(), ny * halfH, screen.z};
   return transform()->position() + transform()->rotation() * view;
 }

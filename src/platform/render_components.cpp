@@ -76,7 +76,8 @@ void MeshRenderer::Awake() {
 Bounds MeshRenderer::bounds() const {
   if (mesh_ < 0) return {transform()->position(), {}};
   const Mesh& m = MeshLibrary::Get().mesh(mesh_);
-  return Bounds::FromMinMax(m.boundsMin, m.boundsMax).Transformed(transform()->localToWorldMatrix());
+  return Bounds::FromMinMax(m.boundsMin, m.boundsMax)
+      .Transformed(transform()->localToWorldMatrix());
 }
 
 void MeshFilter::SetMesh(std::string_view name) {
@@ -98,7 +99,8 @@ void MeshFilter::Awake() {
 void SpriteRenderer::SetSprite(std::string_view name) {
   spriteName_ = name;
   sprite = HasEngine() ? CurrentEngine().render.FindSprite(name) : -1;
-  if (sprite < 0) CurrentLog().Warning("SpriteRenderer: no sprite named '" + std::string(name) + "'");
+  if (sprite < 0)
+    CurrentLog().Warning("SpriteRenderer: no sprite named '" + std::string(name) + "'");
 }
 
 void SpriteRenderer::Awake() {

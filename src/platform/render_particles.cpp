@@ -34,7 +34,7 @@ ParticleSettings PresetSettings(ParticlePreset preset) {
       s.maxParticles = 32;
       s.lifetime = {1.2f, 1.8f};
       s.speed = {1.5f, 2.5f};
-      s.startSize = {0.3f, 0.4f};
+      s.startSize = {0.45f, 0.6f};
       s.shapeRadius = 0.2f;
       s.direction = {0, 1.5f, 0};
       s.gravity = {0, -2.5f, 0};
@@ -62,8 +62,9 @@ ParticleSettings PresetSettings(ParticlePreset preset) {
       s.maxParticles = 16;
       s.lifetime = {1.0f, 1.4f};
       s.speed = {0.6f, 1.1f};
-      s.startSize = {0.4f, 0.55f};
+      s.startSize = {0.6f, 0.8f};
       s.endSizeFactor = 1.1f;
+      s.startRotation = {-15, 15};  // hearts stay upright
       s.shapeRadius = 0.4f;
       s.direction = {0, 2.0f, 0};
       s.gravity = {0, 0.5f, 0};
@@ -139,7 +140,7 @@ void ParticleSystem::Emit(int count) {
     p.velocity = dir * (range(settings.speed) * scale);
     p.lifetime = std::max(0.01f, range(settings.lifetime));
     p.size = range(settings.startSize) * scale;
-    p.rotation = Random01() * 360;
+    p.rotation = range(settings.startRotation);
     p.spin = range(settings.spin);
     particles_.push_back(p);
   }

@@ -5,6 +5,11 @@
 
 namespace hl {
 
+void DeclareMeshAssets(AssetNames& names) {
+  const MeshLibrary& lib = MeshLibrary::Get();
+  for (int id = 0; id < lib.count(); ++id) names.Add(AssetKind::Mesh, lib.mesh(id).name);
+}
+
 void Camera::Reflect(Fields<Camera>& f) {
   f("orthographic", &Camera::orthographic)("orthographicSize", &Camera::orthographicSize)(
       "fieldOfView", &Camera::fieldOfView)("nearClipPlane", &Camera::nearClipPlane)(

@@ -25,8 +25,8 @@ Frustum::Frustum(const Mat4& vp) {
 bool Frustum::Meets(const Bounds& b) const {
   for (const auto& p : plane) {
     float dist = p[0] * b.center.x + p[1] * b.center.y + p[2] * b.center.z + p[3];
-    float reach =
-        std::fabs(p[0]) * b.extents.x + std::fabs(p[1]) * b.extents.y + std::fabs(p[2]) * b.extents.z;
+    float reach = std::fabs(p[0]) * b.extents.x + std::fabs(p[1]) * b.extents.y +
+                  std::fabs(p[2]) * b.extents.z;
     if (dist < -reach) return false;
   }
   return true;
@@ -81,7 +81,7 @@ void RenderWorld::SetScreenSize(int width, int height) {
   screenHeight_ = std::max(1, height);
 }
 
-void RenderWorld::UpdateVisibility(Scene& scene) {
+void RenderWorld::UpdateVisibility(Scene&) {
   // Particles first: they move with the game's time, like everything else this frame.
   float dt = HasEngine() ? CurrentEngine().clock.deltaTime() : 0.0f;
   for (ParticleSystem* p : particles_)
@@ -117,7 +117,6 @@ void RenderWorld::UpdateVisibility(Scene& scene) {
         b->OnBecameInvisible();
     }
   }
-  (void)scene;
 }
 
 Camera* RenderWorld::mainCamera() const {
@@ -217,9 +216,6 @@ int RenderWorld::FindSprite(std::string_view name) const {
   return -1;
 }
 
-int RenderWorld::InlineSprite(int n) { return n == 0 ? coin_ : -1; }
-int RenderWorld::WhiteSprite() { return white_; }
-
 // ---- materials ----
 
 void MaterialPropertyBlock::SetColor(std::string_view name, Color c) {
@@ -245,8 +241,7 @@ Color MaterialPropertyBlock::GetColor(std::string_view name) const {
 
 // ---- overlay ----
 
-void Overlay::Push(const Rect& r, float rotationDegrees, Vec2 pivot, int sprite, Rect uv,
-                   Color c) {
+void Overlay::Push(const Rect& r, float rotationDegrees, Vec2 pivot, int sprite, Rect uv, Color c) {
   OverlayQuad q;
   q.corner[0] = {r.x, r.y};
   q.corner[1] = {r.x + r.width, r.y};

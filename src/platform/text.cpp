@@ -88,7 +88,7 @@ struct Font::Impl {
   std::vector<unsigned char> data;
   stbtt_fontinfo info{};
   bool ok = false;
-  float unitsToPixels = 0;  // font units per pixel of line height, inverted
+  float unitsToPixels = 0;                     // font units per pixel of line height, inverted
   float ascent = 0, descent = 0, lineGap = 0;  // font units
   std::unordered_map<uint32_t, Glyph> glyphs;
 
@@ -118,9 +118,9 @@ struct Font::Impl {
     g.baked = true;
     if (!ok || atlasFull) return;
     int w = 0, h = 0, xo = 0, yo = 0;
-    unsigned char* sdf = stbtt_GetCodepointSDF(&info, Scale(kBakeHeight), static_cast<int>(cp),
-                                               kSdfPadding, 128, 128.0f / kSdfPadding, &w, &h,
-                                               &xo, &yo);
+    unsigned char* sdf =
+        stbtt_GetCodepointSDF(&info, Scale(kBakeHeight), static_cast<int>(cp), kSdfPadding, 128,
+                              128.0f / kSdfPadding, &w, &h, &xo, &yo);
     if (!sdf) return;  // nothing to draw (a space)
     if (atlas.empty()) atlas.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
     if (shelfX + w + 1 > kAtlasSize) {
@@ -137,8 +137,9 @@ struct Font::Impl {
     // Row 0 of the bitmap is the glyph's top; it goes to the lower atlas row, and the
     // quad's top edge samples it.
     for (int y = 0; y < h; ++y)
-      std::memcpy(&atlas[static_cast<size_t>(shelfY + y) * kAtlasSize + static_cast<size_t>(shelfX)],
-                  sdf + static_cast<size_t>(y) * static_cast<size_t>(w), static_cast<size_t>(w));
+      std::memcpy(
+          &atlas[static_cast<size_t>(shelfY + y) * kAtlasSize + static_cast<size_t>(shelfX)],
+          sdf + static_cast<size_t>(y) * static_cast<size_t>(w), static_cast<size_t>(w));
     stbtt_FreeSDF(sdf, nullptr);
     g.width = w;
     g.height = h;
@@ -221,9 +222,10 @@ struct Font::Impl {
       }
       if (cp == '\r') continue;
       float adv = ok ? Get(cp).advance * Scale(size) : size * 0.55f;
-      if (ok && prev) adv += static_cast<float>(stbtt_GetCodepointKernAdvance(
-                                 &info, static_cast<int>(prev), static_cast<int>(cp))) *
-                             Scale(size);
+      if (ok && prev)
+        adv += static_cast<float>(stbtt_GetCodepointKernAdvance(&info, static_cast<int>(prev),
+                                                                static_cast<int>(cp))) *
+               Scale(size);
       items.push_back({cp == ' ' ? Kind::Space : Kind::Glyph, cp, size, color, adv});
       prev = cp;
     }
@@ -370,7 +372,9 @@ void Font::Layout(std::string_view richText, const TextStyle& style, Rect box, T
         float side = it.size * kInlineSpriteAdvance;
         float itemAscent = m.ok ? it.size * m.ascent * m.unitsToPixels : it.size * 0.8f;
         float mid = baseline + itemAscent - it.size * 0.5f;
-        out.quads.push_back({{x, mid - side * 0.5f, side, side}, {0, 0, 1, 1}, it.color,
+        out.quads.push_back({{x, mid - side * 0.5f, side, side},
+                             {0, 0, 1, 1},
+                             it.color,
                              static_cast<int>(it.codepoint)});
       } else if (it.kind == Impl::Kind::Glyph && m.ok) {
         Impl::Glyph& g = m.Get(it.codepoint);

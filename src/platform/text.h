@@ -27,12 +27,12 @@ constexpr EnumTable EnumNames(TextAlign) { return {"TextAlign", kTextAlignNames}
 constexpr EnumTable EnumNames(TextVAlign) { return {"TextVAlign", kTextVAlignNames}; }
 
 struct TextStyle {
-  float size = 36;         // pixels (or world units for labels): one line's height
+  float size = 36;  // pixels (or world units for labels): one line's height
   Color color = Color::White();
   TextAlign align = TextAlign::Center;
   TextVAlign valign = TextVAlign::Middle;
-  float lineSpacing = 1;   // multiple of the natural line advance
-  float wrapWidth = 0;     // wrap at spaces past this width; 0 breaks only where asked
+  float lineSpacing = 1;  // multiple of the natural line advance
+  float wrapWidth = 0;    // wrap at spaces past this width; 0 breaks only where asked
   constexpr bool operator==(const TextStyle&) const = default;
 };
 
@@ -52,7 +52,7 @@ struct TextQuad {
 
 struct TextLayout {
   std::vector<TextQuad> quads;
-  Rect bounds;        // the lines' box after alignment
+  Rect bounds;  // the lines' box after alignment
   int lineCount = 0;
   void Clear() {
     quads.clear();

@@ -90,10 +90,14 @@ float Eased(const Node& n, float t) {
   t = Clamp01(t);
   if (n.ease == Ease::OutQuad) return t * (2 - t);
   if (n.ease == Ease::Linear) return t;
-  return EaseValue(n.ease, t, n.overshoot);
+  return EaseValue(n.ease, t, n.cold->overshoot);
 }
 
-Transform* TransformOf(const Node& n) { return static_cast<Transform*>(n.target.get()); }
+// Only for the kinds that move a transform: other tweens may target any kind of object.
+Transform* TransformOf(const Node& n) {
+  assert(detail::IsTransformKind(n.kind) && "Not a transform tween");
+  return static_cast<Transform*>(n.cold->target.get());
+}
 
 bool IsYoyoBack(const Node& n) { return n.loopType == LoopType::Yoyo && (n.loop & 1); }
 
@@ -114,20 +118,41 @@ void Tweens::Impl::Update(float deltaTime, float unscaledDeltaTime) {
       needsSweep = true;
       continue;
     }
-    if ((n.flags & detail::kHasTarget) && !n.target.get()) {
+    const float scale =
+        ((n.flags & detail::kUnscaled) ? unscaledDeltaTime : deltaTime) * n.timeScale;
+    // Most updates: a started tween without a target to check, in the middle of a loop, with
+    // no OnUpdate to call.
+    constexpr uint16_t kQuick = detail::kStarted | detail::kPlaying;
+    constexpr uint16_t kQuickMask =
+        kQuick | detail::kComplete | detail::kHasTarget | detail::kFresh;
+    if ((n.flags & kQuickMask) == kQuick && n.kind != Kind::Sequence && n.delayLeft <= 0 &&
+        !(n.callbackMask & (1u << detail::kOnUpdate)) && n.time + scale < n.duration - kTimeSlack) {
+      n.time += scale;
+      if (n.kind == Kind::Value && n.loopType != LoopType::Incremental) {
+        // RenderTween for the commonest case, written out so the loop makes no call of its
+        // own; during the update the setter needs no guard (nothing is freed until the end).
+        float t = static_cast<float>(n.time) / static_cast<float>(n.duration);
+        const float eased = Eased(n, IsYoyoBack(n) ? 1 - t : t);
+        float v[4];
+        for (int k = 0; k < n.count; ++k) v[k] = Mix(n.from[k], n.to[k], eased);
+        n.setter(v);
+      } else {
+        RenderTween(n, n.time);
+      }
+      continue;
+    }
+    if ((n.flags & detail::kHasTarget) && !n.cold->target.get()) {
       Die(e.slot, false);
       continue;
     }
     if ((n.flags & (detail::kPlaying | detail::kComplete)) != detail::kPlaying) continue;
-    double dt = static_cast<double>((n.flags & detail::kUnscaled) ? unscaledDeltaTime : deltaTime) *
-                n.timeScale;
+    double dt = scale;
     if (n.flags & detail::kFresh) {
       // Made earlier in this very frame: it starts now and moves on from the next frame, as
       // a timer made now with delay d fires when the clock has moved on by d.
-      if (n.bornAt == now) dt = 0;
+      if (n.cold->bornAt == now) dt = 0;
       n.flags &= ~detail::kFresh;
     }
-    // Most updates: a tween in the middle of a loop, with no OnUpdate to call.
     if ((n.flags & detail::kStarted) && n.kind != Kind::Sequence && n.delayLeft <= 0 &&
         !(n.callbackMask & (1u << detail::kOnUpdate)) && n.time + dt < n.duration - kTimeSlack) {
       n.time += dt;
@@ -253,7 +278,7 @@ void Tweens::Impl::RenderPass(uint32_t slot, double time, bool silent) {
 
 void Tweens::Impl::RenderTween(Node& n, double time) {
   const double length = n.duration;
-  float t = length > 0 ? static_cast<float>(time / length) : 1.0f;
+  float t = length > 0 ? static_cast<float>(time) / static_cast<float>(length) : 1.0f;
   if (IsYoyoBack(n)) t = 1 - t;
   const float e = Eased(n, t);
   const int loopOffset = n.loopType == LoopType::Incremental ? n.loop : 0;
@@ -261,7 +286,8 @@ void Tweens::Impl::RenderTween(Node& n, double time) {
     // The commonest kind, kept out of Apply's large frame.
     const float x = e + static_cast<float>(loopOffset);
     float v[4];
-    for (int i = 0; i < n.count; ++i) v[i] = Mix(n.from[i], n.to[i], x);
+    v[0] = Mix(n.from[0], n.to[0], x);
+    for (int i = 1; i < n.count; ++i) v[i] = Mix(n.from[i], n.to[i], x);
     CallSetter(n, v);
     return;
   }
@@ -273,7 +299,7 @@ void Tweens::Impl::RenderTween(Node& n, double time) {
 void Tweens::Impl::EnterPass(uint32_t slot, bool forward) {
   Node& n = nodes[slot];
   if (n.kind != Kind::Sequence || n.loopType == LoopType::Yoyo) return;
-  SequenceData& d = sequences[n.data];
+  SequenceData& d = sequences[n.cold->data];
   MoveSequence(slot, forward ? 0 : n.duration, true);
   // Outside the timeline, so that callbacks at the very start (or end) run in the new loop.
   d.cursor = forward ? -1 : n.duration + 1;
@@ -304,7 +330,7 @@ double NextEvent(const SequenceData& d, double from, double to) {
 void Tweens::Impl::MoveSequence(uint32_t slot, double to, bool silent) {
   Node& s = nodes[slot];
   const uint32_t gen = s.generation;
-  SequenceData& d = sequences[s.data];
+  SequenceData& d = sequences[s.cold->data];
   while (s.generation == gen && d.cursor != to)
     PlaySequence(slot, silent ? to : NextEvent(d, d.cursor, to), silent);
 }
@@ -314,7 +340,7 @@ void Tweens::Impl::MoveSequence(uint32_t slot, double to, bool silent) {
 void Tweens::Impl::PlaySequence(uint32_t slot, double to, bool silent) {
   Node& s = nodes[slot];
   const uint32_t gen = s.generation;
-  SequenceData& d = sequences[s.data];
+  SequenceData& d = sequences[s.cold->data];
   const double from = d.cursor;
   const bool forward = to > from;
   const size_t count = d.steps.size();
@@ -333,7 +359,7 @@ void Tweens::Impl::PlaySequence(uint32_t slot, double to, bool silent) {
     }
     const Node& c = nodes[st.ref];
     // A step not yet reached is left alone: it has not read its start value.
-    if (c.lastLocal < 0 && to + kTimeSlack < st.start) continue;
+    if (c.cold->lastLocal < 0 && to + kTimeSlack < st.start) continue;
     GotoStep(st.ref, std::clamp(to - st.start, 0.0, st.length), silent);
     if (s.generation != gen) return;
   }
@@ -345,14 +371,14 @@ void Tweens::Impl::GotoStep(uint32_t slot, double local, bool silent) {
   Node& n = nodes[slot];
   const uint32_t gen = n.generation;
   if (n.flags & detail::kTargetGone) return;
-  if ((n.flags & detail::kHasTarget) && !n.target.get()) {
+  if ((n.flags & detail::kHasTarget) && !n.cold->target.get()) {
     // Its target died: the step goes quiet and the sequence plays on without it.
     n.flags |= detail::kTargetGone;
     return;
   }
-  if (local == n.lastLocal) return;
-  n.lastLocal = local;
-  double t = local - n.delay;
+  if (local == n.cold->lastLocal) return;
+  n.cold->lastLocal = local;
+  double t = local - n.cold->delay;
   if (t < 0) {
     if (!(n.flags & detail::kStarted)) return;
     t = 0;  // back inside its delay: shown at its start
@@ -399,7 +425,7 @@ void Tweens::Impl::Finish(uint32_t slot) {
 void Tweens::Impl::Fire(uint32_t slot, CallbackKind kind) {
   Node& n = nodes[slot];
   if (!(n.callbackMask & (1u << kind))) return;
-  for (uint32_t r = n.firstCallback; r != kNoSlot; r = callbacks[r].next) {
+  for (uint32_t r = n.cold->firstCallback; r != kNoSlot; r = callbacks[r].next) {
     detail::CallbackRecord& c = callbacks[r];
     if (c.kind != kind) continue;
     // The record stays put until no callback runs, even if this call replaces or kills it.
@@ -413,13 +439,18 @@ void Tweens::Impl::Fire(uint32_t slot, CallbackKind kind) {
 // ---- values ----
 
 // Getters and setters are the game's code, as callbacks are: they may do anything, so the
-// node must not be freed under them.
+// node must not be freed under them. During the update nothing is freed anyway, and counting
+// there would chain every setter call to the one before through memory.
 void Tweens::Impl::CallGetter(Node& n, float* out) {
   ++callDepth;
-  n.getter(out);
+  n.cold->getter(out);
   --callDepth;
 }
 void Tweens::Impl::CallSetter(Node& n, const float* v) {
+  if (updating) {
+    n.setter(v);
+    return;
+  }
   ++callDepth;
   n.setter(v);
   --callDepth;
@@ -427,7 +458,8 @@ void Tweens::Impl::CallSetter(Node& n, const float* v) {
 
 void Tweens::Impl::ReadStart(Node& n) {
   const bool relative = n.flags & detail::kRelative;
-  Transform* t = TransformOf(n);
+  Transform* t = detail::IsTransformKind(n.kind) ? TransformOf(n) : nullptr;
+  if (detail::IsTransformKind(n.kind) && !t) return;  // gone: the caller drops the tween
   auto readVec = [&](Vec3 v) {
     Put(n.from, v);
     if (relative) Put(n.to, V3(n.to) + v);
@@ -440,7 +472,8 @@ void Tweens::Impl::ReadStart(Node& n) {
   };
   switch (n.kind) {
     case Kind::Empty:
-    case Kind::Sequence: break;
+    case Kind::Sequence:
+      break;
     case Kind::Value:
       CallGetter(n, n.from);
       if (relative)
@@ -454,29 +487,51 @@ void Tweens::Impl::ReadStart(Node& n) {
       break;
     }
     case Kind::Position:
-    case Kind::Jump: readVec(t->position()); break;
+    case Kind::Jump:
+      readVec(t->position());
+      break;
     case Kind::LocalPosition:
-    case Kind::LocalJump: readVec(t->localPosition()); break;
+    case Kind::LocalJump:
+      readVec(t->localPosition());
+      break;
     case Kind::MoveBy:
-    case Kind::LocalMoveBy: Put(n.from, Vec3{}); break;  // the offset applied so far
-    case Kind::Scale: readVec(t->localScale()); break;
-    case Kind::Rotation: readQuat(t->rotation()); break;
-    case Kind::LocalRotation: readQuat(t->localRotation()); break;
-    case Kind::RotateWorld: Put(n.from, t->rotation()); break;
-    case Kind::RotateSelf: Put(n.from, t->localRotation()); break;
+    case Kind::LocalMoveBy:
+      Put(n.from, Vec3{});
+      break;  // the offset applied so far
+    case Kind::Scale:
+      readVec(t->localScale());
+      break;
+    case Kind::Rotation:
+      readQuat(t->rotation());
+      break;
+    case Kind::LocalRotation:
+      readQuat(t->localRotation());
+      break;
+    case Kind::RotateWorld:
+      Put(n.from, t->rotation());
+      break;
+    case Kind::RotateSelf:
+      Put(n.from, t->localRotation());
+      break;
     case Kind::LookAt: {
       Quat q = t->rotation();
       Vec3 dir = V3(n.to) - t->position();
-      Put(n.to, dir.SqrLength() > 1e-12f ? Quat::LookRotation(dir, V3(n.extra)) : q);
+      Put(n.to, dir.SqrLength() > 1e-12f ? Quat::LookRotation(dir, V3(n.cold->extra)) : q);
       readQuat(q);
       break;
     }
-    case Kind::PunchPosition: Put(n.from, t->localPosition()); break;
-    case Kind::PunchScale: Put(n.from, t->localScale()); break;
-    case Kind::PunchRotation: Put(n.from, t->localRotation()); break;
+    case Kind::PunchPosition:
+      Put(n.from, t->localPosition());
+      break;
+    case Kind::PunchScale:
+      Put(n.from, t->localScale());
+      break;
+    case Kind::PunchRotation:
+      Put(n.from, t->localRotation());
+      break;
     case Kind::Path:
     case Kind::LocalPath: {
-      detail::PathData& p = paths[n.data];
+      detail::PathData& p = paths[n.cold->data];
       p.path.Build(n.kind == Kind::Path ? t->position() : t->localPosition(), p.waypoints.data(),
                    p.waypoints.size(), p.type, p.resolution);
       break;
@@ -505,23 +560,29 @@ double Tweens::Impl::Measure(Node& n) {
     }
     case Kind::Position:
     case Kind::LocalPosition:
-    case Kind::Scale: return masked(V3(n.to) - V3(n.from));
+    case Kind::Scale:
+      return masked(V3(n.to) - V3(n.from));
     case Kind::Jump:
-    case Kind::LocalJump: return Vec3::Distance(V3(n.to), V3(n.from));
+    case Kind::LocalJump:
+      return Vec3::Distance(V3(n.to), V3(n.from));
     case Kind::MoveBy:
     case Kind::LocalMoveBy:
     case Kind::RotateWorld:
-    case Kind::RotateSelf: return V3(n.to).Length();
+    case Kind::RotateSelf:
+      return V3(n.to).Length();
     case Kind::Rotation:
     case Kind::LocalRotation:
-    case Kind::LookAt: return Quat::Angle(Q(n.from), Q(n.to));
+    case Kind::LookAt:
+      return Quat::Angle(Q(n.from), Q(n.to));
     case Kind::Path:
-    case Kind::LocalPath: return paths[n.data].path.length();
+    case Kind::LocalPath:
+      return paths[n.cold->data].path.length();
     case Kind::Empty:
     case Kind::Sequence:
     case Kind::PunchPosition:
     case Kind::PunchScale:
-    case Kind::PunchRotation: break;
+    case Kind::PunchRotation:
+      break;
   }
   return 0;
 }
@@ -581,14 +642,22 @@ void Tweens::Impl::Apply(Node& n, int loopOffset, float e) {
       break;
     }
     case Kind::Rotation:
-    case Kind::LookAt: t->SetRotation(SlerpUnclamped(Q(n.from), Q(n.to), x)); break;
-    case Kind::LocalRotation: t->SetLocalRotation(SlerpUnclamped(Q(n.from), Q(n.to), x)); break;
-    case Kind::RotateWorld: t->SetRotation(Quat::Euler(V3(n.to) * x) * Q(n.from)); break;
-    case Kind::RotateSelf: t->SetLocalRotation(Q(n.from) * Quat::Euler(V3(n.to) * x)); break;
+    case Kind::LookAt:
+      t->SetRotation(SlerpUnclamped(Q(n.from), Q(n.to), x));
+      break;
+    case Kind::LocalRotation:
+      t->SetLocalRotation(SlerpUnclamped(Q(n.from), Q(n.to), x));
+      break;
+    case Kind::RotateWorld:
+      t->SetRotation(Quat::Euler(V3(n.to) * x) * Q(n.from));
+      break;
+    case Kind::RotateSelf:
+      t->SetLocalRotation(Q(n.from) * Quat::Euler(V3(n.to) * x));
+      break;
     case Kind::Jump:
     case Kind::LocalJump: {
       Vec3 p = Mix(V3(n.from), V3(n.to), x);
-      p.y += n.extra[0] * JumpArc(Clamp01(e), static_cast<int>(n.extra[1]));
+      p.y += n.cold->extra[0] * JumpArc(Clamp01(e), static_cast<int>(n.cold->extra[1]));
       if (n.kind == Kind::Jump)
         t->SetPosition(p);
       else
@@ -598,7 +667,7 @@ void Tweens::Impl::Apply(Node& n, int loopOffset, float e) {
     case Kind::PunchPosition:
     case Kind::PunchScale:
     case Kind::PunchRotation: {
-      float f = PunchShape(Clamp01(e), static_cast<int>(n.extra[0]), n.extra[1]);
+      float f = PunchShape(Clamp01(e), static_cast<int>(n.cold->extra[0]), n.cold->extra[1]);
       Vec3 swing = V3(n.to) * f;
       if (n.kind == Kind::PunchPosition)
         t->SetLocalPosition(V3(n.from) + swing);
@@ -610,14 +679,15 @@ void Tweens::Impl::Apply(Node& n, int loopOffset, float e) {
     }
     case Kind::Path:
     case Kind::LocalPath: {
-      Vec3 p = paths[n.data].path.At(e);
+      Vec3 p = paths[n.cold->data].path.At(e);
       if (n.kind == Kind::Path)
         t->SetPosition(p);
       else
         t->SetLocalPosition(p);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -630,11 +700,20 @@ void Tweens::Impl::EndBusy(uint32_t slot, uint32_t gen) {
     Pending p = n.pending;
     n.pending = Pending::None;
     switch (p) {
-      case Pending::Complete: Complete(slot); break;
-      case Pending::CompleteAndKill: Kill(slot, true); break;
-      case Pending::Rewind: Rewind(slot); break;
-      case Pending::Restart: Restart(slot); break;
-      case Pending::None: break;
+      case Pending::Complete:
+        Complete(slot);
+        break;
+      case Pending::CompleteAndKill:
+        Kill(slot, true);
+        break;
+      case Pending::Rewind:
+        Rewind(slot);
+        break;
+      case Pending::Restart:
+        Restart(slot);
+        break;
+      case Pending::None:
+        break;
     }
   }
 }
@@ -643,7 +722,7 @@ void Tweens::Impl::EndBusy(uint32_t slot, uint32_t gen) {
 // things; it dies quietly then instead.
 bool Tweens::Impl::TargetGone(uint32_t slot) {
   Node& n = nodes[slot];
-  if (!(n.flags & detail::kHasTarget) || n.target.get()) return false;
+  if (!(n.flags & detail::kHasTarget) || n.cold->target.get()) return false;
   Die(slot, false);
   return true;
 }
@@ -661,8 +740,7 @@ void Tweens::Impl::Complete(uint32_t slot) {
   if (!(n.flags & detail::kStarted)) StartNode(slot, false);
   if (n.generation == gen) {
     // An endless tween ends with its current loop; a yoyo ends back at its start.
-    if (n.loops < 0)
-      n.loops = n.loop + 1 + (n.loopType == LoopType::Yoyo && !(n.loop & 1) ? 1 : 0);
+    if (n.loops < 0) n.loops = n.loop + 1 + (n.loopType == LoopType::Yoyo && !(n.loop & 1) ? 1 : 0);
     double rest = (n.loops - 1 - n.loop) * n.duration + (n.duration - n.time) + 1;
     MoveForward(slot, rest);
   }
@@ -692,12 +770,12 @@ void Tweens::Impl::Rewind(uint32_t slot) {
     return;
   }
   n.flags &= ~(detail::kPlaying | detail::kComplete);
-  n.delayLeft = n.delay;
+  n.delayLeft = n.cold->delay;
   if (n.flags & detail::kStarted) {
     n.loop = 0;
     n.time = 0;
     RenderPass(slot, 0, true);
-    if (n.kind == Kind::Sequence) sequences[n.data].cursor = -1;
+    if (n.kind == Kind::Sequence) sequences[n.cold->data].cursor = -1;
   }
   n.loop = 0;
   n.time = 0;
@@ -729,7 +807,7 @@ void Tweens::Impl::MarkDead(uint32_t slot) {
   n.generation = 0;
   --alive;
   if (n.kind != Kind::Sequence) return;
-  for (const Step& st : sequences[n.data].steps)
+  for (const Step& st : sequences[n.cold->data].steps)
     if (!st.isCallback) MarkDead(st.ref);
 }
 
@@ -754,15 +832,15 @@ void Tweens::Impl::Flush() {
 
 void Tweens::Impl::FreeNode(uint32_t slot) {
   Node& n = nodes[slot];
-  for (uint32_t r = n.firstCallback; r != kNoSlot;) {
+  for (uint32_t r = n.cold->firstCallback; r != kNoSlot;) {
     uint32_t next = callbacks[r].next;
     FreeCallback(r);
     r = next;
   }
-  n.firstCallback = kNoSlot;
-  if (n.data != kNoSlot) {
+  n.cold->firstCallback = kNoSlot;
+  if (n.cold->data != kNoSlot) {
     if (n.kind == Kind::Sequence) {
-      SequenceData& d = sequences[n.data];
+      SequenceData& d = sequences[n.cold->data];
       for (const Step& st : d.steps) {
         if (st.isCallback)
           FreeCallback(st.ref);
@@ -772,19 +850,20 @@ void Tweens::Impl::FreeNode(uint32_t slot) {
       d.steps.clear();  // keeps its capacity for the next sequence
       d.lastAppend = 0;
       d.cursor = -1;
-      sequences.Free(n.data);
+      sequences.Free(n.cold->data);
     } else {
-      paths[n.data].waypoints.clear();
-      paths[n.data].path.Clear();
-      paths.Free(n.data);
+      paths[n.cold->data].waypoints.clear();
+      paths[n.cold->data].path.Clear();
+      paths.Free(n.cold->data);
     }
-    n.data = kNoSlot;
+    n.cold->data = kNoSlot;
   }
   n.setter = nullptr;
-  n.getter = nullptr;
-  n.target.Reset();
+  n.cold->getter = nullptr;
+  n.cold->target.Reset();
   n.generation = 0;
   nodes.Free(slot);
+  colds.Free(slot);
 }
 
 void Tweens::Impl::FreeCallback(uint32_t record) {
@@ -817,7 +896,7 @@ int ForEach(Tweens::Impl& p, const Object* target, bool everyTween, Op op) {
     Entry e = p.active[i];
     Node& n = p.nodes[e.slot];
     if (n.generation != e.generation || p.IsStep(n)) continue;
-    if (!everyTween && (!(n.flags & detail::kHasTarget) || n.target.id() != id)) continue;
+    if (!everyTween && (!(n.flags & detail::kHasTarget) || n.cold->target.id() != id)) continue;
     ++hits;
     op(e.slot);
   }
@@ -865,7 +944,7 @@ bool Tweens::IsTweening(const Object* target) const {
   for (const Entry& e : impl_->active) {
     const Node& n = impl_->nodes[e.slot];
     if (n.generation == e.generation && !impl_->IsStep(n) && (n.flags & detail::kHasTarget) &&
-        n.target.id() == target->instanceId())
+        n.cold->target.id() == target->instanceId())
       return true;
   }
   return false;
@@ -874,6 +953,7 @@ size_t Tweens::aliveCount() const { return impl_->alive; }
 size_t Tweens::capacity() const { return impl_->nodes.size(); }
 void Tweens::Reserve(size_t tweens) {
   impl_->nodes.Reserve(tweens);
+  impl_->colds.Reserve(tweens);
   impl_->callbacks.Reserve(tweens);
   impl_->active.reserve(tweens);
   impl_->deadNodes.reserve(tweens);

@@ -12,7 +12,7 @@
 //   tween::Scale(base, 1.0f, 0.25f).SetEase(Ease::OutBack).OnComplete([this] { Ready(); });
 //   Sequence s = tween::NewSequence();
 //   s.Append(tween::Move(t, door, 0.5f)).Join(tween::LookAt(model, door, 0.2f));
-//   s.AppendInterval(1).AppendCallback([this] { Next(); });
+//   s.AppendInterval(1).AppendCall([this] { Next(); });
 //   CurrentEngine().tweens.Kill(model, /*complete=*/true);  // or tween::Kill(model, true)
 //
 // Wrappers for other kinds of property (a camera's orthographic size, an image's alpha) are
@@ -52,7 +52,7 @@ enum class LoopType : uint8_t {
 };
 
 // About which axes RotateBy turns: the world's, or the transform's own.
-enum class Space : uint8_t { World, Self };
+enum class RotateSpace : uint8_t { World, Self };
 
 using TweenCallback = InlineFunction<void()>;
 
@@ -61,7 +61,8 @@ struct TweenAccess;
 // The generic value tween behind tween::To and tween::Alpha: `count` floats read by `get` and
 // written by `set`.
 using ValueGetter = InlineFunction<void(float*)>;
-using ValueSetter = InlineFunction<void(const float*)>;
+// Setters are called on every update, so they are kept small enough to sit beside the values.
+using ValueSetter = InlineFunction<void(const float*), 16>;
 }  // namespace detail
 
 // A handle to a tween or a sequence. Settings return the handle, so they chain. Settings
@@ -70,11 +71,11 @@ class Tween {
  public:
   Tween() = default;
 
-  // Alive: made and not yet killed (a finished tween is killed unless SetAutoKill(false)).
+  // Alive: made and not yet killed (a finished tween is killed unless SetKeepWhenDone()).
   bool IsAlive() const;
   explicit operator bool() const { return IsAlive(); }
   bool IsPlaying() const;   // alive, not paused, not complete
-  bool IsComplete() const;  // alive and at its end (only with SetAutoKill(false))
+  bool IsComplete() const;  // alive and at its end (only with SetKeepWhenDone())
   bool IsSequence() const;
   // Seconds played, delay excluded, loops included.
   float Elapsed() const;
@@ -98,23 +99,24 @@ class Tween {
   Tween SetTarget(Object* target) const;
   // The end is an offset from the start value, added when the tween starts.
   Tween SetRelative(bool on = true) const;
-  // Whether finishing kills it (the default) or leaves it complete for Rewind and Restart.
-  Tween SetAutoKill(bool on) const;
+  // Finishing kills a tween unless it is kept: then it stays, complete, for Rewind and Restart
+  // until it is killed.
+  Tween SetKeepWhenDone(bool keep = true) const;
 
   // One callback of each kind; setting one again replaces it.
   Tween OnStart(TweenCallback fn) const;   // when it starts, after its delay
   Tween OnUpdate(TweenCallback fn) const;  // after each frame's update
   Tween OnStep(TweenCallback fn) const;    // at the end of each loop
   Tween OnComplete(TweenCallback fn) const;
-  Tween OnKill(TweenCallback fn) const;    // when it is killed, also after completing
+  Tween OnKill(TweenCallback fn) const;  // when it is killed, also after completing
 
   // Control. A step of a sequence belongs to the sequence: these do nothing on it.
   void Kill(bool complete = false) const;  // stops where it is (after completing, if asked)
   // Plays the rest in one go: everything it would call on the way runs, in order. An endless
   // tween ends at the close of its current loop (yoyo: back at the start).
   void Complete() const;
-  void Rewind() const;  // back to the start state, paused; the start values it read stay
-  void Restart() const; // rewind and play
+  void Rewind() const;   // back to the start state, paused; the start values it read stay
+  void Restart() const;  // rewind and play
   void Pause() const;
   void Play() const;
 
@@ -129,21 +131,22 @@ class Tween {
   uint32_t generation_ = 0;  // 0: no tween
 };
 
-// A timeline of tweens, callbacks and pauses, itself a tween (loops, delay, callbacks, time
-// scale). Build it in one go, in the frame it is made; a sequence that has started, or has
-// been put into another, takes no more steps. A step is a tween made in the same frame that
-// has not been put anywhere else; speed-based and endless tweens cannot be steps. Steps run
-// in time order, and in the order added when they start together. A callback runs in the
-// frame whose update crosses its time, once per pass (yoyo passes cross it going back too).
+// A timeline of tweens, calls and pauses, itself a tween (loops, delay, callbacks, time
+// scale). Build it in one go, in the code that makes it: once it has started (at the next
+// tween update) or been put into another sequence it takes no more steps. A step is a tween
+// that has not started yet and is in no other sequence; speed-based and endless tweens cannot
+// be steps. Everything on the timeline happens in time order, steps that start together in
+// the order added. A call runs in the frame whose update crosses its time, once per pass
+// (a yoyo pass crosses it going back too).
 class Sequence : public Tween {
  public:
   Sequence() = default;
-  Sequence Append(Tween step) const;            // after everything so far
-  Sequence Join(Tween step) const;              // alongside the last appended step
+  Sequence Append(Tween step) const;              // after everything so far
+  Sequence Join(Tween step) const;                // alongside the last appended step
   Sequence Insert(float time, Tween step) const;  // at an absolute time
   Sequence AppendInterval(float seconds) const;
-  Sequence AppendCallback(TweenCallback fn) const;
-  Sequence InsertCallback(float time, TweenCallback fn) const;
+  Sequence AppendCall(TweenCallback fn) const;
+  Sequence InsertCall(float time, TweenCallback fn) const;
 
  private:
   friend struct detail::TweenAccess;
@@ -189,15 +192,17 @@ class Tweens {
 };
 
 namespace detail {
-Tween MakeValueTween(int count, ValueGetter get, ValueSetter set, const float* end,
-                     float duration, Object* target, bool alphaOnly);
+Tween MakeValueTween(int count, ValueGetter get, ValueSetter set, const float* end, float duration,
+                     Object* target, bool alphaOnly);
 }
 
 // Builders. A null transform gives a tween that changes nothing but keeps its timing and its
 // callbacks, so a sequence with a missing part still runs on time.
 namespace tween {
 
-// Values through a getter and a setter; `target` (optional) owns what they touch.
+// Values through a getter and a setter; `target` (optional) owns what they touch. A setter
+// runs on every update and sits beside the values, so it may capture at most 16 bytes (a
+// pointer and a number, or a Ref); getters and callbacks may capture up to 48.
 template <class Get, class Set>
 Tween To(Get get, Set set, float end, float duration, Object* target = nullptr) {
   return detail::MakeValueTween(
@@ -215,8 +220,10 @@ Tween To(Get get, Set set, Vec3 end, float duration, Object* target = nullptr) {
         v[1] = p.y;
         v[2] = p.z;
       },
-      [set](const float* v) mutable { set(Vec3{v[0], v[1], v[2]}); }, e, duration, target,
-      false);
+      [set](const float* v) mutable {
+        set(Vec3{v[0], v[1], v[2]});
+      },
+      e, duration, target, false);
 }
 template <class Get, class Set>
 Tween To(Get get, Set set, Color end, float duration, Object* target = nullptr) {
@@ -230,8 +237,10 @@ Tween To(Get get, Set set, Color end, float duration, Object* target = nullptr) 
         v[2] = c.b;
         v[3] = c.a;
       },
-      [set](const float* v) mutable { set(Color{v[0], v[1], v[2], v[3]}); }, e, duration,
-      target, false);
+      [set](const float* v) mutable {
+        set(Color{v[0], v[1], v[2], v[3]});
+      },
+      e, duration, target, false);
 }
 // Only the alpha of a colour; the other channels are left as they are at each update.
 template <class Get, class Set>
@@ -245,8 +254,10 @@ Tween Alpha(Get get, Set set, float end, float duration, Object* target = nullpt
         v[2] = c.b;
         v[3] = c.a;
       },
-      [set](const float* v) mutable { set(Color{v[0], v[1], v[2], v[3]}); }, &end, duration,
-      target, true);
+      [set](const float* v) mutable {
+        set(Color{v[0], v[1], v[2], v[3]});
+      },
+      &end, duration, target, true);
 }
 
 // Positions: world (Move) and local (LocalMove), whole or one axis (the other axes stay free
@@ -275,7 +286,8 @@ Tween Rotate(Transform* t, Vec3 eulerAngles, float duration);
 Tween LocalRotate(Transform* t, Vec3 eulerAngles, float duration);
 // Turns by `eulerDelta` about the world's or the transform's own axes, added to the rotation
 // it has when it starts, the long way round if asked (-1080 about z is three turns).
-Tween RotateBy(Transform* t, Vec3 eulerDelta, float duration, Space space = Space::Self);
+Tween RotateBy(Transform* t, Vec3 eulerDelta, float duration,
+               RotateSpace space = RotateSpace::Self);
 // Turns the transform's forward towards `point`, the shortest way; the direction is taken
 // when the tween starts.
 Tween LookAt(Transform* t, Vec3 point, float duration, Vec3 up = Vec3::Up());
@@ -290,8 +302,7 @@ Tween LocalJump(Transform* t, Vec3 end, float power, int count, float duration);
 // Position and scale are local; rotation adds Euler angles about the transform's own axes.
 Tween PunchPosition(Transform* t, Vec3 punch, float duration, int vibrato = 10,
                     float elasticity = 1);
-Tween PunchScale(Transform* t, Vec3 punch, float duration, int vibrato = 10,
-                 float elasticity = 1);
+Tween PunchScale(Transform* t, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1);
 Tween PunchRotation(Transform* t, Vec3 punch, float duration, int vibrato = 10,
                     float elasticity = 1);
 
@@ -306,7 +317,7 @@ Tween LocalPath(Transform* t, std::initializer_list<Vec3> points, float duration
                 PathType type = PathType::Linear, int resolution = 10);
 
 // A call after `delay` seconds of game time, as a tween (so it can be killed by target).
-Tween DelayedCall(float delay, TweenCallback fn, Object* target = nullptr);
+Tween After(float delay, TweenCallback fn, Object* target = nullptr);
 
 Sequence NewSequence();
 

@@ -10,6 +10,7 @@
 namespace hl {
 
 using detail::CallbackKind;
+using detail::IsTransformKind;
 using detail::Kind;
 using detail::kNoSlot;
 using detail::SequenceData;
@@ -47,27 +48,27 @@ Node* Resolve(const Tween& t) {
   return p ? p->Find(TweenAccess::Slot(t), TweenAccess::Generation(t)) : nullptr;
 }
 
-bool IsTransformKind(Kind k) {
-  return k != Kind::Empty && k != Kind::Value && k != Kind::Alpha && k != Kind::Sequence;
-}
-
 }  // namespace
 
 // ---- the pool side ----
 
 uint32_t Tweens::Impl::Create(Kind kind, Object* target, double duration) {
   uint32_t s = nodes.Allocate();
+  [[maybe_unused]] uint32_t c = colds.Allocate();
+  assert(c == s && "the cold pool runs in step with the node pool");
   Node& n = nodes[s];
   n = Node{};
+  colds[s] = detail::NodeCold{};
+  n.cold = &colds[s];
   n.generation = NextGeneration();
   n.kind = kind;
   n.duration = std::max(0.0, duration);
   n.flags = detail::kPlaying | detail::kAutoKill | detail::kFresh;
   if (target) {
-    n.target = target;
+    n.cold->target = target;
     n.flags |= detail::kHasTarget;
   }
-  n.bornAt = HasEngine() ? CurrentEngine().clock.unscaledTime() : 0;
+  n.cold->bornAt = HasEngine() ? CurrentEngine().clock.unscaledTime() : 0;
   // Killed tweens leave stale entries until the next update; reuse their room rather than
   // grow, so that killing and making many tweens between two frames allocates nothing.
   if (needsSweep && iterating == 0 && active.size() == active.capacity()) Sweep();
@@ -80,7 +81,7 @@ void Tweens::Impl::SetCallback(uint32_t slot, CallbackKind kind, TweenCallback f
   Node& n = nodes[slot];
   // The old record may be running right now (a callback replacing itself): it is unlinked
   // and freed later, never overwritten.
-  for (uint32_t* link = &n.firstCallback; *link != kNoSlot; link = &callbacks[*link].next) {
+  for (uint32_t* link = &n.cold->firstCallback; *link != kNoSlot; link = &callbacks[*link].next) {
     if (callbacks[*link].kind != kind) continue;
     uint32_t old = *link;
     *link = callbacks[old].next;
@@ -93,8 +94,8 @@ void Tweens::Impl::SetCallback(uint32_t slot, CallbackKind kind, TweenCallback f
     detail::CallbackRecord& c = callbacks[r];
     c.fn = std::move(fn);
     c.kind = kind;
-    c.next = n.firstCallback;
-    n.firstCallback = r;
+    c.next = n.cold->firstCallback;
+    n.cold->firstCallback = r;
     n.callbackMask |= static_cast<uint8_t>(1u << kind);
   }
   Flush();
@@ -108,8 +109,9 @@ bool CanTakeSteps(const Node& seq) {
     return false;
   }
   if (seq.flags & (detail::kStarted | detail::kLocked)) {
-    assert(false && "This sequence has started or sits in another sequence: build a sequence "
-                    "completely before the tweens next update");
+    assert(false &&
+           "This sequence has started or sits in another sequence: build a sequence "
+           "completely before the tweens next update");
     return false;
   }
   return true;
@@ -131,8 +133,9 @@ void Tweens::Impl::AddStep(uint32_t sequence, uint32_t step, double start, int p
     return;
   }
   if (c.flags & detail::kStarted) {
-    assert(false && "This tween has started: add tweens to a sequence before the tweens next "
-                    "update, in the frame they are made");
+    assert(false &&
+           "This tween has started: add tweens to a sequence before the tweens next "
+           "update, in the frame they are made");
     return;
   }
   if (c.loops < 0) {
@@ -140,17 +143,18 @@ void Tweens::Impl::AddStep(uint32_t sequence, uint32_t step, double start, int p
     return;
   }
   if (c.flags & detail::kSpeedBased) {
-    assert(false && "A speed-based tween's length is known only when it starts, too late for a "
-                    "sequence; give it the duration distance / speed instead");
+    assert(false &&
+           "A speed-based tween's length is known only when it starts, too late for a "
+           "sequence; give it the duration distance / speed instead");
     return;
   }
-  SequenceData& d = sequences[s.data];
+  SequenceData& d = sequences[s.cold->data];
   if (placement == kAppend) start = s.duration;
   if (placement == kJoin) start = d.lastAppend;
   start = std::max(0.0, start);
   Step st;
   st.start = start;
-  st.length = c.delay + c.duration * std::max(1, c.loops);
+  st.length = c.cold->delay + c.duration * std::max(1, c.loops);
   st.ref = step;
   InsertSorted(d.steps, st);
   if (placement == kAppend) d.lastAppend = start;
@@ -160,11 +164,10 @@ void Tweens::Impl::AddStep(uint32_t sequence, uint32_t step, double start, int p
   needsSweep = true;
 }
 
-void Tweens::Impl::AddCallbackStep(uint32_t sequence, double start, bool append,
-                                   TweenCallback fn) {
+void Tweens::Impl::AddCallbackStep(uint32_t sequence, double start, bool append, TweenCallback fn) {
   Node& s = nodes[sequence];
   if (!CanTakeSteps(s)) return;
-  SequenceData& d = sequences[s.data];
+  SequenceData& d = sequences[s.cold->data];
   if (append) {
     start = s.duration;
     d.lastAppend = start;
@@ -188,7 +191,7 @@ Tween Tween::SetEase(Ease ease, float overshoot) const {
     assert(n->kind != Kind::Sequence && "A sequence plays at an even pace: ease its steps");
     if (n->kind != Kind::Sequence) {
       n->ease = ease;
-      n->overshoot = overshoot;
+      n->cold->overshoot = overshoot;
     }
   }
   return *this;
@@ -199,8 +202,8 @@ Tween Tween::SetDelay(float seconds) const {
     bool step = n->parent != kNoSlot;
     assert(!step && "Set a step's delay before adding it to a sequence");
     if (step) return *this;
-    n->delay = std::max(0.0f, seconds);
-    if (!(n->flags & detail::kStarted)) n->delayLeft = n->delay;
+    n->cold->delay = std::max(0.0f, seconds);
+    if (!(n->flags & detail::kStarted)) n->delayLeft = n->cold->delay;
   }
   return *this;
 }
@@ -250,7 +253,7 @@ Tween Tween::SetTarget(Object* target) const {
   if (Node* n = Resolve(*this)) {
     assert(!IsTransformKind(n->kind) && "A transform tween's target is its transform");
     if (IsTransformKind(n->kind)) return *this;
-    n->target = target;
+    n->cold->target = target;
     if (target)
       n->flags |= detail::kHasTarget;
     else
@@ -262,8 +265,8 @@ Tween Tween::SetTarget(Object* target) const {
 Tween Tween::SetRelative(bool on) const {
   if (Node* n = Resolve(*this)) {
     bool fits = n->kind == Kind::Value || n->kind == Kind::Alpha || n->kind == Kind::Position ||
-                n->kind == Kind::LocalPosition || n->kind == Kind::Scale ||
-                n->kind == Kind::Jump || n->kind == Kind::LocalJump || n->kind == Kind::Empty;
+                n->kind == Kind::LocalPosition || n->kind == Kind::Scale || n->kind == Kind::Jump ||
+                n->kind == Kind::LocalJump || n->kind == Kind::Empty;
     assert(fits && "SetRelative is for values, moves, scales and jumps; turn with RotateBy");
     assert(!(n->flags & detail::kStarted) && "Make a tween relative before it starts");
     if (!fits || (n->flags & detail::kStarted)) return *this;
@@ -275,12 +278,12 @@ Tween Tween::SetRelative(bool on) const {
   return *this;
 }
 
-Tween Tween::SetAutoKill(bool on) const {
+Tween Tween::SetKeepWhenDone(bool keep) const {
   if (Node* n = Resolve(*this)) {
-    if (on)
-      n->flags |= detail::kAutoKill;
-    else
+    if (keep)
       n->flags &= ~detail::kAutoKill;
+    else
+      n->flags |= detail::kAutoKill;
   }
   return *this;
 }
@@ -393,19 +396,19 @@ Sequence Sequence::AppendInterval(float seconds) const {
   Tweens::Impl* p = TweenAccess::Pool();
   Node* s = p ? p->Find(slot_, generation_) : nullptr;
   if (s && CanTakeSteps(*s)) {
-    p->sequences[s->data].lastAppend = s->duration;
+    p->sequences[s->cold->data].lastAppend = s->duration;
     s->duration += std::max(0.0f, seconds);
   }
   return *this;
 }
 
-Sequence Sequence::AppendCallback(TweenCallback fn) const {
+Sequence Sequence::AppendCall(TweenCallback fn) const {
   Tweens::Impl* p = TweenAccess::Pool();
   if (p && p->Find(slot_, generation_)) p->AddCallbackStep(slot_, 0, true, std::move(fn));
   return *this;
 }
 
-Sequence Sequence::InsertCallback(float time, TweenCallback fn) const {
+Sequence Sequence::InsertCall(float time, TweenCallback fn) const {
   Tweens::Impl* p = TweenAccess::Pool();
   if (p && p->Find(slot_, generation_)) p->AddCallbackStep(slot_, time, false, std::move(fn));
   return *this;
@@ -414,14 +417,14 @@ Sequence Sequence::InsertCallback(float time, TweenCallback fn) const {
 // ---- builders ----
 
 namespace detail {
-Tween MakeValueTween(int count, ValueGetter get, ValueSetter set, const float* end,
-                     float duration, Object* target, bool alphaOnly) {
+Tween MakeValueTween(int count, ValueGetter get, ValueSetter set, const float* end, float duration,
+                     Object* target, bool alphaOnly) {
   Tweens::Impl* p = TweenAccess::Pool();
   if (!p) return {};
   uint32_t s = p->Create(alphaOnly ? Kind::Alpha : Kind::Value, target, duration);
   Node& n = p->nodes[s];
   n.count = static_cast<uint8_t>(count);
-  n.getter = std::move(get);
+  n.cold->getter = std::move(get);
   n.setter = std::move(set);
   for (int i = 0; i < (alphaOnly ? 1 : count); ++i) n.to[i] = end[i];
   return TweenAccess::Handle(s, n.generation);
@@ -460,8 +463,8 @@ Tween MakePunch(Transform* t, Kind kind, Vec3 punch, float duration, int vibrato
   Tween h;
   if (Node* n = MakeTransformTween(t, kind, duration, h)) {
     Put(n->to, punch);
-    n->extra[0] = static_cast<float>(std::max(1, vibrato));
-    n->extra[1] = std::max(0.0f, elasticity);
+    n->cold->extra[0] = static_cast<float>(std::max(1, vibrato));
+    n->cold->extra[1] = std::max(0.0f, elasticity);
   }
   return h;
 }
@@ -470,20 +473,20 @@ Tween MakeJump(Transform* t, Kind kind, Vec3 end, float power, int count, float 
   Tween h;
   if (Node* n = MakeTransformTween(t, kind, duration, h)) {
     Put(n->to, end);
-    n->extra[0] = power;
-    n->extra[1] = static_cast<float>(std::max(1, count));
+    n->cold->extra[0] = power;
+    n->cold->extra[1] = static_cast<float>(std::max(1, count));
   }
   return h;
 }
 
-Tween MakePath(Transform* t, Kind kind, std::span<const Vec3> points, float duration,
-               PathType type, int resolution) {
+Tween MakePath(Transform* t, Kind kind, std::span<const Vec3> points, float duration, PathType type,
+               int resolution) {
   Tween h;
   Node* n = MakeTransformTween(t, kind, duration, h);
   if (!n || n->kind == Kind::Empty) return h;
   Tweens::Impl* p = TweenAccess::Pool();
-  n->data = p->paths.Allocate();
-  detail::PathData& d = p->paths[n->data];
+  n->cold->data = p->paths.Allocate();
+  detail::PathData& d = p->paths[n->cold->data];
   d.waypoints.assign(points.begin(), points.end());
   d.type = type;
   d.resolution = std::max(1, resolution);
@@ -553,15 +556,15 @@ Tween LocalRotate(Transform* t, Vec3 eulerAngles, float duration) {
     Put(n->to, Quat::Euler(eulerAngles));
   return h;
 }
-Tween RotateBy(Transform* t, Vec3 eulerDelta, float duration, Space space) {
-  return MakeVector(t, space == Space::World ? Kind::RotateWorld : Kind::RotateSelf, 7,
+Tween RotateBy(Transform* t, Vec3 eulerDelta, float duration, RotateSpace space) {
+  return MakeVector(t, space == RotateSpace::World ? Kind::RotateWorld : Kind::RotateSelf, 7,
                     eulerDelta, duration);
 }
 Tween LookAt(Transform* t, Vec3 point, float duration, Vec3 up) {
   Tween h;
   if (Node* n = MakeTransformTween(t, Kind::LookAt, duration, h)) {
     Put(n->to, point);  // becomes the end rotation when the tween starts
-    Put(n->extra, up);
+    Put(n->cold->extra, up);
   }
   return h;
 }
@@ -595,13 +598,12 @@ Tween LocalPath(Transform* t, std::span<const Vec3> points, float duration, Path
                 int resolution) {
   return MakePath(t, Kind::LocalPath, points, duration, type, resolution);
 }
-Tween LocalPath(Transform* t, std::initializer_list<Vec3> points, float duration,
-                PathType type, int resolution) {
-  return MakePath(t, Kind::LocalPath, {points.begin(), points.size()}, duration, type,
-                  resolution);
+Tween LocalPath(Transform* t, std::initializer_list<Vec3> points, float duration, PathType type,
+                int resolution) {
+  return MakePath(t, Kind::LocalPath, {points.begin(), points.size()}, duration, type, resolution);
 }
 
-Tween DelayedCall(float delay, TweenCallback fn, Object* target) {
+Tween After(float delay, TweenCallback fn, Object* target) {
   Tweens::Impl* p = TweenAccess::Pool();
   if (!p) return {};
   uint32_t s = p->Create(Kind::Empty, target, delay);
@@ -616,8 +618,8 @@ Sequence NewSequence() {
   uint32_t s = p->Create(Kind::Sequence, nullptr, 0);
   Node& n = p->nodes[s];
   n.ease = Ease::Linear;
-  n.data = p->sequences.Allocate();
-  SequenceData& d = p->sequences[n.data];
+  n.cold->data = p->sequences.Allocate();
+  SequenceData& d = p->sequences[n.cold->data];
   d.steps.clear();
   if (d.steps.capacity() < 8) d.steps.reserve(8);
   d.lastAppend = 0;

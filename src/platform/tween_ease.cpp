@@ -44,32 +44,53 @@ float EaseValue(Ease ease, float t, float overshoot) {
   if (t >= 1) return 1;
   const float s = overshoot > 0 ? overshoot : kBack;
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InSine: return 1 - std::cos(t * kPiF * 0.5f);
-    case Ease::OutSine: return std::sin(t * kPiF * 0.5f);
-    case Ease::InOutSine: return 0.5f * (1 - std::cos(kPiF * t));
-    case Ease::InQuad: return InPow(t, 2);
-    case Ease::OutQuad: return t * (2 - t);
-    case Ease::InOutQuad: return InOutPow(t, 2);
-    case Ease::InCubic: return InPow(t, 3);
-    case Ease::OutCubic: return OutPow(t, 3);
-    case Ease::InOutCubic: return InOutPow(t, 3);
-    case Ease::InQuart: return InPow(t, 4);
-    case Ease::OutQuart: return OutPow(t, 4);
-    case Ease::InOutQuart: return InOutPow(t, 4);
-    case Ease::InQuint: return InPow(t, 5);
-    case Ease::OutQuint: return OutPow(t, 5);
-    case Ease::InOutQuint: return InOutPow(t, 5);
-    case Ease::InExpo: return std::exp2(10 * t - 10);
-    case Ease::OutExpo: return 1 - std::exp2(-10 * t);
+    case Ease::Linear:
+      return t;
+    case Ease::InSine:
+      return 1 - std::cos(t * kPiF * 0.5f);
+    case Ease::OutSine:
+      return std::sin(t * kPiF * 0.5f);
+    case Ease::InOutSine:
+      return 0.5f * (1 - std::cos(kPiF * t));
+    case Ease::InQuad:
+      return InPow(t, 2);
+    case Ease::OutQuad:
+      return t * (2 - t);
+    case Ease::InOutQuad:
+      return InOutPow(t, 2);
+    case Ease::InCubic:
+      return InPow(t, 3);
+    case Ease::OutCubic:
+      return OutPow(t, 3);
+    case Ease::InOutCubic:
+      return InOutPow(t, 3);
+    case Ease::InQuart:
+      return InPow(t, 4);
+    case Ease::OutQuart:
+      return OutPow(t, 4);
+    case Ease::InOutQuart:
+      return InOutPow(t, 4);
+    case Ease::InQuint:
+      return InPow(t, 5);
+    case Ease::OutQuint:
+      return OutPow(t, 5);
+    case Ease::InOutQuint:
+      return InOutPow(t, 5);
+    case Ease::InExpo:
+      return std::exp2(10 * t - 10);
+    case Ease::OutExpo:
+      return 1 - std::exp2(-10 * t);
     case Ease::InOutExpo:
       return t < 0.5f ? 0.5f * std::exp2(20 * t - 10) : 1 - 0.5f * std::exp2(10 - 20 * t);
-    case Ease::InCirc: return 1 - std::sqrt(1 - t * t);
-    case Ease::OutCirc: return std::sqrt(1 - (t - 1) * (t - 1));
+    case Ease::InCirc:
+      return 1 - std::sqrt(1 - t * t);
+    case Ease::OutCirc:
+      return std::sqrt(1 - (t - 1) * (t - 1));
     case Ease::InOutCirc:
       return t < 0.5f ? 0.5f * (1 - std::sqrt(1 - 4 * t * t))
                       : 0.5f * (1 + std::sqrt(1 - (2 - 2 * t) * (2 - 2 * t)));
-    case Ease::InBack: return t * t * ((s + 1) * t - s);
+    case Ease::InBack:
+      return t * t * ((s + 1) * t - s);
     case Ease::OutBack: {
       float u = t - 1;
       return 1 + u * u * ((s + 1) * u + s);
@@ -93,8 +114,10 @@ float EaseValue(Ease ease, float t, float overshoot) {
       return t < 0.5f ? -0.5f * std::exp2(20 * t - 10) * std::sin((20 * t - 11.125f) * w)
                       : 0.5f * std::exp2(10 - 20 * t) * std::sin((20 * t - 11.125f) * w) + 1;
     }
-    case Ease::InBounce: return 1 - OutBounce(1 - t);
-    case Ease::OutBounce: return OutBounce(t);
+    case Ease::InBounce:
+      return 1 - OutBounce(1 - t);
+    case Ease::OutBounce:
+      return OutBounce(t);
     case Ease::InOutBounce:
       return t < 0.5f ? 0.5f * (1 - OutBounce(1 - 2 * t)) : 0.5f * (1 + OutBounce(2 * t - 1));
   }
@@ -103,11 +126,11 @@ float EaseValue(Ease ease, float t, float overshoot) {
 
 const char* EaseName(Ease ease) {
   static constexpr const char* kNames[kEaseCount] = {
-      "Linear",    "InSine",     "OutSine",      "InOutSine", "InQuad",    "OutQuad",
-      "InOutQuad", "InCubic",    "OutCubic",     "InOutCubic", "InQuart",  "OutQuart",
-      "InOutQuart", "InQuint",   "OutQuint",     "InOutQuint", "InExpo",   "OutExpo",
-      "InOutExpo", "InCirc",     "OutCirc",      "InOutCirc", "InBack",    "OutBack",
-      "InOutBack", "InElastic",  "OutElastic",   "InOutElastic", "InBounce", "OutBounce",
+      "Linear",     "InSine",    "OutSine",    "InOutSine",    "InQuad",   "OutQuad",
+      "InOutQuad",  "InCubic",   "OutCubic",   "InOutCubic",   "InQuart",  "OutQuart",
+      "InOutQuart", "InQuint",   "OutQuint",   "InOutQuint",   "InExpo",   "OutExpo",
+      "InOutExpo",  "InCirc",    "OutCirc",    "InOutCirc",    "InBack",   "OutBack",
+      "InOutBack",  "InElastic", "OutElastic", "InOutElastic", "InBounce", "OutBounce",
       "InOutBounce"};
   int i = static_cast<int>(ease);
   return i >= 0 && i < kEaseCount ? kNames[i] : "?";

@@ -9,8 +9,7 @@ void TweenPath::Clear() {
   lengths_.clear();
 }
 
-void TweenPath::Build(Vec3 start, const Vec3* points, size_t count, PathType type,
-                      int resolution) {
+void TweenPath::Build(Vec3 start, const Vec3* points, size_t count, PathType type, int resolution) {
   Clear();
   type_ = type;
   resolution_ = type == PathType::Linear ? 1 : std::max(1, resolution);
@@ -56,8 +55,8 @@ Vec3 TweenPath::At(float fraction) const {
   if (fraction >= 1) return points_.back();
   float d = fraction * lengths_.back();
   // The sample interval holding distance d, then the curve parameter inside it by length.
-  size_t j = static_cast<size_t>(std::upper_bound(lengths_.begin(), lengths_.end(), d) -
-                                 lengths_.begin());
+  size_t j =
+      static_cast<size_t>(std::upper_bound(lengths_.begin(), lengths_.end(), d) - lengths_.begin());
   j = std::clamp<size_t>(j, 1, lengths_.size() - 1) - 1;
   float span = lengths_[j + 1] - lengths_[j];
   float local = span > 0 ? (d - lengths_[j]) / span : 0;

@@ -30,8 +30,8 @@ class TweenPath {
  private:
   Vec3 CurvePoint(size_t segment, float u) const;
 
-  std::vector<Vec3> points_;   // start, then the waypoints
-  std::vector<float> lengths_; // cumulative length at each sample
+  std::vector<Vec3> points_;    // start, then the waypoints
+  std::vector<float> lengths_;  // cumulative length at each sample
   PathType type_ = PathType::Linear;
   int resolution_ = 1;
 };

@@ -76,27 +76,46 @@ enum class Kind : uint8_t {
   Sequence,
 };
 
+// Kinds whose target is the transform they move (the others may target any object).
+inline bool IsTransformKind(Kind k) {
+  return k != Kind::Empty && k != Kind::Value && k != Kind::Alpha && k != Kind::Sequence;
+}
+
 enum Flag : uint16_t {
-  kStarted = 1 << 0,      // start values read, OnStart called
-  kPlaying = 1 << 1,      // not paused
-  kComplete = 1 << 2,     // finished, kept alive by SetAutoKill(false)
+  kStarted = 1 << 0,   // start values read, OnStart called
+  kPlaying = 1 << 1,   // not paused
+  kComplete = 1 << 2,  // finished, kept alive by SetKeepWhenDone()
   kUnscaled = 1 << 3,
-  kSpeedBased = 1 << 4,   // `duration` holds a speed until the tween starts
+  kSpeedBased = 1 << 4,  // `duration` holds a speed until the tween starts
   kRelative = 1 << 5,
   kAutoKill = 1 << 6,
   kHasTarget = 1 << 7,
-  kEndReached = 1 << 8,   // a step at its end; cleared when the playhead moves it back
-  kTargetGone = 1 << 9,   // a step whose target died: skipped from then on
-  kLocked = 1 << 10,      // a step (timing fixed), or a sequence that takes no more steps
-  kFresh = 1 << 11,       // not yet updated
+  kEndReached = 1 << 8,  // a step at its end; cleared when the playhead moves it back
+  kTargetGone = 1 << 9,  // a step whose target died: skipped from then on
+  kLocked = 1 << 10,     // a step (timing fixed), or a sequence that takes no more steps
+  kFresh = 1 << 11,      // not yet updated
 };
 
 enum CallbackKind : uint8_t { kOnStart, kOnUpdate, kOnStep, kOnComplete, kOnKill };
 
 enum class Pending : uint8_t { None, Complete, CompleteAndKill, Rewind, Restart };
 
-// One tween or sequence. An update of a running value tween reads the first two cache lines
-// only: the timing in the first, the values and the setter in the second.
+// What an update of a running tween does not read: kept apart, so that updates stream through
+// the hot records one after another.
+struct NodeCold {
+  Ref<Object> target;
+  float extra[4] = {};  // jump power and count, punch vibrato and elasticity, look-at up
+  double delay = 0;
+  double lastLocal = -1;    // a step's last local time in its sequence; -1 before the first
+  double bornAt = -1;       // unscaled clock when made (while kFresh)
+  uint32_t data = kNoSlot;  // sequence steps or path
+  uint32_t firstCallback = kNoSlot;
+  float overshoot = 0;
+  ValueGetter getter;
+};
+
+// One tween or sequence: two cache lines, the timing in the first and the values and the
+// setter in the second. Its cold part sits at the same index of the cold pool.
 struct alignas(64) Node {
   uint32_t generation = 0;    // 0: free or dead
   uint32_t parent = kNoSlot;  // the sequence that owns this step
@@ -104,7 +123,7 @@ struct alignas(64) Node {
   Kind kind = Kind::Empty;
   Ease ease = kDefaultEase;
   LoopType loopType = LoopType::Restart;
-  uint8_t axes = 7;  // which of x, y, z a position or scale tween writes
+  uint8_t axes = 7;   // which of x, y, z a position or scale tween writes
   uint8_t count = 0;  // floats of a value tween
   uint8_t callbackMask = 0;
   uint8_t busy = 0;  // depth of playback of this node on the stack
@@ -115,21 +134,13 @@ struct alignas(64) Node {
   double time = 0;  // within the current loop
   double duration = 0;
   double delayLeft = 0;
-  float overshoot = 0;
-  uint32_t firstCallback = kNoSlot;
+  NodeCold* cold = nullptr;
 
   float from[4] = {};
   float to[4] = {};
   ValueSetter setter;
-
-  Ref<Object> target;
-  float extra[4] = {};  // jump power and count, punch vibrato and elasticity, look-at up
-  double delay = 0;
-  double lastLocal = -1;  // a step's last local time in its sequence; -1 before the first
-  double bornAt = -1;     // unscaled clock when made (while kFresh)
-  uint32_t data = kNoSlot;  // sequence steps or path
-  ValueGetter getter;
 };
+static_assert(sizeof(Node) == 128, "Node is meant to be two cache lines");
 
 struct CallbackRecord {
   TweenCallback fn;
@@ -139,7 +150,7 @@ struct CallbackRecord {
 
 struct Step {
   double start = 0;
-  double length = 0;  // delay and every loop
+  double length = 0;       // delay and every loop
   uint32_t ref = kNoSlot;  // a node, or a callback record
   bool isCallback = false;
 };
@@ -170,6 +181,7 @@ struct Tweens::Impl {
   using Node = detail::Node;
 
   detail::ChunkedPool<Node> nodes;
+  detail::ChunkedPool<detail::NodeCold> colds;  // allocated and freed with `nodes`, same index
   detail::ChunkedPool<detail::CallbackRecord> callbacks;
   detail::ChunkedPool<detail::SequenceData, 6> sequences;
   detail::ChunkedPool<detail::PathData, 6> paths;

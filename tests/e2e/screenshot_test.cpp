@@ -43,10 +43,12 @@ class Picture {
         sum = {sum.r + p.r, sum.g + p.g, sum.b + p.b};
         ++n;
       }
-    return {sum.r / static_cast<float>(n), sum.g / static_cast<float>(n), sum.b / static_cast<float>(n)};
+    return {sum.r / static_cast<float>(n), sum.g / static_cast<float>(n),
+            sum.b / static_cast<float>(n)};
   }
   Pixel At(int x, int y) const {
-    const unsigned char* p = data_ + (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
+    const unsigned char* p =
+        data_ + (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f};
   }
 
@@ -85,15 +87,16 @@ TEST(Screenshot, ShowcaseShowsGroundAndShadow) {
   for (int y = 0; y < pic.height(); y += 7)
     for (int x = 0; x < pic.width(); x += 7) {
       Pixel p = pic.At(x, y);
-      colours.insert((static_cast<uint32_t>(p.r * 31) << 10) | (static_cast<uint32_t>(p.g * 31) << 5) |
-                     static_cast<uint32_t>(p.b * 31));
+      colours.insert((static_cast<uint32_t>(p.r * 31) << 10) |
+                     (static_cast<uint32_t>(p.g * 31) << 5) | static_cast<uint32_t>(p.b * 31));
     }
   EXPECT_GT(colours.size(), 40u);
 
   // The ground fills the bottom of the view: sunlit grass there.
   for (float fx : {0.2f, 0.5f, 0.8f}) {
     Pixel grass = pic.Mean(fx, 0.95f);
-    EXPECT_TRUE(grass.grassy()) << "at " << fx << ": " << grass.r << " " << grass.g << " " << grass.b;
+    EXPECT_TRUE(grass.grassy()) << "at " << fx << ": " << grass.r << " " << grass.g << " "
+                                << grass.b;
   }
 
   // The tree at the top throws its crown's shadow onto the grass below-left of it.

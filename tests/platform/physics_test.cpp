@@ -151,9 +151,10 @@ TEST(PhysicsContacts, KinematicBodyWithATriggerTouchingAStaticTrigger) {
   Lab lab;
   lab.Box("Stack", {5, 0, 0}, {2, 1, 2}, N, true);
   GameObject* player = lab.Object("Player", {0, 0, 0}, K);
+  player->AddComponent<SphereCollider>()->radius = 0.3f;  // the body's own, inside the ring
   lab.Sphere("Ring", {0, 0, 0}, 1.0f, N, true, player->transform());
   lab.Steps(2);
-  EXPECT_EQ(lab.Take(), Lines{});
+  EXPECT_EQ(lab.Take(), Lines{}) << "one body's own colliders never meet";
 
   player->transform()->SetPosition({3.5f, 0, 0});  // as a tween moves it
   lab.Steps();
@@ -616,6 +617,12 @@ TEST(PhysicsGeometry, OverlapOfShapesWhoseBoundsMeet) {
        WorldShape::Box({1.5f, 0, 1.5f}, {1, 1, 1}, turned), false},
       {"turned box corner into a face", WorldShape::Box({0, 0, 0}, {1, 1, 1}, turned),
        WorldShape::Box({2.3f, 0, 0}, {1, 1, 1}), true},
+      // Tipped over: only the axis across their two edges (straight up) parts them.
+      {"tipped boxes edge over edge, apart",
+       WorldShape::Box({0, 0, 0}, {1, 1, 1}, Quat::Euler(0, 0, 45)),
+       WorldShape::Box({0, 3, 0}, {1, 1, 1}, Quat::Euler(45, 0, 0)), false},
+      {"tipped boxes edge into edge", WorldShape::Box({0, 0, 0}, {1, 1, 1}, Quat::Euler(0, 0, 45)),
+       WorldShape::Box({0, 2.7f, 0}, {1, 1, 1}, Quat::Euler(45, 0, 0)), true},
       {"boxes at different heights", WorldShape::Box({0, 0, 0}, {1, 1, 1}),
        WorldShape::Box({0.5f, 2.5f, 0}, {1, 1, 1}), false},
   };

@@ -1,5 +1,7 @@
 // The render world without a GPU: camera projections, visibility notifications,
 // per-renderer colour, particles, primitive meshes, text measuring and the overlay.
+#include "platform/render.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 
 #include "platform/engine.h"
 #include "platform/mesh.h"
-#include "platform/render.h"
 #include "platform/text.h"
 #include "support/world.h"
 
@@ -51,15 +52,35 @@ const ProjectionCase kProjections[] = {
     {"ortho top edge", {0, 0, -10}, {0, 0, 0}, true, 5, {0, 5, 0}, {540, 1920, 10}},
     {"ortho bottom-right corner", {0, 0, -10}, {0, 0, 0}, true, 5, {2.8125f, -5, 0}, {1080, 0, 10}},
     {"ortho off-centre, deeper", {0, 0, -10}, {0, 0, 0}, true, 5, {1, 2, 3}, {732, 1344, 13}},
-    {"ortho looking down: world +z is screen up", {0, 10, 0}, {90, 0, 0}, true, 5, {0, 0, 5},
+    {"ortho looking down: world +z is screen up",
+     {0, 10, 0},
+     {90, 0, 0},
+     true,
+     5,
+     {0, 0, 5},
      {540, 1920, 10}},
-    {"ortho turned about y: world +x is straight ahead", {0, 0, 0}, {0, 90, 0}, true, 5,
-     {7, 0, 0}, {540, 960, 7}},
+    {"ortho turned about y: world +x is straight ahead",
+     {0, 0, 0},
+     {0, 90, 0},
+     true,
+     5,
+     {7, 0, 0},
+     {540, 960, 7}},
     {"perspective centre", {0, 0, 0}, {0, 0, 0}, false, 90, {0, 0, 10}, {540, 960, 10}},
-    {"perspective top edge at 45 degrees", {0, 0, 0}, {0, 0, 0}, false, 90, {0, 10, 10},
+    {"perspective top edge at 45 degrees",
+     {0, 0, 0},
+     {0, 0, 0},
+     false,
+     90,
+     {0, 10, 10},
      {540, 1920, 10}},
     {"perspective right edge", {0, 0, 0}, {0, 0, 0}, false, 90, {5.625f, 0, 10}, {1080, 960, 10}},
-    {"perspective halves with distance", {0, 0, 0}, {0, 0, 0}, false, 90, {0, 5, 20},
+    {"perspective halves with distance",
+     {0, 0, 0},
+     {0, 0, 0},
+     false,
+     90,
+     {0, 5, 20},
      {540, 960 + 240, 20}},
 };
 
@@ -186,10 +207,13 @@ TEST(Visibility, EndsWhenTheRendererOrEveryCameraStopsDrawing) {
          c->SetEnabled(false);
        },
        [](Watched&, Camera*, Camera* c) { c->SetEnabled(true); }},
-      {"behind the near plane", [](Watched& b, Camera*, Camera*) {
+      {"behind the near plane",
+       [](Watched& b, Camera*, Camera*) {
          b.object->transform()->SetPosition({0, 0, -30});
        },
-       [](Watched& b, Camera*, Camera*) { b.object->transform()->SetPosition({0, 0, 0}); }},
+       [](Watched& b, Camera*, Camera*) {
+         b.object->transform()->SetPosition({0, 0, 0});
+       }},
   };
   for (const Case& c : cases) {
     World w;
@@ -266,8 +290,12 @@ TEST(RendererColor, DoesNotLeakToRenderersSharingTheMeshAndMaterial) {
   EXPECT_EQ(&a->sharedMaterial(), &b->sharedMaterial());  // still shared, not copied
   EXPECT_EQ(a->mesh(), b->mesh());
 
-  // The shorthand behaves the same, and the block wins over the material.
+  // The shorthand behaves the same...
   b->SetColor({0, 1, 0});
+  EXPECT_EQ(b->color(), (Color{0, 1, 0}));
+  EXPECT_EQ(a->color(), red);
+  EXPECT_EQ(shared->color, (Color{0.2f, 0.4f, 0.6f}));
+  // ...and a block wins over later changes to the material.
   shared->color = Color::White();
   EXPECT_EQ(a->color(), red);
   EXPECT_EQ(b->color(), (Color{0, 1, 0}));
@@ -403,7 +431,8 @@ TEST(Meshes, PrimitivesHaveTheirSizesAndFaceOutwards) {
 class Text : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!Font::Default().loaded()) GTEST_SKIP() << "DejaVu Sans Bold is not installed (fonts-dejavu-core)";
+    if (!Font::Default().loaded())
+      GTEST_SKIP() << "DejaVu Sans Bold is not installed (fonts-dejavu-core)";
   }
 };
 
@@ -532,8 +561,11 @@ TEST(Overlay, InlineSpriteZeroIsTheCoinEvenAfterItIsReplaced) {
 TEST(Sprites, PlacesNeverOverlapAndTheAtlasGrowsWhenFull) {
   World w;
   RenderWorld& r = w.engine.render;
-  for (int i = 0; i < 12; ++i)
-    r.RegisterSprite("s" + std::to_string(i), 300 + i * 10, 200, std::vector<uint8_t>((300 + i * 10) * 200 * 4));
+  for (int i = 0; i < 12; ++i) {
+    int width = 300 + i * 10;
+    r.RegisterSprite(std::to_string(i), width, 200,
+                     std::vector<uint8_t>(static_cast<size_t>(width) * 200 * 4));
+  }
   int wide = r.RegisterSprite("wide", 3000, 16, std::vector<uint8_t>(3000 * 16 * 4));
   EXPECT_EQ(r.atlasSize(), 4096);
   EXPECT_EQ(r.sprite(wide).width, 3000);

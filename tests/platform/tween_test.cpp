@@ -1,15 +1,17 @@
 // The tweening library: eases, the shapes of jumps, punches and paths, loops, sequence timing,
 // control by handle and by target, dead targets, and callbacks that change tweens.
+#include "platform/tween.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/engine.h"
-#include "platform/tween.h"
 #include "support/world.h"
 
 namespace hl {
@@ -187,16 +189,19 @@ TEST(TweenLoops, RestartYoyoAndIncremental) {
   };
   for (const Case& c : cases) {
     World world;
-    Box b;
+    Box b, plain;  // the same tween with and without callbacks to call on each update
     Calls calls;
     calls.Watch(ToValue(b, 1, 1).SetEase(Ease::Linear).SetLoops(3, c.type));
+    ToValue(plain, 1, 1).SetEase(Ease::Linear).SetLoops(3, c.type);
     for (int loop = 0; loop < 3; ++loop) {
       world.Advance(loop == 0 ? 0.25f : 1.0f);
       EXPECT_NEAR(b.v, c.atQuarterOfLoop[loop], 1e-3f) << int(c.type) << " loop " << loop;
+      EXPECT_EQ(plain.v, b.v) << int(c.type) << " loop " << loop;
       EXPECT_EQ(calls.step, loop);
     }
     world.Advance(0.75f);
     EXPECT_EQ(b.v, c.end) << int(c.type);
+    EXPECT_EQ(plain.v, c.end) << int(c.type);
     EXPECT_EQ(calls.step, 3);
     EXPECT_EQ(calls.complete, 1);
   }
@@ -268,7 +273,7 @@ TEST_F(TweenTest, RewindGoesBackToTheStartPausedAndRestartPlaysAgain) {
   Box b;
   b.v = 1;
   Calls calls;
-  Tween t = calls.Watch(ToValue(b, 3, 1).SetEase(Ease::Linear).SetAutoKill(false));
+  Tween t = calls.Watch(ToValue(b, 3, 1).SetEase(Ease::Linear).SetKeepWhenDone());
   w.Advance(0.5f);
   t.Rewind();
   EXPECT_EQ(b.v, 1.0f);
@@ -278,7 +283,7 @@ TEST_F(TweenTest, RewindGoesBackToTheStartPausedAndRestartPlaysAgain) {
   t.Play();
   w.Advance(1);
   EXPECT_EQ(b.v, 3.0f);
-  EXPECT_TRUE(t.IsComplete()) << "kept alive by SetAutoKill(false)";
+  EXPECT_TRUE(t.IsComplete()) << "kept alive by SetKeepWhenDone()";
   EXPECT_EQ(calls.complete, 1);
   EXPECT_EQ(calls.kill, 0);
   t.Restart();
@@ -400,7 +405,7 @@ TEST_F(TweenTest, RotateByAddsTurnsAboutLocalOrWorldAxes) {
   Transform* vat = Make("vat");
   vat->SetEulerAngles({0, 0, 30});
   Quat tilted = vat->rotation();
-  tween::RotateBy(vat, {0, 360, 0}, 1, Space::World).SetEase(Ease::Linear);
+  tween::RotateBy(vat, {0, 360, 0}, 1, RotateSpace::World).SetEase(Ease::Linear);
   w.Advance(0.25f);
   EXPECT_NEAR(Quat::Angle(vat->rotation(), Quat::AngleAxis(90, {0, 1, 0}) * tilted), 0, 0.05f);
   w.Advance(0.75f);
@@ -524,15 +529,15 @@ TEST_F(TweenTest, SequenceTimingWithAppendJoinInsertIntervalAndCallbacks) {
   auto note = [&log, this](const char* what) { log.emplace_back(what, Now()); };
   Box inserted;
   Sequence s = tween::NewSequence();
-  s.AppendCallback([&] { note("begin"); })
+  s.AppendCall([&] { note("begin"); })
       .Append(tween::MoveX(t, 1, 1).SetEase(Ease::Linear))
       .Join(tween::Scale(t, 2, 1).SetEase(Ease::Linear))
       .Append(tween::MoveX(t, 3, 0.5f).SetEase(Ease::Linear))  // starts from x = 1
       .Insert(0.25f, ToValue(inserted, 1, 0.25f).OnStart([&] { note("inserted"); }))
-      .InsertCallback(0.5f, [&] { note("half"); })
-      .AppendCallback([&] { note("moved"); })
+      .InsertCall(0.5f, [&] { note("half"); })
+      .AppendCall([&] { note("moved"); })
       .AppendInterval(0.5f)
-      .AppendCallback([&] { note("end"); });
+      .AppendCall([&] { note("end"); });
   s.OnComplete([&] { note("complete"); });
   EXPECT_FLOAT_EQ(s.Duration(), 2.0f);
 
@@ -547,8 +552,8 @@ TEST_F(TweenTest, SequenceTimingWithAppendJoinInsertIntervalAndCallbacks) {
   // Each runs once, in the first frame whose update crosses its time; the sequence was made
   // between frames, so its time is the clock's, and time 0 is crossed by the first frame.
   const std::vector<std::pair<std::string, double>> expected = {
-      {"begin", kFrame}, {"inserted", 0.25}, {"half", 0.5}, {"moved", 1.5},
-      {"end", 2},        {"complete", 2}};
+      {"begin", kFrame}, {"inserted", 0.25}, {"half", 0.5},
+      {"moved", 1.5},    {"end", 2},         {"complete", 2}};
   ASSERT_EQ(log.size(), expected.size());
   for (size_t i = 0; i < log.size(); ++i) {
     EXPECT_EQ(log[i].first, expected[i].first);
@@ -562,8 +567,8 @@ TEST_F(TweenTest, CallbackAtATimeRunsInTheFrameThatCrossesIt) {
   std::vector<int> frames;
   int frame = 0;
   tween::NewSequence()
-      .InsertCallback(0.5f, [&] { frames.push_back(frame); })
-      .InsertCallback(0.51f, [&] { frames.push_back(frame); })
+      .InsertCall(0.5f, [&] { frames.push_back(frame); })
+      .InsertCall(0.51f, [&] { frames.push_back(frame); })
       .AppendInterval(1);
   for (frame = 1; frame <= 90; ++frame) w.Frame();
   // 0.5 s is reached at frame 30; 0.51 s inside frame 31.
@@ -575,8 +580,7 @@ TEST_F(TweenTest, SequenceLoopsYoyoAndRestart) {
   Transform* t = Make("t");
   int crossed = 0, steps = 0;
   Sequence s = tween::NewSequence();
-  s.Append(tween::MoveX(t, 1, 1).SetEase(Ease::Linear))
-      .InsertCallback(0.5f, [&] { ++crossed; });
+  s.Append(tween::MoveX(t, 1, 1).SetEase(Ease::Linear)).InsertCall(0.5f, [&] { ++crossed; });
   s.SetLoops(2, LoopType::Yoyo).OnStep([&] { ++steps; });
   w.Advance(1.25f);
   EXPECT_NEAR(t->position().x, 0.75f, 1e-3f);
@@ -590,7 +594,7 @@ TEST_F(TweenTest, SequenceLoopsYoyoAndRestart) {
   Transform* u = Make("u", {5, 0, 0});
   int begins = 0;
   Sequence r = tween::NewSequence();
-  r.AppendCallback([&] { ++begins; })
+  r.AppendCall([&] { ++begins; })
       .Append(tween::MoveX(u, 6, 0.5f).SetEase(Ease::Linear))
       .Append(tween::MoveX(u, 8, 0.5f).SetEase(Ease::Linear));
   r.SetLoops(3, LoopType::Restart);
@@ -607,13 +611,14 @@ TEST_F(TweenTest, NestedSequencesPlayInPlaceAndReadStartsWhenReached) {
   Transform* t = Make("t");
   std::vector<std::string> log;
   Sequence inner = tween::NewSequence();
-  inner.Append(tween::MoveY(t, 2, 0.5f).SetEase(Ease::Linear))
-      .AppendCallback([&] { log.push_back("inner"); });
+  inner.Append(tween::MoveY(t, 2, 0.5f).SetEase(Ease::Linear)).AppendCall([&] {
+    log.push_back("inner");
+  });
   inner.OnComplete([&] { log.push_back("inner complete"); });
   Sequence outer = tween::NewSequence();
-  outer.Append(tween::MoveY(t, 1, 0.5f).SetEase(Ease::Linear))
-      .Append(inner)
-      .AppendCallback([&] { log.push_back("outer"); });
+  outer.Append(tween::MoveY(t, 1, 0.5f).SetEase(Ease::Linear)).Append(inner).AppendCall([&] {
+    log.push_back("outer");
+  });
   outer.OnComplete([&] { log.push_back("outer complete"); });
   EXPECT_FLOAT_EQ(outer.Duration(), 1.0f);
   w.Advance(0.75f);
@@ -630,7 +635,7 @@ TEST_F(TweenTest, CompletingASequenceRunsEveryCallbackAheadInOrder) {
   std::vector<std::string> log;
   Sequence s = tween::NewSequence();
   for (const char* name : {"a", "b", "c", "d"})
-    s.AppendInterval(0.25f).AppendCallback([&log, name] { log.push_back(name); });
+    s.AppendInterval(0.25f).AppendCall([&log, name] { log.push_back(name); });
   s.Insert(0, tween::MoveX(t, 4, 1).OnComplete([&] { log.push_back("moved"); }));
   s.SetLoops(2).OnStep([&] { log.push_back("loop"); }).OnComplete([&] {
     log.push_back("complete");
@@ -650,7 +655,7 @@ TEST_F(TweenTest, RewindingASequenceRestoresEveryStepPausedAndCallsNothing) {
   int calls = 0;
   Sequence s = tween::NewSequence();
   s.Append(tween::MoveX(t, 2, 0.5f))
-      .AppendCallback([&] { ++calls; })
+      .AppendCall([&] { ++calls; })
       .Append(tween::Scale(t, 3, 0.5f))
       .Join(tween::MoveX(t, 5, 0.5f));
   w.Advance(0.75f);
@@ -669,9 +674,9 @@ TEST_F(TweenTest, RewindingASequenceRestoresEveryStepPausedAndCallsNothing) {
 
 TEST_F(TweenTest, MissingTransformKeepsTheSequenceOnTime) {
   double at = -1;
-  tween::NewSequence()
-      .Append(tween::Move(nullptr, {1, 1, 1}, 0.5f))
-      .AppendCallback([&] { at = Now(); });
+  tween::NewSequence().Append(tween::Move(nullptr, {1, 1, 1}, 0.5f)).AppendCall([&] {
+    at = Now();
+  });
   w.Advance(1);
   EXPECT_NEAR(at, 0.5, 1e-5);
 }
@@ -726,7 +731,7 @@ TEST_F(TweenTest, TweenOfADestroyedTargetDiesQuietly) {
   seq.Watch(s);
   int after = 0;
   Sequence other = tween::NewSequence();
-  other.Append(tween::MoveZ(t, 1, 0.5f)).AppendCallback([&] { ++after; });
+  other.Append(tween::MoveZ(t, 1, 0.5f)).AppendCall([&] { ++after; });
   w.Advance(0.25f);
   w.engine.scene.Destroy(t->gameObject());
   w.engine.scene.Destroy(owner);
@@ -757,6 +762,36 @@ TEST_F(TweenTest, TweenOfADestroyedTargetDiesQuietly) {
   EXPECT_EQ(lateCalls.complete + lateCalls.kill, 0);
 }
 
+TEST_F(TweenTest, AfterCallsOnceOnGameTimeAndDiesWithItsTarget) {
+  GameObject* owner = w.Make("owner");
+  std::vector<double> at;
+  tween::After(0.5f, [&] { at.push_back(Now()); });
+  tween::After(
+      0.5f, [&] { at.push_back(-1); }, owner);
+  w.engine.clock.timeScale = 0.5f;
+  w.Advance(0.5f);
+  EXPECT_TRUE(at.empty()) << "half a second of real time is a quarter of game time";
+  EXPECT_EQ(tween::Kill(owner), 1);
+  w.Advance(0.5f);
+  EXPECT_EQ(at.size(), 1u);
+  w.Advance(1);
+  EXPECT_EQ(at.size(), 1u);
+}
+
+TEST_F(TweenTest, CapturesAreReleasedWhenTheTweenGoes) {
+  auto token = std::make_shared<int>(7);
+  Box b;
+  Sequence s = tween::NewSequence();
+  s.Append(ToValue(b, 1, 0.25f).OnComplete([token] {})).AppendCall([token] {});
+  s.OnKill([token] {});
+  Tween k = ToValue(b, 2, 5).OnUpdate([token] {});
+  tween::To([token] { return 0.0f; }, [token](float) {}, 1, 0.25f);  // getter and setter too
+  EXPECT_EQ(token.use_count(), 7);
+  w.Advance(0.5f);
+  k.Kill();
+  EXPECT_EQ(token.use_count(), 1) << "the pool keeps no copy of a finished tween's callbacks";
+}
+
 TEST_F(TweenTest, HandlesStaySafeAfterTheirTweenIsGone) {
   Tween none;
   none.Kill();
@@ -785,8 +820,8 @@ TEST_F(TweenTest, FinishedTweensAndSequencesGoBackToThePool) {
   auto round = [&] {
     for (int i = 0; i < 50; ++i) {
       tween::MoveX(t, 1, 0.1f).OnComplete([i] { (void)i; });
-      tween::NewSequence().Append(tween::Scale(t, 2, 0.05f)).AppendInterval(0.05f).AppendCallback(
-          [] {});
+      tween::NewSequence().Append(tween::Scale(t, 2, 0.05f)).AppendInterval(0.05f).AppendCall([] {
+      });
     }
     w.Advance(0.2f);
   };
@@ -827,11 +862,11 @@ TEST_F(TweenTest, CallbackMayEndItsOwnSequence) {
   std::vector<int> log;
   Sequence s = tween::NewSequence();
   s.AppendInterval(0.1f)
-      .AppendCallback([&] {
+      .AppendCall([&] {
         log.push_back(1);
         s.Kill();
       })
-      .AppendCallback([&] { log.push_back(2); });
+      .AppendCall([&] { log.push_back(2); });
   w.Advance(0.5f);
   EXPECT_EQ(log, std::vector<int>{1});
 
@@ -839,12 +874,12 @@ TEST_F(TweenTest, CallbackMayEndItsOwnSequence) {
   log.clear();
   Sequence c = tween::NewSequence();
   c.AppendInterval(0.1f)
-      .AppendCallback([&] {
+      .AppendCall([&] {
         log.push_back(1);
         c.Complete();
       })
       .AppendInterval(1)
-      .AppendCallback([&] { log.push_back(2); })
+      .AppendCall([&] { log.push_back(2); })
       .OnComplete([&] { log.push_back(3); });
   w.Advance(0.2f);
   EXPECT_EQ(log, (std::vector<int>{1, 2, 3}));
@@ -862,6 +897,24 @@ TEST_F(TweenTest, CompletionMayStartTheNextTweenOnTheSameTarget) {
   w.Advance(1.1f);
   EXPECT_EQ(legs, 4);
   EXPECT_EQ(t->position().x, 4.0f);
+}
+
+TEST_F(TweenTest, TweensMadeInBulkByACallbackLeaveTheRunningUpdateIntact) {
+  Box dead;
+  Tween gone = ToValue(dead, 1, 10);
+  std::vector<Box> made(3000);
+  Box x;
+  ToValue(x, 1, 0.001f).OnComplete([&] {
+    for (Box& m : made) ToValue(m, 1, 1);
+  });
+  std::vector<int> updates(20);
+  std::vector<Box> others(updates.size());
+  for (size_t i = 0; i < others.size(); ++i)
+    ToValue(others[i], 1, 1).OnUpdate([&updates, i] { ++updates[i]; });
+  gone.Kill();  // leaves a stale entry ahead of the others in the running list
+  w.Frame();
+  EXPECT_EQ(updates, std::vector<int>(20, 1)) << "each updated once, none skipped";
+  EXPECT_EQ(w.engine.tweens.aliveCount(), made.size() + others.size());
 }
 
 TEST_F(TweenTest, KillAllCompletingLeavesTweensMadeOnTheWay) {

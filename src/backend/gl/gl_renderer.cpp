@@ -156,7 +156,8 @@ struct GlRenderer::Impl {
   void DrawBlended(RenderWorld& world, const Camera& cam);
   void DrawOverlay(RenderWorld& world);
   void FlushQuads(const Mat4& vp);
-  void PushQuad(const Vec3 p[4], float u0, float vBottom, float u1, float vTop, Color c, float mode);
+  void PushQuad(const Vec3 p[4], float u0, float vBottom, float u1, float vTop, Color c,
+                float mode);
   void SpriteQuad(RenderWorld& world, int sprite, Rect local, const Vec3 p[4], Color c);
 };
 
@@ -319,8 +320,9 @@ void GlRenderer::Impl::SyncMeshes() {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                           reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)),
-                 m.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
+                 GL_STATIC_DRAW);
     for (GLuint a = 2; a <= 6; ++a) {
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
@@ -406,7 +408,9 @@ bool GlRenderer::Impl::FitShadow(RenderWorld& world, const Camera& cam, Mat4& li
   // Each corner ray of the view, from where it crosses the ceiling of the play space to
   // where it meets the floor, kept within the shadow distance.
   Rect px = cam.pixelRect();
-  Vec2 corners[4] = {{px.x, px.y}, {px.x + px.width, px.y}, {px.x, px.y + px.height},
+  Vec2 corners[4] = {{px.x, px.y},
+                     {px.x + px.width, px.y},
+                     {px.x, px.y + px.height},
                      {px.x + px.width, px.y + px.height}};
   float nearZ = cam.nearClipPlane;
   float farZ = std::min(cam.farClipPlane, nearZ + world.shadowDistance);
@@ -450,8 +454,8 @@ void GlRenderer::Impl::DrawBuckets(std::vector<std::vector<Instance>>& buckets, 
   if (staging.empty()) return;
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
   // Orphan the old storage, so the driver need not wait for last frame's draws.
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staging.size() * sizeof(Instance)),
-               nullptr, GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staging.size() * sizeof(Instance)), nullptr,
+               GL_STREAM_DRAW);
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(staging.size() * sizeof(Instance)),
                   staging.data());
   const GLsizei stride = sizeof(Instance);
@@ -592,10 +596,14 @@ void GlRenderer::Impl::DrawBlended(RenderWorld& world, const Camera& cam) {
       auto* ps = static_cast<ParticleSystem*>(b.item);
       int sprite = world.FindSprite(ps->settings.sprite);
       if (sprite < 0) sprite = world.FindSprite("particle");
+      // A particle's size is its height; its width follows the sprite's shape.
+      const Sprite& shape = world.sprite(sprite);
+      float aspect =
+          shape.height > 0 ? static_cast<float>(shape.width) / static_cast<float>(shape.height) : 1;
       for (const Particle& pt : ps->particles()) {
         float half = ps->SizeAt(pt) * 0.5f;
         float a = pt.rotation * kDeg2Rad, cs = std::cos(a) * half, sn = std::sin(a) * half;
-        Vec3 rx = right * cs + up * sn, ry = up * cs - right * sn;
+        Vec3 rx = (right * cs + up * sn) * aspect, ry = up * cs - right * sn;
         // Drawn half a size nearer the camera: a puff on the ground is not cut off by
         // it, and (looking straight along the view) it stays where it is on screen.
         Vec3 c = pt.position - forward * half;
@@ -661,7 +669,9 @@ void GlRenderer::Impl::DrawOverlay(RenderWorld& world) {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
 
-bool GlRenderer::Init(std::string& error, int msaaSamples) { return impl_->Init(error, msaaSamples); }
+bool GlRenderer::Init(std::string& error, int msaaSamples) {
+  return impl_->Init(error, msaaSamples);
+}
 int GlRenderer::samples() const { return impl_->samples; }
 
 void GlRenderer::Render(Engine& engine, int width, int height) {

@@ -2,8 +2,8 @@
 #include "backend/gl/offscreen.h"
 
 #define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 #include <GLES3/gl3.h>
+#include <GLFW/glfw3.h>
 
 #include "backend/gl/pin_libraries.h"
 

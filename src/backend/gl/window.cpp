@@ -9,8 +9,8 @@
 #include <GLFW/glfw3.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -56,10 +56,17 @@ void OnButton(GLFWwindow* w, int button, int action, int mods) {
   (void)mods;
   MouseButton b;
   switch (button) {
-    case GLFW_MOUSE_BUTTON_LEFT: b = MouseButton::Left; break;
-    case GLFW_MOUSE_BUTTON_RIGHT: b = MouseButton::Right; break;
-    case GLFW_MOUSE_BUTTON_MIDDLE: b = MouseButton::Middle; break;
-    default: return;
+    case GLFW_MOUSE_BUTTON_LEFT:
+      b = MouseButton::Left;
+      break;
+    case GLFW_MOUSE_BUTTON_RIGHT:
+      b = MouseButton::Right;
+      break;
+    case GLFW_MOUSE_BUTTON_MIDDLE:
+      b = MouseButton::Middle;
+      break;
+    default:
+      return;
   }
   // Where the press happened, even if no move was reported before it.
   double x = 0, y = 0;
@@ -143,8 +150,8 @@ WindowResult RunWindow(Engine& engine, const WindowOptions& options, std::string
     long frames = 0;
     std::vector<uint8_t> pixels;
     // Unattended runs (a frame or time limit) keep going in the background.
-    bool pauses = options.pauseWhenUnfocused && options.visible && options.frames < 0 &&
-                  options.seconds < 0;
+    bool pauses =
+        options.pauseWhenUnfocused && options.visible && options.frames < 0 && options.seconds < 0;
     while (true) {
       glfwPollEvents();
       if (glfwWindowShouldClose(window)) break;
@@ -159,7 +166,8 @@ WindowResult RunWindow(Engine& engine, const WindowOptions& options, std::string
         continue;
       }
       auto now = SteadyClock::now();
-      float dt = options.fixedStep ? 1.0f / 60.0f : std::chrono::duration<float>(now - last).count();
+      float dt =
+          options.fixedStep ? 1.0f / 60.0f : std::chrono::duration<float>(now - last).count();
       last = now;
 
       engine.render.SetScreenSize(fw, fh);

@@ -13,14 +13,14 @@ class Engine;
 struct WindowOptions {
   int width = 540, height = 960;  // window size in screen units (scaled on high-DPI)
   std::string title = "Hayloft";
-  bool visible = true;            // false: an unseen window, for screenshots and benchmarks
+  bool visible = true;  // false: an unseen window, for screenshots and benchmarks
   bool vsync = true;
   int msaaSamples = 4;
-  long frames = -1;               // stop after this many frames; -1 runs until closed
-  float seconds = -1;             // stop after this much game time; -1 runs until closed
-  bool fixedStep = false;         // 1/60 s per frame whatever the clock says (repeatable)
+  long frames = -1;        // stop after this many frames; -1 runs until closed
+  float seconds = -1;      // stop after this much game time; -1 runs until closed
+  bool fixedStep = false;  // 1/60 s per frame whatever the clock says (repeatable)
   bool pauseWhenUnfocused = true;
-  std::string screenshot;         // after the last frame, write it here as a PNG
+  std::string screenshot;  // after the last frame, write it here as a PNG
 };
 
 enum class WindowResult { Closed, Finished, NoDisplay, Failed };

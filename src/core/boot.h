@@ -1,0 +1,27 @@
+// Starting the game in an engine: the game's layers, its component types and templates,
+// then the persistent scene from main.json (whose Game loads the stored level).
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace hl {
+
+class ComponentRegistry;
+class Engine;
+class GameObject;
+class TemplateLibrary;
+
+// What a running game keeps besides the engine. Destroy it before the engine.
+struct GameContext {
+  GameContext();
+  ~GameContext();
+  std::unique_ptr<ComponentRegistry> registry;
+  std::unique_ptr<TemplateLibrary> templates;
+  GameObject* root = nullptr;  // the persistent scene; null when main.json was refused
+};
+
+// Builds the persistent scene from `assetRoot`/main.json into `engine`.
+std::unique_ptr<GameContext> BootGame(Engine& engine, const std::string& assetRoot);
+
+}  // namespace hl

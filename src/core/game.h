@@ -1,0 +1,56 @@
+// The one top-level object of a run. It lives in the persistent scene, holds the links
+// to the screen interface and the list of level templates, and loads levels behind a
+// cover: fade in, destroy the old city, build the new one, fade out, then hand the
+// player the joystick. Seen from Load: the old city goes at 0.5 s, the new one exists
+// from 0.75 s, the player can move from 1.25 s.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/reflect.h"
+#include "platform/scene.h"
+#include "platform/tween.h"
+#include "platform/ui.h"
+
+namespace hl {
+
+class City;
+class Info;
+class Player;
+
+class Game : public Behaviour {
+ public:
+  Ref<Info> info;
+  Ref<Image> load;                       // the loading cover
+  std::vector<std::string> cityPrefabs;  // level templates, below the asset root
+  bool isLine = false;
+  Ref<City> city;
+  bool isPortal = false;
+
+  static void Reflect(Fields<Game>& f);
+  static Game* active();
+
+  Player* player() const;
+  // (Re)loads the stored level. A request while a load is under way starts the timeline
+  // again from the cover's current alpha, so the latest stored level wins and exactly
+  // one city exists once the cover is gone.
+  void Load();
+  // Opens the settings panel (bound to the money display's settings button).
+  void Settings();
+
+  bool isLoading() const { return loading_.IsAlive(); }
+
+ protected:
+  void Awake() override;
+
+ private:
+  void ClampLevel();
+  void SwapCity();
+  void BuildCity();
+  void Reveal();
+  Tween loading_;
+  static inline Ref<Game> active_;
+};
+
+}  // namespace hl

@@ -1,0 +1,20 @@
+// An animal of the farm. For now this holds what the catch ring keeps of it, its place
+// in the ring; grazing, following and the rest grow here with the animals themselves.
+#pragma once
+
+#include "core/types.h"
+#include "platform/reflect.h"
+#include "platform/scene.h"
+
+namespace hl {
+
+class Animal : public Behaviour {
+ public:
+  AnimalType type = AnimalType::Chicken;
+  // Position in the ring that caught it (0 = follows the ring itself).
+  int index = 0;
+
+  static void Reflect(Fields<Animal>& f) { f("type", &Animal::type); }
+};
+
+}  // namespace hl
