@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "core/components.h"
+#include "core/layers.h"
 #include "platform/engine.h"
 #include "platform/templates.h"
 
@@ -17,6 +18,7 @@ int RunCheck(const std::vector<std::string>& files, const std::string& assetsRoo
   RegisterEngineComponents(registry);
   RegisterGameComponents(registry);
   TemplateLibrary library(registry, assetsRoot);
+  DeclareGameLayers(engine, &library);
   return CheckTemplateFiles(library, files, std::cout, std::cerr);
 }
 

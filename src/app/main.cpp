@@ -6,6 +6,8 @@
 
 #include "app/check.h"
 #include "app/showcase.h"
+#include "app/walk.h"
+#include "core/boot.h"
 #include "backend/al/openal_audio.h"
 #include "backend/gl/window.h"
 #include "backend/headless.h"
@@ -16,6 +18,9 @@ namespace {
 
 struct Options {
   bool headless = false;
+  bool showcase = false;
+  bool walk = false;
+  float walkX = 0, walkY = 1, walkStart = 1.5f, walkSeconds = 2;
   float seconds = -1;
   long frames = -1;
   std::string screenshot;
@@ -29,6 +34,8 @@ void PrintHelp() {
   std::puts(
       "usage: hayloft [options]\n"
       "  --headless        run without a window (tests, benchmarks, the bot)\n"
+      "  --showcase        show the engine showcase scene instead of the game\n"
+      "  --walk X,Y,T,S    hold the thumb towards (X, Y) from T s for S s (demos, screenshots)\n"
       "  --seconds S       run S seconds of game time, then exit\n"
       "  --frames N        run N frames, then exit\n"
       "  --screenshot FILE after the last frame (--frames, default 30) write it as a PNG\n"
@@ -55,6 +62,15 @@ bool Parse(int argc, char** argv, Options& o) {
       std::exit(0);
     } else if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--showcase") {
+      o.showcase = true;
+    } else if (a == "--walk") {
+      const char* v = i + 1 < argc ? argv[++i] : nullptr;
+      if (!v || std::sscanf(v, "%f,%f,%f,%f", &o.walkX, &o.walkY, &o.walkStart, &o.walkSeconds) != 4) {
+        std::fprintf(stderr, "hayloft: --walk needs X,Y,START,SECONDS\n");
+        return false;
+      }
+      o.walk = true;
     } else if (a == "--no-vsync") {
       o.vsync = false;
     } else if (a == "--seconds") {
@@ -119,7 +135,22 @@ int main(int argc, char** argv) {
   eo.seed = options.seed;
   eo.prefs = hl::OpenSqlitePrefs(save + "/save.db");
   hl::Engine engine(std::move(eo));
-  hl::BuildShowcase(engine, HAYLOFT_ASSETS);
+  std::unique_ptr<hl::GameContext> game;
+  if (options.showcase) {
+    hl::BuildShowcase(engine, HAYLOFT_ASSETS);
+  } else {
+    game = hl::BootGame(engine, HAYLOFT_ASSETS);
+    if (!game->root) {
+      std::fprintf(stderr, "hayloft: the game's scene has faults (see above); try --check\n");
+      return 1;
+    }
+  }
+  if (options.walk) {
+    auto* walk = engine.scene.CreateObject("ScriptedWalk")->AddComponent<hl::ScriptedWalk>();
+    walk->direction = {options.walkX, options.walkY};
+    walk->start = options.walkStart;
+    walk->duration = options.walkSeconds;
+  }
 
   if (options.headless) {
     float seconds = options.seconds;

@@ -15,6 +15,8 @@
 namespace hl {
 
 class Physics;
+template <class T>
+class Fields;
 
 // Moves its object. Dynamic bodies integrate their velocity each step and are pushed
 // out of solids; kinematic ones go where their transform is put (tweens, game code) and
@@ -33,6 +35,7 @@ class Rigidbody : public Component {
   // Drawn between the poses of the last two steps, so motion is smooth at any frame
   // rate; the transform then lags the physics by less than one step.
   bool interpolate = false;
+  static void Reflect(Fields<Rigidbody>& f);
 
   // The pose the physics holds; with interpolation the transform shows an earlier one.
   Vec3 position() const;
@@ -51,6 +54,7 @@ class Collider : public Component {
 
   bool isTrigger = false;
   Vec3 center;  // in the object's local space
+  static void Reflect(Fields<Collider>& f);
 
   bool enabled() const { return enabled_; }
   // Switching off ends the collider's contacts without exit events; switching on again
@@ -78,12 +82,14 @@ class SphereCollider final : public Collider {
  public:
   SphereCollider() : Collider(Kind::Sphere) {}
   float radius = 0.5f;  // scaled by the largest of the object's world scale axes
+  static void Reflect(Fields<SphereCollider>& f);
 };
 
 class BoxCollider final : public Collider {
  public:
   BoxCollider() : Collider(Kind::Box) {}
   Vec3 size = Vec3::One();  // in the object's local space: follows its rotation and scale
+  static void Reflect(Fields<BoxCollider>& f);
 };
 
 struct PhysicsStats {

@@ -4,6 +4,7 @@
 #include "platform/reflect.h"
 #include "platform/animator.h"
 #include "platform/audio.h"
+#include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 
@@ -30,6 +31,9 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.Add<AudioSource>("AudioSource");
   registry.Add<HumanoidBody>("HumanoidBody");
   registry.Add<Animator>("Animator");
+  registry.Add<Rigidbody>("Rigidbody");
+  registry.Add<SphereCollider>("SphereCollider");
+  registry.Add<BoxCollider>("BoxCollider");
 }
 
 }  // namespace hl

@@ -71,7 +71,7 @@ TEST(Screenshot, ShowcaseShowsGroundAndShadow) {
   // Under the sanitizer build the program checks its own leaks at exit (the window
   // backend keeps the GL driver loaded so that its memory is not mistaken for ours).
   std::string cmd = "xvfb-run -a " + Quote(std::string(HAYLOFT_BIN_DIR) + "/hayloft") +
-                    " --screenshot " + Quote(png) + " --frames 30 --save " +
+                    " --showcase --screenshot " + Quote(png) + " --frames 30 --save " +
                     Quote((dir / "save").string()) + " > " + Quote((dir / "log.txt").string()) +
                     " 2>&1";
   int rc = std::system(cmd.c_str());

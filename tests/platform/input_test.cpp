@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -104,12 +105,13 @@ std::string Describe(const Input& in) {
   std::string s;
   for (int i = 0; i < in.touchCount(); ++i) {
     const Touch& t = in.GetTouch(i);
-    if (!s.empty()) s += " ";
-    s += std::to_string(t.fingerId) + ":" + kPhase[static_cast<int>(t.phase)] + "@" +
-         std::to_string(int(t.position.x)) + "," + std::to_string(int(t.position.y));
+    char part[80];
+    int n = std::snprintf(part, sizeof part, "%s%d:%s@%d,%d", s.empty() ? "" : " ", t.fingerId,
+                          kPhase[static_cast<int>(t.phase)], int(t.position.x), int(t.position.y));
     if (t.deltaPosition != Vec2{})
-      s += "+" + std::to_string(int(t.deltaPosition.x)) + "," +
-           std::to_string(int(t.deltaPosition.y));
+      std::snprintf(part + n, sizeof part - size_t(n), "+%d,%d", int(t.deltaPosition.x),
+                    int(t.deltaPosition.y));
+    s += part;
   }
   return s.empty() ? "-" : s;
 }

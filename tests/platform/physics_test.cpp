@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
@@ -525,17 +526,20 @@ TEST(PhysicsQueries, OverlapsAtAPointOrSphereFollowShapesAsPlaced) {
 
 // ---- the same run twice ----
 
+std::string Numbered(const char* prefix, int i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%s%d", prefix, i);
+  return name;
+}
+
 Lines CrowdRun() {
   Lab lab;
   Random& random = lab.w.engine.random;
-  for (int i = 0; i < 20; ++i)
-    lab.Sphere("zone" + std::to_string(i),
-               {random.Range(-8.0f, 8.0f), 0, random.Range(-8.0f, 8.0f)}, 1.5f, N, true);
+  auto spot = [&] { return Vec3{random.Range(-8.0f, 8.0f), 0, random.Range(-8.0f, 8.0f)}; };
+  for (int i = 0; i < 20; ++i) lab.Sphere(Numbered("zone", i), spot(), 1.5f, N, true);
   std::vector<Rigidbody*> bodies;
   for (int i = 0; i < 60; ++i)
-    bodies.push_back(
-        BodyOf(lab.Sphere("b" + std::to_string(i),
-                          {random.Range(-8.0f, 8.0f), 0, random.Range(-8.0f, 8.0f)}, 0.4f, D)));
+    bodies.push_back(BodyOf(lab.Sphere(Numbered("b", i), spot(), 0.4f, D)));
   for (int frame = 0; frame < 120; ++frame) {
     for (Rigidbody* b : bodies)
       b->velocity = {random.Range(-4.0f, 4.0f), 0, random.Range(-4.0f, 4.0f)};
@@ -543,8 +547,9 @@ Lines CrowdRun() {
   }
   Lines out = lab.Take();
   for (Rigidbody* b : bodies) {
-    Vec3 p = b->position();
-    out.push_back(std::to_string(p.x) + "," + std::to_string(p.z));
+    char place[64];
+    std::snprintf(place, sizeof place, "%.9g,%.9g", b->position().x, b->position().z);
+    out.push_back(place);
   }
   return out;
 }
