@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev nlohmann-json3-dev libglm-dev libstb-dev
+  libsqlite3-dev nlohmann-json3-dev libstb-dev
   libglfw3-dev libgles-dev libgl1-mesa-dri libopenal-dev fonts-dejavu-core
   xvfb xauth
 )

@@ -13,6 +13,7 @@
 #include "platform/animator.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/haptics.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/object.h"
@@ -34,6 +35,8 @@ struct EngineOptions {
   // The settings store; null gives an in-memory store.
   std::unique_ptr<Prefs> prefs;
   bool developmentBuild = true;
+  // Null gives the platform's own (nothing on the desktop, vibration on the web).
+  std::unique_ptr<Haptics> haptics;
 };
 
 class Engine {
@@ -69,6 +72,8 @@ class Engine {
   Scene scene;
 
   Prefs& prefs() { return *prefs_; }
+  Haptics& haptics() { return *haptics_; }
+  void SetHaptics(std::unique_ptr<Haptics> h) { haptics_ = std::move(h); }
   bool developmentBuild() const { return developmentBuild_; }
   // Process-wide count of engines made so far; lets static caches notice a new world.
   uint64_t serial() const { return serial_; }
@@ -77,6 +82,7 @@ class Engine {
   void Frame(float realSeconds);
 
  private:
+  std::unique_ptr<Haptics> haptics_;
   uint64_t serial_ = 0;
   bool developmentBuild_ = true;
 };

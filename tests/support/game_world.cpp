@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/components.h"
+#include "core/layers.h"
+#include "player/control.h"
 
 namespace hl::test {
 
@@ -11,6 +13,8 @@ GameWorld::GameWorld(std::string assetRoot) {
   RegisterGameComponents(registry);
   templates = std::make_unique<TemplateLibrary>(
       registry, assetRoot.empty() ? std::string(HAYLOFT_BIN_DIR) + "/no-assets" : assetRoot);
+  DeclareGameLayers(engine, templates.get());
+  Control::ResetShared();
 }
 
 GameWorld::~GameWorld() = default;

@@ -1,0 +1,33 @@
+// The snapshot save format: every key of the settings store in one small text file, one
+// record per line, keys in byte order. Keys and texts are written with their length, so
+// any bytes (spaces, line breaks, NUL) round-trip; floats are written as their 32-bit
+// pattern, so they come back bit for bit. A final line counts the records: a file cut
+// short anywhere is refused instead of read as a smaller save.
+//
+//   hayloft-save 1
+//   i 5 Money 120            integer: key length, key, decimal value
+//   f 3 a.x 3f800000         float: key length, key, 8 hex digits of its bits
+//   t 4 Name 3 hay           text: key length, key, text length, text
+//   end 3
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace hl {
+
+using SnapshotValue = std::variant<int, float, std::string>;
+// Ordered, so a snapshot of the same values is always the same bytes; searchable with a
+// string_view, so a lookup allocates nothing.
+using SnapshotValues = std::map<std::string, SnapshotValue, std::less<>>;
+
+// Replaces `out` with the snapshot of `values` (its capacity is kept for the next one).
+void WriteSnapshot(const SnapshotValues& values, std::string& out);
+
+// Reads one whole snapshot into `out`. False when `bytes` are anything else, with `error`
+// set to one line naming the byte offset of the fault; `out` is then empty.
+bool ParseSnapshot(std::string_view bytes, SnapshotValues& out, std::string& error);
+
+}  // namespace hl

@@ -1,0 +1,91 @@
+#include "core/game.h"
+
+#include "core/data.h"
+#include "platform/engine.h"
+#include "platform/templates.h"
+#include "player/control.h"
+#include "player/player.h"
+#include "town/city.h"
+#include "ui/info.h"
+
+namespace hl {
+namespace {
+
+Tween FadeCover(Image* cover, float alpha, float duration) {
+  return tween::Alpha([cover] { return cover->color; }, [cover](Color c) { cover->color = c; },
+                      alpha, duration, cover);
+}
+
+}  // namespace
+
+void Game::Reflect(Fields<Game>& f) {
+  f("info", &Game::info)("load", &Game::load)("cityPrefabs", &Game::cityPrefabs)(
+      "isLine", &Game::isLine);
+}
+
+Game* Game::active() { return FindInstance(active_); }
+
+Player* Game::player() const {
+  City* c = city.get();
+  return c ? c->player.get() : nullptr;
+}
+
+void Game::Awake() {
+  CurrentEngine().clock.targetFrameRate = 60;
+  isPortal = false;
+  if (Image* cover = load.get()) cover->SetAlpha(1);
+  Load();
+}
+
+void Game::ClampLevel() {
+  int n = static_cast<int>(cityPrefabs.size());
+  if (Data::level() < 0) Data::SetLevel(0);
+  if (Data::level() >= n) Data::SetLevel(n - 1);
+}
+
+void Game::Load() {
+  ClampLevel();
+  loading_.Kill();
+  Image* cover = load.get();
+  if (!cover) {
+    // No cover to hide behind: swap at once.
+    SwapCity();
+    BuildCity();
+    Reveal();
+    return;
+  }
+  loading_ = FadeCover(cover, 1, 0.5f).OnComplete([this] { SwapCity(); });
+}
+
+void Game::SwapCity() {
+  if (City* old = city.get()) old->Destroy();
+  city.Reset();
+  Image* cover = load.get();
+  if (!cover) return;
+  // Destroy completed every running tween, so the fade out is made only now.
+  loading_ = FadeCover(cover, 0, 0.5f)
+                 .SetDelay(0.25f)
+                 .OnStart([this] { BuildCity(); })
+                 .OnComplete([this] { Reveal(); });
+}
+
+void Game::BuildCity() {
+  int level = Data::level();
+  if (level < 0 || level >= static_cast<int>(cityPrefabs.size()) || !HasTemplates()) return;
+  const Template* t = CurrentTemplates().Load(cityPrefabs[static_cast<size_t>(level)]);
+  if (!t) return;  // the faults are in the log; the cover still lifts
+  GameObject* root = Instantiate(*t);
+  city = root->GetComponent<City>();
+  if (Player* p = player()) p->SetEnabled(false);
+}
+
+void Game::Reveal() {
+  if (Control* c = Control::active()) c->ShowStick(0.5f);
+  if (Player* p = player()) p->SetEnabled(true);
+}
+
+void Game::Settings() {
+  // The settings panel joins the interface with the settings themselves.
+}
+
+}  // namespace hl

@@ -1,0 +1,37 @@
+#include "farm/shepherd.h"
+
+#include <algorithm>
+
+#include "player/effect.h"
+
+namespace hl {
+
+void Shepherd::Reflect(Fields<Shepherd>& f) {
+  f("model", &Shepherd::model)("sphere", &Shepherd::sphere)("maxCount", &Shepherd::maxCount)(
+      "isPlayer", &Shepherd::isPlayer);
+}
+
+float Shepherd::radius() const {
+  const SphereCollider* s = sphere.get();
+  return s ? s->radius : 0.0f;
+}
+
+void Shepherd::Catch(Animal* animal) {
+  animal->index = static_cast<int>(animals.size());
+  animals.emplace_back(animal);
+  if (isPlayer)
+    if (Effect* e = Effect::active()) e->LightVibro();
+}
+
+void Shepherd::Free(Animal* animal) {
+  for (const Ref<Animal>& a : animals)
+    if (Animal* other = a.get(); other && other->index > animal->index) --other->index;
+  animal->index = 0;
+  auto it = std::find_if(animals.begin(), animals.end(),
+                         [animal](const Ref<Animal>& a) { return a.get() == animal; });
+  if (it != animals.end()) animals.erase(it);
+  if (isPlayer)
+    if (Effect* e = Effect::active()) e->LightVibro();
+}
+
+}  // namespace hl

@@ -1,0 +1,54 @@
+// The floating joystick: reads the first touch (or the left mouse button), publishes the
+// touch state and a steering direction in static fields the player reads every frame,
+// and draws a base that jumps under the thumb and a knob that follows it within
+// `radius`, the base dragged along when the thumb pulls further. Hidden, it still reads
+// the touch but steers nothing.
+#pragma once
+
+#include "platform/reflect.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+
+namespace hl {
+
+class Control : public Behaviour {
+ public:
+  // Shared state; at most one of down, stay and up is true in a frame.
+  static inline bool down = false, stay = false, up = false;
+  static inline Vec3 touch, canvasTouch, direction;
+  // A fresh run starts from no touch and no direction.
+  static void ResetShared();
+
+  Ref<Canvas> canvas;
+  Ref<Transform> area;   // the base, a child of the canvas
+  Ref<Transform> point;  // the knob, a child of the base
+  float radius = 200;
+  Vec3 move;
+
+  static void Reflect(Fields<Control>& f);
+  static Control* active();
+
+  void ShowStick(float duration);
+  void HideStick(float duration);
+  // Screen pixels to canvas units relative to the screen's centre.
+  Vec3 ScreenToCanvas(Vec3 screen) const;
+
+  // Whether the joystick is shown; setting it clears the touch state first.
+  static bool stick();
+  static void SetStick(bool shown);
+
+ protected:
+  void Awake() override;
+  void OnDisable() override;
+  void Update() override;
+
+ private:
+  static void ClearTouch() { down = stay = up = false; }
+  float scale() const;
+
+  Vec3 initial_;
+  Vec3 center_;
+  static inline Ref<Control> active_;
+};
+
+}  // namespace hl

@@ -1,0 +1,47 @@
+// The one place that plays short feedback: particle bursts at a point, interface and
+// money sounds, and haptic taps. It applies the sound and haptics settings and spaces
+// the money sound (at most 15 a second) and the haptics (at most 20 a second), so a
+// stream of coins ticks steadily instead of roaring.
+#pragma once
+
+#include "platform/audio.h"
+#include "platform/haptics.h"
+#include "platform/reflect.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+
+namespace hl {
+
+class Effect : public Behaviour {
+ public:
+  static constexpr float vibroTime = 0.05f;
+  static constexpr float moneyTime = 1.0f / 15.0f;
+
+  Ref<ParticleSystem> puff, feather, dust, love;
+  Ref<AudioSource> clickSound, moneySound, noMoneySound, stackSound;
+
+  static void Reflect(Fields<Effect>& f);
+  static Effect* active();
+
+  void Click();
+  void Money();
+  void NoMoney();
+  void Item();
+  void LightVibro();
+  void Puff(Vec3 point, float scale);
+  void Feather(Vec3 point);
+  void Dust(Vec3 point, int count);
+  void Step(Vec3 point);
+  void Love(Vec3 point);
+
+ private:
+  void Haptic(HapticType type);
+  void Sound(AudioSource* source);
+  static void Emit(ParticleSystem* system, Vec3 point, int count);
+
+  double lastVibro_ = 0;
+  double lastMoney_ = 0;
+  static inline Ref<Effect> active_;
+};
+
+}  // namespace hl

@@ -1,0 +1,225 @@
+#include "player/player.h"
+
+#include "core/data.h"
+#include "core/game.h"
+#include "player/control.h"
+#include "player/effect.h"
+#include "platform/tween.h"
+#include "town/upgrade.h"
+#include "ui/info.h"
+
+namespace hl {
+
+void Player::Reflect(Fields<Player>& f) {
+  f("animator", &Player::animator)("model", &Player::model)("body", &Player::body)(
+      "stack", &Player::stack)("money", &Player::money)("maxText", &Player::maxText)(
+      "dust", &Player::dust)("ik", &Player::ik)("shepard", &Player::shepard)(
+      "energy", &Player::energy)("skin", &Player::skin)("color", &Player::color)(
+      "skins", &Player::skins)("speed", &Player::speed);
+}
+
+void Player::Awake() {
+  skinIndex = -1;
+  if (Renderer* r = skin.get()) r->SetColor(color);
+  if (Stack* m = money.get()) m->SetCount(Data::money(), -1);
+  if (Stack* s = stack.get()) s->size.y = Data::capacity();
+  if (Stack* m = money.get()) {
+    m->onPush.Add(this, &Player::MoneyArrived);
+    m->onPop.Add(this, &Player::MoneyLeft);
+    m->onEmpty.Add(this, &Player::MoneyEmpty);
+  }
+  if (Stack* s = stack.get()) {
+    s->onPush.Add(this, &Player::CarryChanged);
+    s->onPop.Add(this, &Player::CarryChanged);
+  }
+  if (TextLabel* t = maxText.get()) t->SetEnabled(false);
+}
+
+void Player::Update() {
+  setDirection = Control::stay;
+  direction.x = Control::direction.x;
+  direction.z = Control::direction.y;
+  if (Shepherd* s = shepard.get()) s->active = Control::stay;
+  Rigidbody* b = body.get();
+  if (Control::stay) {
+    if (direction.SqrLength() > 0.01f)
+      if (Transform* m = model.get()) m->SetRotation(Quat::LookRotation(direction));
+    if (b) b->drag = 0;
+  } else if (b) {
+    b->drag = 10;
+  }
+  if (ParticleSystem* d = dust.get()) {
+    bool running = direction.SqrLength() > 0.25f;
+    if (running && !d->isPlaying())
+      d->Play();
+    else if (!running && d->isPlaying())
+      d->Stop();
+  }
+  if (Animator* a = animator.get()) a->SetFloat(Animator::kRun, b ? b->velocity.Length() : 0);
+  TextLabel* t = maxText.get();
+  Stack* s = stack.get();
+  if (t && s && t->enabled())
+    t->transform()->SetPosition(s->transform()->position() +
+                                Vec3{0, static_cast<float>(s->size.y) + 1, 0});
+}
+
+void Player::FixedUpdate() {
+  if (setDirection)
+    if (Rigidbody* b = body.get()) b->velocity = direction * speed;
+}
+
+void Player::OnTriggerEnter(Collider* other) {
+  if (auto* s = other->GetComponentInParent<Stack>()) StackEnter(s);
+  // The kennel's petting and the level gates join here as those arrive.
+}
+
+void Player::OnTriggerExit(Collider* other) {
+  if (auto* s = other->GetComponentInParent<Stack>()) StackExit(s);
+}
+
+Stack* Player::SideFor(const Stack* other) const {
+  return other->type == ItemType::Money ? money.get() : stack.get();
+}
+
+void Player::StackEnter(Stack* other) {
+  if (Transform* m = other->model.get()) {
+    tween::Kill(m);
+    tween::NewSequence()
+        .Append(tween::Scale(m, 1.1f, 0.05f).SetEase(Ease::Linear))
+        .Append(tween::PunchScale(m, {0.1f, 0.1f, 0.1f}, 0.2f, 1, 1));
+  }
+  if (auto* zone = other->GetComponentInParent<Upgrade>()) {
+    zone->PlayerEnter();
+    return;
+  }
+  Stack* side = SideFor(other);
+  if (!side) return;
+  if (other->mode == Mode::In)
+    other->AddSource(side);
+  else if (other->mode == Mode::Out)
+    side->AddSource(other);
+}
+
+void Player::StackExit(Stack* other) {
+  if (Transform* m = other->model.get()) {
+    tween::Kill(m);
+    tween::NewSequence()
+        .Append(tween::Scale(m, 1.0f, 0.05f).SetEase(Ease::Linear))
+        .Append(tween::PunchScale(m, {-0.1f, -0.1f, -0.1f}, 0.2f, 1, 1));
+  }
+  if (auto* zone = other->GetComponentInParent<Upgrade>()) {
+    zone->PlayerExit();
+    return;
+  }
+  Stack* side = SideFor(other);
+  if (!side) return;
+  if (other->mode == Mode::In)
+    other->RemoveSource(side);
+  else if (other->mode == Mode::Out)
+    side->RemoveSource(other);
+}
+
+void Player::MoneyArrived() {
+  if (Game* g = Game::active())
+    if (Info* i = g->info.get()) i->AddMoney(1);
+}
+
+void Player::MoneyLeft() {
+  if (Game* g = Game::active())
+    if (Info* i = g->info.get()) i->AddMoney(-1);
+}
+
+void Player::MoneyEmpty() {
+  if (Game* g = Game::active())
+    if (Info* i = g->info.get()) i->CheckMoney();
+}
+
+void Player::RemoveMoney(int count) {
+  if (Stack* m = money.get()) m->SetCount(m->count() - count, -1);
+  Data::SetMoney(Data::money() - count);
+  if (Game* g = Game::active())
+    if (Info* i = g->info.get()) i->UpdateMoney();
+}
+
+void Player::CarryChanged() {
+  if (Effect* e = Effect::active()) e->Item();
+  Stack* s = stack.get();
+  if (!s) return;
+  if (TextLabel* t = maxText.get()) t->SetEnabled(s->isFull());
+  if (HandIK* h = ik.get()) h->Toggle(!s->isEmpty());
+}
+
+void Player::Toggle(bool active) {
+  Rigidbody* b = body.get();
+  Stack* s = stack.get();
+  TextLabel* t = maxText.get();
+  if (active) {
+    SetEnabled(true);
+    direction = Vec3::Zero();
+    if (b) {
+      b->isKinematic = false;
+      b->interpolate = true;
+    }
+    if (Control* c = Control::active()) c->ShowStick(0.5f);
+    if (s) s->gameObject()->SetActive(true);
+    if (t) t->gameObject()->SetActive(true);
+    CarryChanged();
+  } else {
+    SetEnabled(false);
+    if (b) {
+      b->isKinematic = true;
+      b->interpolate = false;
+      b->velocity = Vec3::Zero();
+    }
+    if (Control* c = Control::active()) c->HideStick(0.5f);
+    if (s) s->gameObject()->SetActive(false);
+    if (t) t->gameObject()->SetActive(false);
+    if (HandIK* h = ik.get()) h->Toggle(false);
+    if (Animator* a = animator.get()) a->SetFloat(Animator::kRun, 0);
+    if (ParticleSystem* d = dust.get()) d->Stop();
+  }
+}
+
+void Player::Push(Transform* item, float xSize, std::function<void()> onComplete) {
+  Toggle(false);
+  pushItem_ = item;
+  pushParent_ = item->parent();
+  pushLocal_ = item->localPosition();
+  pushSize_ = xSize;
+  pushDone_ = std::move(onComplete);
+  Vec3 front = item->position() + item->forward();
+  Sequence seq = tween::NewSequence();
+  seq.Append(tween::Move(transform(), {front.x, 0, front.z}, 0.5f));
+  // Facing the item: along its backward direction.
+  if (Transform* m = model.get())
+    seq.Join(tween::Rotate(m, Quat::LookRotation(-item->forward()).EulerAngles(), 0.5f));
+  seq.AppendCall([this] { PushLift(); });
+  seq.AppendInterval(2.5f);
+  seq.AppendCall([this] { PushLower(); });
+  seq.AppendInterval(1.5f);
+  seq.AppendCall([this] {
+    Toggle(true);
+    std::function<void()> done = std::move(pushDone_);
+    if (done) done();
+  });
+}
+
+void Player::PushLift() {
+  Transform* it = pushItem_.get();
+  HandIK* h = ik.get();
+  if (!it || !h) return;
+  if (Transform* r = h->right.get()) it->SetParent(r, true);
+  tween::LocalJump(it, {0, 0, -pushSize_}, 0.25f, 1, 0.3f);
+  h->Push(5, pushSize_);
+}
+
+void Player::PushLower() {
+  if (HandIK* h = ik.get()) h->Toggle(false);
+  if (Animator* a = animator.get()) a->SetTrigger(Animator::kVictory);
+  if (Transform* it = pushItem_.get()) {
+    it->SetParent(pushParent_.get(), true);
+    tween::LocalJump(it, pushLocal_, 0.25f, 1, 0.3f);
+  }
+}
+
+}  // namespace hl

@@ -1,0 +1,77 @@
+// The character the thumb steers: runs with a physics body along the joystick, carries a
+// pile on its back (the carry stack) and a money count (a counting stack that mirrors
+// the stored money), and trades with every stack it walks into according to that
+// stack's mode. Scripted shows switch it off with Toggle(false) and back on after.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "core/stack.h"
+#include "farm/animal.h"
+#include "farm/shepherd.h"
+#include "platform/animator.h"
+#include "platform/physics.h"
+#include "platform/reflect.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+#include "player/energy.h"
+#include "player/hand_ik.h"
+
+namespace hl {
+
+class Player : public Behaviour {
+ public:
+  Ref<Animator> animator;
+  Ref<Transform> model;
+  Ref<Rigidbody> body;
+  Ref<Stack> stack;
+  Ref<Stack> money;
+  Ref<TextLabel> maxText;
+  Ref<ParticleSystem> dust;
+  Ref<HandIK> ik;
+  Ref<Shepherd> shepard;
+  Ref<Energy> energy;
+  Ref<Renderer> skin;
+  Color color = Color::White();
+  std::vector<Ref<Animal>> skins;
+  int skinIndex = -1;
+  float speed = 15;
+  bool setDirection = false;
+  Vec3 direction;
+
+  static void Reflect(Fields<Player>& f);
+
+  void Toggle(bool active);
+  // The weight-lifting show: walk up to `item`, lift it with both hands, put it back.
+  void Push(Transform* item, float xSize, std::function<void()> onComplete = nullptr);
+  // Takes `count` units of money at once, without flying items or sound.
+  void RemoveMoney(int count);
+
+  void OnTriggerEnter(Collider* other) override;
+  void OnTriggerExit(Collider* other) override;
+
+ protected:
+  void Awake() override;
+  void Update() override;
+  void FixedUpdate() override;
+
+ private:
+  void StackEnter(Stack* other);
+  void StackExit(Stack* other);
+  Stack* SideFor(const Stack* other) const;
+  void MoneyArrived();
+  void MoneyLeft();
+  void MoneyEmpty();
+  void CarryChanged();
+  void PushLift();
+  void PushLower();
+
+  // The lifting show's state, kept between its steps.
+  Ref<Transform> pushItem_, pushParent_;
+  Vec3 pushLocal_;
+  float pushSize_ = 0;
+  std::function<void()> pushDone_;
+};
+
+}  // namespace hl

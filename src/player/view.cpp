@@ -1,0 +1,111 @@
+#include "player/view.h"
+
+#include "core/data.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+
+namespace hl {
+
+void View::Reflect(Fields<View>& f) {
+  f("cam", &View::cam)("move", &View::move)("moveTime", &View::moveTime)("look", &View::look)(
+      "lookTime", &View::lookTime)("zooms", &View::zooms)("creativeZoom", &View::creativeZoom);
+}
+
+View* View::active() { return FindInstance(active_); }
+
+float View::zoom() const {
+  if (Data::creative()) return static_cast<float>(creativeZoom);
+  if (zooms.empty()) return static_cast<float>(creativeZoom);
+  int i = std::clamp(Data::Get("Zoom", 1), 0, static_cast<int>(zooms.size()) - 1);
+  return static_cast<float>(zooms[static_cast<size_t>(i)]);
+}
+
+void View::Awake() { UpdateZoom(0); }
+
+// LateUpdate: the target has moved this frame before the camera follows it.
+void View::LateUpdate() {
+  float dt = CurrentEngine().clock.deltaTime();
+  Transform* t = transform();
+  if (Transform* target = move.get())
+    t->SetPosition(SmoothDamp(t->position(), target->position(), moveVelocity_, moveTime, dt));
+  if (Transform* l = look.get()) {
+    Vec3 d = l->position() - t->position();
+    forward_ = d.Length() > 1e-5f ? d.Normalized() : Vec3::Zero();
+    Vec3 f = SmoothDamp(t->forward(), forward_, lookVelocity_, lookTime, dt);
+    if (f.SqrLength() > 1e-10f) t->SetForward(f);
+  }
+}
+
+void View::SetTarget(Transform* target) {
+  move = target;
+  if (target) transform()->SetPosition(target->position());
+  moveVelocity_ = Vec3::Zero();
+}
+
+Tween View::TweenCameraSize(float size, float duration) {
+  Camera* c = cam.get();
+  return tween::To([c] { return c->orthographicSize; }, [c](float v) { c->orthographicSize = v; },
+                   size, duration, c);
+}
+
+void View::UpdateZoom(float duration) {
+  Camera* c = cam.get();
+  if (!c) return;
+  tween::Kill(c);
+  float z = zoom();
+  if (duration <= 0) {
+    // At once: no frame may show the old size.
+    if (c->orthographic)
+      c->orthographicSize = z;
+    else
+      c->fieldOfView = z;
+    return;
+  }
+  Tween t = c->orthographic
+                ? TweenCameraSize(z, duration)
+                : tween::To([c] { return c->fieldOfView; }, [c](float v) { c->fieldOfView = v; },
+                            z, duration, c);
+  t.SetUnscaled();
+}
+
+void View::Frame(float factor, Vec3 euler, float duration) {
+  Camera* c = cam.get();
+  if (c) {
+    tween::Kill(c);
+    TweenCameraSize(zoom() * factor, duration).SetEase(Ease::InOutSine);
+  }
+  tween::Kill(transform());
+  tween::Rotate(transform(), euler, duration).SetEase(Ease::InOutSine);
+}
+
+void View::Show(Transform* target, float flyTime, float duration,
+                std::function<void()> onComplete) {
+  SetEnabled(false);
+  Vec3 there = target->position();
+  Vec3 back = move ? move->position() : transform()->position();
+  showDone_ = std::move(onComplete);
+  tween::NewSequence()
+      .Append(tween::Move(transform(), there, flyTime).SetEase(Ease::InOutSine))
+      .AppendInterval(duration)
+      .Append(tween::Move(transform(), back, flyTime).SetEase(Ease::InOutSine))
+      .AppendCall([this] {
+        SetEnabled(true);
+        std::function<void()> done = std::move(showDone_);
+        if (done) done();
+      });
+}
+
+void Viewpointone::Update() {
+  if (!CurrentEngine().input.GetKeyDown(KeyCode::Space)) return;
+  if (View* v = View::active()) v->SetTarget(transform());
+  CancelInvoke("Setplayer");
+  Invoke("Setplayer", 5, [this] { Setplayer(); });
+}
+
+void Viewpointone::Setplayer() {
+  View* v = View::active();
+  Transform* p = player ? player() : nullptr;
+  if (v && p) v->SetTarget(p);
+}
+
+}  // namespace hl

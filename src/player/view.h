@@ -1,0 +1,74 @@
+// The camera rig: a scene object carrying the camera as a child. It glides after a
+// target with critical damping, can turn towards a point of interest, zooms between the
+// steps the settings choose, switches into close-up framings for the player at work,
+// and can fly the camera over to something and back.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/reflect.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+#include "platform/tween.h"
+
+namespace hl {
+
+class View : public Behaviour {
+ public:
+  Ref<Camera> cam;
+  Ref<Transform> move;  // the follow target
+  float moveTime = 0.25f;
+  Ref<Transform> look;  // optional point to turn towards
+  float lookTime = 0.5f;
+  std::vector<int> zooms{18, 20, 22};
+  int creativeZoom = 16;
+
+  static void Reflect(Fields<View>& f);
+  static View* active();
+
+  // The creative zoom in creative mode, else the step the stored "Zoom" picks.
+  float zoom() const;
+
+  // Follows `target`, jumping to it at once.
+  void SetTarget(Transform* target);
+  void UpdateZoom(float duration);
+  void PlayMode(float duration) { Frame(1.0f, {0, 0, 0}, duration); }
+  void MilkMode(float duration) { Frame(0.4f, {0, 60, 0}, duration); }
+  void BucketMode(float duration) { Frame(0.6f, {0, 70, 0}, duration); }
+  void ZoomMilkMode(float duration) { Frame(0.3f, {-25, 180, 0}, duration); }
+  // Flies to where `target` stands now, stays `duration`, flies back, then calls back.
+  void Show(Transform* target, float flyTime, float duration,
+            std::function<void()> onComplete = nullptr);
+
+ protected:
+  void Awake() override;
+  void LateUpdate() override;
+
+ private:
+  void Frame(float factor, Vec3 euler, float duration);
+  Tween TweenCameraSize(float size, float duration);
+
+  Vec3 moveVelocity_;
+  Vec3 lookVelocity_;
+  Vec3 forward_;
+  std::function<void()> showDone_;
+  static inline Ref<View> active_;
+};
+
+// The debug viewpoint: when the space key goes down, the camera follows this marker,
+// and five seconds later the game's player again.
+class Viewpointone : public Behaviour {
+ public:
+  static void Reflect(Fields<Viewpointone>&) {}
+  // Who "the player" is: the game sets this so the engine layer stays out of it.
+  static inline std::function<Transform*()> player;
+
+ protected:
+  void Update() override;
+
+ private:
+  void Setplayer();
+};
+
+}  // namespace hl

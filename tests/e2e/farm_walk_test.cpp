@@ -1,0 +1,129 @@
+// The first level end to end: a scripted thumb walks the player from the spawn point to
+// a pile, picks up eggs, drops them on the market's counter, collects the coins from the
+// till, and after a restart on the same save finds the stored counts and money intact.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "core/boot.h"
+#include "core/data.h"
+#include "core/game.h"
+#include "core/stack.h"
+#include "platform/engine.h"
+#include "platform/input_script.h"
+#include "platform/prefs.h"
+#include "player/player.h"
+#include "town/city.h"
+
+namespace hl {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Session {
+ public:
+  explicit Session(const fs::path& save) : engine_(Options(save)) {
+    engine_.log.echo = false;
+    game_ = BootGame(engine_, HAYLOFT_ASSETS);
+    thumb_ = std::make_unique<ScriptedInput>(engine_.input);
+  }
+  ~Session() {
+    thumb_.reset();
+    game_.reset();
+  }
+  bool booted() const { return game_ && game_->root; }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine_.Frame(1.0f / 60);
+  }
+  Player* player() {
+    Game* g = Game::active();
+    return g ? g->player() : nullptr;
+  }
+  Stack* StackAt(const char* path) {
+    GameObject* city = Game::active()->city->gameObject();
+    Transform* t = city->transform()->Find(path);
+    return t ? t->GetComponent<Stack>() : nullptr;
+  }
+  // Steers straight at `target` until the player stands within `radius` of it.
+  bool WalkTo(Vec3 target, float radius = 1.0f, int maxFrames = 900) {
+    for (int i = 0; i < maxFrames; ++i) {
+      Vec3 d = target - player()->transform()->position();
+      d.y = 0;
+      if (d.Length() <= radius) {
+        thumb_->Release();
+        Frames(30);  // come to rest
+        return true;
+      }
+      Vec3 n = d.Normalized();
+      thumb_->Hold({n.x, n.z});
+      Frames(1);
+    }
+    thumb_->Release();
+    return false;
+  }
+
+ private:
+  static EngineOptions Options(const fs::path& save) {
+    EngineOptions o;
+    o.prefs = OpenSqlitePrefs((save / "save.db").string());
+    return o;
+  }
+  Engine engine_;
+  std::unique_ptr<GameContext> game_;
+  std::unique_ptr<ScriptedInput> thumb_;
+};
+
+TEST(FarmWalk, PickDropSellCollectAndKeepItAll) {
+  fs::path save = fs::temp_directory_path() / ("hayloft-e2e-" + std::to_string(::getpid()));
+  fs::remove_all(save);
+  int money = 0, pile = 0, counter = 0;
+  {
+    Session run(save);
+    ASSERT_TRUE(run.booted());
+    run.Frames(90);  // the cover lifts
+    ASSERT_NE(run.player(), nullptr);
+    ASSERT_TRUE(run.player()->enabled());
+    run.Frames(300);  // the egg pile fills itself
+    Stack* eggs = run.StackAt("EggPile/Stack");
+    ASSERT_NE(eggs, nullptr);
+    EXPECT_GT(eggs->count(), 3);
+
+    ASSERT_TRUE(run.WalkTo({-9, 0, 4}, 1.5f)) << "reached the egg pile";
+    run.Frames(60);
+    Stack* carry = run.player()->stack.get();
+    EXPECT_EQ(carry->count(), 3) << "picked up to capacity, one per popTime";
+    EXPECT_TRUE(carry->isFull());
+
+    ASSERT_TRUE(run.WalkTo({-3, 0, 18}, 1.5f)) << "reached the counter";
+    run.Frames(120);
+    EXPECT_EQ(carry->count(), 0) << "the counter took the pile";
+    run.Frames(180);  // sold, coin by coin into the till
+    Stack* till = run.StackAt("Market1/Till/Stack");
+    EXPECT_GE(till->count(), 3);
+
+    ASSERT_TRUE(run.WalkTo({3.5f, 0, 18}, 1.2f)) << "reached the till";
+    run.Frames(240);
+    EXPECT_EQ(till->count(), 0);
+    EXPECT_GE(Data::money(), 3);
+    EXPECT_EQ(run.player()->money->count(), Data::money());
+    money = Data::money();
+    pile = eggs->count();
+    counter = run.StackAt("Market1/Counter/Stack")->count();
+    run.Frames(120);  // a little more play: the save commits within a second
+    pile = eggs->count();
+  }
+  {
+    Session again(save);
+    ASSERT_TRUE(again.booted());
+    again.Frames(90);
+    EXPECT_EQ(Data::money(), money);
+    EXPECT_EQ(again.player()->money->count(), money);
+    EXPECT_GE(again.StackAt("EggPile/Stack")->count(), pile) << "the pile's count was stored";
+    EXPECT_EQ(again.StackAt("Market1/Counter/Stack")->count(), counter);
+  }
+  fs::remove_all(save);
+}
+
+}  // namespace
+}  // namespace hl

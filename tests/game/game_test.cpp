@@ -1,0 +1,116 @@
+// Start-up and level loading: the cover's timeline, the stored level clamped to the
+// templates, and exactly one city whatever the calls.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/data.h"
+#include "core/game.h"
+#include "player/player.h"
+#include "support/game_world.h"
+#include "town/city.h"
+
+namespace hl {
+namespace {
+
+using test::GameWorld;
+
+// `levels` templates, each a city named CityN with a player, and the game loading them.
+Game* MakeGame(GameWorld& w, int levels) {
+    std::string list;
+    for (int i = 0; i < levels; ++i) {
+      std::string n = std::to_string(i);
+      w.templates->AddFile("levels/l" + n + ".json",
+                           R"({"name": "City)" + n + R"(", "components": {"City": {"player": "$Player"}},
+                               "children": [{"name": "Player", "components": {"Player": {}}}]})");
+      list += (i ? ", " : "") + std::string("\"levels/l") + n + ".json\"";
+    }
+    GameObject* g = w.Build(R"({"name": "Main", "children": [
+        {"name": "Loading", "components": {"Canvas": {}}, "children": [
+          {"name": "Cover", "components": {"Image": {"color": "#000000"}}}]},
+        {"name": "Game", "components": {"Game": {"load": "$Loading/Cover", "cityPrefabs": [)" +
+                            list + "]}}}]}");
+    return g ? g->GetComponentInChildren<Game>() : nullptr;
+}
+
+class GameTest : public ::testing::Test {
+ protected:
+  GameWorld w;
+  Game* MakeGame(int levels) { return hl::MakeGame(w, levels); }
+  int CityCount() {
+    std::vector<City*> cities;
+    w.engine.scene.FindObjectsOfType(cities, true);
+    return static_cast<int>(cities.size());
+  }
+  float CoverAlpha(Game* g) { return g->load->color.a; }
+};
+
+TEST_F(GameTest, StartUpTimeline) {
+  Game* game = MakeGame(2);
+  ASSERT_NE(game, nullptr);
+  EXPECT_FLOAT_EQ(CoverAlpha(game), 1) << "covered at once";
+  w.Advance(0.45f);
+  EXPECT_EQ(CityCount(), 0);
+  w.Advance(0.25f);  // 0.7 s: the fade out has not started
+  EXPECT_EQ(CityCount(), 0);
+  w.Advance(0.1f);  // 0.8 s
+  ASSERT_EQ(CityCount(), 1);
+  ASSERT_NE(game->player(), nullptr);
+  EXPECT_FALSE(game->player()->enabled()) << "no control behind the cover";
+  w.Advance(0.4f);  // 1.2 s
+  EXPECT_FALSE(game->player()->enabled());
+  EXPECT_GT(CoverAlpha(game), 0);
+  w.Advance(0.1f);  // 1.3 s
+  EXPECT_TRUE(game->player()->enabled());
+  EXPECT_FLOAT_EQ(CoverAlpha(game), 0);
+  EXPECT_EQ(game->city->name(), "City0") << "a fresh install loads the first level";
+}
+
+TEST_F(GameTest, ReloadDestroysTheOldCityBehindTheCover) {
+  Game* game = MakeGame(2);
+  w.Advance(1.5f);
+  Ref<City> first = game->city;
+  Data::SetLevel(1);
+  game->Load();
+  w.Advance(0.45f);
+  EXPECT_TRUE(first) << "still there while the cover fades in";
+  w.Advance(0.1f);  // 0.55 s after Load
+  EXPECT_FALSE(first);
+  EXPECT_EQ(CityCount(), 0);
+  w.Advance(0.3f);  // 0.85 s
+  EXPECT_EQ(CityCount(), 1);
+  EXPECT_EQ(game->city->name(), "City1");
+}
+
+TEST(Game, StoredLevelIsClampedToTheTemplates) {
+  struct Case {
+    int stored;
+    int loaded;
+  } cases[] = {{7, 4}, {-3, 0}, {2, 2}, {5, 4}};
+  for (const Case& c : cases) {
+    GameWorld w;
+    Data::SetLevel(c.stored);
+    Game* game = MakeGame(w, 5);
+    EXPECT_EQ(Data::level(), c.loaded) << "stored " << c.stored << ": the corrected value is stored";
+    w.Advance(1.5f);
+    ASSERT_NE(game->city.get(), nullptr);
+    EXPECT_EQ(game->city->name(), "City" + std::to_string(c.loaded));
+  }
+}
+
+TEST_F(GameTest, LoadsInQuickSuccessionLeaveExactlyOneCity) {
+  Game* game = MakeGame(3);
+  w.Advance(0.8f);  // the first city is being revealed
+  for (int i = 0; i < 4; ++i) {
+    Data::SetLevel(i % 3);
+    game->Load();
+    w.Advance(0.3f * static_cast<float>(i));
+  }
+  w.Advance(2);
+  EXPECT_EQ(CityCount(), 1);
+  EXPECT_EQ(game->city->name(), "City" + std::to_string(3 % 3));
+  EXPECT_TRUE(game->player()->enabled());
+}
+
+}  // namespace
+}  // namespace hl
