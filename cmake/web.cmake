@@ -1,0 +1,62 @@
+# The web build's pieces (Emscripten only): the system's header-only libraries made
+# visible to the cross compiler, the browser backend library, and the page itself:
+# index.html from our shell, index.js, index.wasm and index.data (assets and the font).
+# scripts/web.sh configures a build folder with this; see `make web`.
+
+# Emscripten searches only its own sysroot, and putting the host's include folder on
+# the path would mix the host's C library headers in. So the three header-only libraries
+# the code uses are linked, one folder each, into a folder of their own.
+set(HAYLOFT_SYSTEM_HEADERS ${CMAKE_BINARY_DIR}/system-headers)
+foreach(probe IN ITEMS nlohmann/json.hpp stb/stb_truetype.h glm/glm.hpp)
+  get_filename_component(folder ${probe} DIRECTORY)
+  find_path(HAYLOFT_HEADERS_${folder} ${probe} PATHS /usr/include /usr/local/include
+            NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  file(MAKE_DIRECTORY ${HAYLOFT_SYSTEM_HEADERS})
+  file(CREATE_LINK ${HAYLOFT_HEADERS_${folder}}/${folder} ${HAYLOFT_SYSTEM_HEADERS}/${folder}
+       SYMBOLIC)
+endforeach()
+include_directories(SYSTEM ${HAYLOFT_SYSTEM_HEADERS})
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+
+# The font goes into the bundle where the text code looks first, so that code needs no
+# web case.
+set(HAYLOFT_FONT_IN_BUNDLE /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+find_file(HAYLOFT_WEB_FONT DejaVuSans-Bold.ttf
+          PATHS /usr/share/fonts/truetype/dejavu /usr/share/fonts/TTF /usr/share/fonts/dejavu
+          NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+
+# The browser backend: the run loop on the page's canvas and the save's browser storage.
+function(hayloft_web_backend)
+  hayloft_sources(WEB_SRC src/backend/web)
+  add_library(hayloft_web STATIC ${WEB_SRC})
+  target_link_libraries(hayloft_web PUBLIC hayloft_gl hayloft_backend hayloft_engine)
+  # The template loader reports bad data by catching the JSON library's exceptions;
+  # catching costs speed in every function that can unwind, so only the loader pays.
+  file(GLOB loader CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/templates*.cpp
+       ${CMAKE_SOURCE_DIR}/src/platform/reflect*.cpp)
+  set_source_files_properties(${loader} PROPERTIES COMPILE_OPTIONS -sDISABLE_EXCEPTION_CATCHING=0)
+endfunction()
+
+# Turns the app target into the page: build/web/index.html and its companions.
+function(hayloft_web_page target)
+  set(web ${CMAKE_SOURCE_DIR}/src/backend/web)
+  file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX .html
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+               ${web}/shell.html ${web}/storage.js ${assets} ${HAYLOFT_WEB_FONT})
+  target_link_libraries(${target} PRIVATE hayloft_web)
+  target_link_options(${target} PRIVATE
+    "SHELL:--shell-file ${web}/shell.html"
+    "SHELL:--pre-js ${web}/storage.js"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+    "SHELL:--preload-file ${HAYLOFT_WEB_FONT}@${HAYLOFT_FONT_IN_BUNDLE}"
+    -lidbfs.js
+    -sFORCE_FILESYSTEM=1
+    -sALLOW_MEMORY_GROWTH=1
+    -sINITIAL_MEMORY=64MB
+    -sENVIRONMENT=web
+    -sDISABLE_EXCEPTION_CATCHING=0
+    # Debian's emscripten has no HTML minifier; the page is small anyway.
+    -sMINIFY_HTML=0)
+endfunction()

@@ -1,0 +1,44 @@
+// The catch ring's list of animals.
+#include <gtest/gtest.h>
+
+#include "farm/shepherd.h"
+#include "support/game_world.h"
+
+namespace hl {
+namespace {
+
+using test::GameWorld;
+
+TEST(Shepherd, FreeingRenumbersTheRest) {
+  GameWorld w;
+  auto* ring = w.Make<Shepherd>("Ring");
+  Animal* a[3];
+  for (int i = 0; i < 3; ++i) {
+    a[i] = w.Make<Animal>("A" + std::to_string(i));
+    ring->Catch(a[i]);
+    EXPECT_EQ(a[i]->index, i);
+  }
+  ring->Free(a[0]);
+  EXPECT_EQ(a[1]->index, 0) << "the new first follows the owner directly";
+  EXPECT_EQ(a[2]->index, 1);
+  EXPECT_EQ(a[0]->index, 0);
+  ASSERT_EQ(ring->animals.size(), 2u);
+  EXPECT_EQ(ring->animals[0].get(), a[1]);
+  ring->Free(a[2]);
+  EXPECT_EQ(a[1]->index, 0);
+}
+
+TEST(Shepherd, CatchNeverRefusesAndAZeroCapacityRingIsFull) {
+  GameWorld w;
+  auto* ring = w.Make<Shepherd>("Ring");
+  EXPECT_TRUE(ring->isFull());
+  EXPECT_TRUE(ring->isEmpty());
+  ring->maxCount = 1;
+  ring->Catch(w.Make<Animal>("A"));
+  ring->Catch(w.Make<Animal>("B"));
+  EXPECT_EQ(ring->animals.size(), 2u);
+  EXPECT_TRUE(ring->isFull());
+}
+
+}  // namespace
+}  // namespace hl
