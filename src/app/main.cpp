@@ -19,8 +19,7 @@ namespace {
 struct Options {
   bool headless = false;
   bool showcase = false;
-  bool walk = false;
-  float walkX = 0, walkY = 1, walkStart = 1.5f, walkSeconds = 2;
+  std::vector<hl::ScriptedWalk::Leg> walk;
   float seconds = -1;
   long frames = -1;
   std::string screenshot;
@@ -35,7 +34,7 @@ void PrintHelp() {
       "usage: hayloft [options]\n"
       "  --headless        run without a window (tests, benchmarks, the bot)\n"
       "  --showcase        show the engine showcase scene instead of the game\n"
-      "  --walk X,Y,T,S    hold the thumb towards (X, Y) from T s for S s (demos, screenshots)\n"
+      "  --walk X,Y,T,S[;...] hold the thumb towards (X, Y) from T s for S s; legs in turn\n"
       "  --seconds S       run S seconds of game time, then exit\n"
       "  --frames N        run N frames, then exit\n"
       "  --screenshot FILE after the last frame (--frames, default 30) write it as a PNG\n"
@@ -66,11 +65,11 @@ bool Parse(int argc, char** argv, Options& o) {
       o.showcase = true;
     } else if (a == "--walk") {
       const char* v = i + 1 < argc ? argv[++i] : nullptr;
-      if (!v || std::sscanf(v, "%f,%f,%f,%f", &o.walkX, &o.walkY, &o.walkStart, &o.walkSeconds) != 4) {
-        std::fprintf(stderr, "hayloft: --walk needs X,Y,START,SECONDS\n");
+      o.walk = v ? hl::ScriptedWalk::Parse(v) : std::vector<hl::ScriptedWalk::Leg>{};
+      if (o.walk.empty()) {
+        std::fprintf(stderr, "hayloft: --walk needs X,Y,START,SECONDS[;X,Y,START,SECONDS...]\n");
         return false;
       }
-      o.walk = true;
     } else if (a == "--no-vsync") {
       o.vsync = false;
     } else if (a == "--seconds") {
@@ -145,11 +144,9 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (options.walk) {
+  if (!options.walk.empty()) {
     auto* walk = engine.scene.CreateObject("ScriptedWalk")->AddComponent<hl::ScriptedWalk>();
-    walk->direction = {options.walkX, options.walkY};
-    walk->start = options.walkStart;
-    walk->duration = options.walkSeconds;
+    walk->legs = options.walk;
   }
 
   if (options.headless) {

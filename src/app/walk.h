@@ -1,8 +1,10 @@
-// A scripted walk for screenshots and demos: from `start` seconds of game time the
-// scripted thumb holds `direction` for `duration` seconds, then lets go.
+// A scripted walk for screenshots and demos: legs in turn, each holding the scripted
+// thumb towards a direction from `start` seconds of game time for `duration` seconds.
 #pragma once
 
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "platform/input_script.h"
 #include "platform/scene.h"
@@ -11,9 +13,15 @@ namespace hl {
 
 class ScriptedWalk : public Behaviour {
  public:
-  Vec2 direction{0, 1};
-  float start = 1.5f;
-  float duration = 2;
+  struct Leg {
+    Vec2 direction{0, 1};
+    float start = 1.5f;
+    float duration = 2;
+  };
+  std::vector<Leg> legs;
+
+  // "X,Y,START,SECONDS;X,Y,START,SECONDS..."; empty when any leg is malformed.
+  static std::vector<Leg> Parse(std::string_view text);
 
  protected:
   void Awake() override;
@@ -21,7 +29,8 @@ class ScriptedWalk : public Behaviour {
 
  private:
   std::unique_ptr<ScriptedInput> thumb_;
-  bool holding_ = false, done_ = false;
+  size_t leg_ = 0;
+  bool holding_ = false;
 };
 
 }  // namespace hl

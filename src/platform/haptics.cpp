@@ -1,28 +1,26 @@
+// The platform's haptics: the browser's vibration on the web, nothing elsewhere.
 #include "platform/haptics.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+// clang-format off
+EM_JS(int, hl_canVibrate, (), {
+  return typeof navigator !== "undefined" && typeof navigator.vibrate === "function" ? 1 : 0;
+});
+EM_JS(void, hl_vibrate, (int ms), { navigator.vibrate(ms); });
+// clang-format on
 #endif
 
 namespace hl {
 
-bool WebHaptics::supported() const {
 #ifdef __EMSCRIPTEN__
-  return EM_ASM_INT({ return typeof navigator !== "undefined" && !!navigator.vibrate ? 1 : 0; }) != 0;
-#else
-  return false;
-#endif
-}
+WebHaptics::WebHaptics() : supported_(hl_canVibrate() != 0) {}
 
 void WebHaptics::Play(HapticType type) {
-#ifdef __EMSCRIPTEN__
-  // Short enough to read as a tap rather than a buzz.
-  int ms = type == HapticType::Medium ? 25 : 10;
-  EM_ASM({ if (navigator.vibrate) navigator.vibrate($0); }, ms);
-#else
-  static_cast<void>(type);
-#endif
+  if (supported_) hl_vibrate(type == HapticType::Medium ? 25 : 10);
 }
+#endif
 
 std::unique_ptr<Haptics> MakePlatformHaptics() {
 #ifdef __EMSCRIPTEN__

@@ -1,3 +1,4 @@
+// The joystick's frame: read the pointer, then move the base and knob while shown.
 #include "player/control.h"
 
 #include <algorithm>
@@ -7,6 +8,15 @@
 #include "platform/tween.h"
 
 namespace hl {
+namespace {
+// Read afresh each time rather than kept from creation: a desktop window can be resized,
+// and the canvas lays itself out about the current centre.
+Vec3 ScreenCentre() {
+  const Input& in = CurrentEngine().input;
+  return {static_cast<float>(in.screenWidth()) * 0.5f, static_cast<float>(in.screenHeight()) * 0.5f,
+          0};
+}
+}  // namespace
 
 void Control::Reflect(Fields<Control>& f) {
   f("canvas", &Control::canvas)("area", &Control::area)("point", &Control::point)(
@@ -22,31 +32,21 @@ void Control::ResetShared() {
 
 void Control::Awake() {
   if (Transform* a = area.get()) initial_ = a->localPosition();
-  const Input& in = CurrentEngine().input;
-  center_ = {static_cast<float>(in.screenWidth()) * 0.5f,
-             static_cast<float>(in.screenHeight()) * 0.5f, 0};
   ClearTouch();
+  // Hidden until a level has loaded and asks for it.
   if (Canvas* c = canvas.get()) c->SetEnabled(false);
 }
 
 void Control::OnDisable() { ClearTouch(); }
 
-float Control::scale() const {
+Vec3 Control::ScreenToCanvas(Vec3 screen) const {
   const Canvas* c = canvas.get();
   float s = c ? c->scaleFactor() : 1.0f;
-  return s > 0 ? s : 1.0f;
+  return (screen - ScreenCentre()) / (s > 0 ? s : 1.0f);
 }
 
-Vec3 Control::ScreenToCanvas(Vec3 screen) const { return (screen - center_) / scale(); }
-
-void Control::Update() {
-  Engine& e = CurrentEngine();
-  // A button or slider in use owns the touch; the direction stays as it was.
-  if (e.ui.selected()) {
-    ClearTouch();
-    return;
-  }
-  const Input& in = e.input;
+void Control::ReadTouch() {
+  const Input& in = CurrentEngine().input;
   if (in.touchCount() > 0) {
     const Touch& t = in.GetTouch(0);
     touch = {t.position.x, t.position.y, 0};
@@ -60,23 +60,29 @@ void Control::Update() {
     stay = in.GetMouseButton(MouseButton::Left);
     up = in.GetMouseButtonUp(MouseButton::Left);
   }
+  // A press and a release in one frame count as the press.
   if (down) {
     stay = up = false;
   } else if (up) {
-    down = stay = false;
+    stay = false;
   }
+  // Some devices report a touch past the screen's edge.
   touch.x = std::clamp(touch.x, 0.0f, static_cast<float>(in.screenWidth()));
   touch.y = std::clamp(touch.y, 0.0f, static_cast<float>(in.screenHeight()));
+}
+
+void Control::Update() {
+  // A button or slider in use owns the pointer; the direction stays as it was.
+  if (CurrentEngine().ui.selected()) {
+    ClearTouch();
+    return;
+  }
+  ReadTouch();
 
   Canvas* c = canvas.get();
-  if (!c || !c->enabled()) return;
   Transform* base = area.get();
   Transform* knob = point.get();
-  if (!base || !knob) return;
-  // The screen centre is read now rather than kept from creation: the window may have
-  // been resized since.
-  center_ = {static_cast<float>(in.screenWidth()) * 0.5f,
-             static_cast<float>(in.screenHeight()) * 0.5f, 0};
+  if (!c || !c->enabled() || !base || !knob) return;
   canvasTouch = ScreenToCanvas(touch);
   if (down) {
     base->SetLocalPosition(canvasTouch);
@@ -84,6 +90,7 @@ void Control::Update() {
   }
   if (stay) {
     move = canvasTouch - base->localPosition();
+    // Past the rim the base trails the thumb at exactly `radius`.
     if (move.Length() > radius) {
       move = move.Normalized() * radius;
       base->SetLocalPosition(canvasTouch - move);
@@ -106,23 +113,28 @@ void Control::ShowStick(float duration) {
   Transform* base = area.get();
   if (!base) return;
   base->SetLocalPosition(initial_);
+  // Kills a hide still under way, so its end does not switch the canvas off again.
   tween::Kill(base);
   base->SetLocalScale(Vec3::Zero());
   tween::Scale(base, 1.0f, duration).SetEase(Ease::OutBack);
 }
 
 void Control::HideStick(float duration) {
+  // The direction is left as it is: the player stops on its own when it loses control,
+  // and the next ShowStick clears it.
+  auto hidden = [self = Ref<Control>(this)] {
+    ClearTouch();
+    Control* me = self.get();
+    if (Canvas* c = me ? me->canvas.get() : nullptr) c->SetEnabled(false);
+  };
   Transform* base = area.get();
   if (!base) {
-    SetStick(false);
+    hidden();
     return;
   }
   tween::Kill(base);
   base->SetLocalScale(Vec3::One());
-  tween::Scale(base, 0.0f, duration).SetEase(Ease::OutBack).OnComplete([this] {
-    ClearTouch();
-    if (Canvas* c = canvas.get()) c->SetEnabled(false);
-  });
+  tween::Scale(base, 0.0f, duration).SetEase(Ease::OutBack).OnComplete(hidden);
 }
 
 bool Control::stick() {

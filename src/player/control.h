@@ -13,17 +13,18 @@ namespace hl {
 
 class Control : public Behaviour {
  public:
-  // Shared state; at most one of down, stay and up is true in a frame.
+  // Shared state, written once a frame by the joystick; at most one of down, stay and
+  // up is true. Statics outlive an engine, so whoever starts a fresh world calls
+  // ResetShared (the test world does).
   static inline bool down = false, stay = false, up = false;
   static inline Vec3 touch, canvasTouch, direction;
-  // A fresh run starts from no touch and no direction.
   static void ResetShared();
 
-  Ref<Canvas> canvas;
+  Ref<Canvas> canvas;    // shown exactly while enabled
   Ref<Transform> area;   // the base, a child of the canvas
   Ref<Transform> point;  // the knob, a child of the base
   float radius = 200;
-  Vec3 move;
+  Vec3 move;  // the knob's offset from the base, canvas units
 
   static void Reflect(Fields<Control>& f);
   static Control* active();
@@ -44,10 +45,9 @@ class Control : public Behaviour {
 
  private:
   static void ClearTouch() { down = stay = up = false; }
-  float scale() const;
+  void ReadTouch();
 
-  Vec3 initial_;
-  Vec3 center_;
+  Vec3 initial_;  // the base's rest position
   static inline Ref<Control> active_;
 };
 

@@ -1,3 +1,5 @@
+// Feedback on request: the settings and the spacing of haptics and money sounds first,
+// then the particle system or sound asked for.
 #include "player/effect.h"
 
 #include "core/data.h"
@@ -23,31 +25,32 @@ void Effect::Haptic(HapticType type) {
   lastVibro_ = now + vibroTime;
 }
 
-void Effect::Sound(AudioSource* source) {
+void Effect::PlaySound(AudioSource* source) {
   if (source && Data::Get("Sound", true)) source->Play();
 }
 
 void Effect::Click() {
   Haptic(HapticType::Light);
-  Sound(clickSound.get());
+  PlaySound(clickSound.get());
 }
 
 void Effect::Money() {
   Haptic(HapticType::Light);
   double now = CurrentEngine().clock.time();
+  // The haptic above has had its own say; only the sound is spaced here.
   if (now <= lastMoney_) return;
   lastMoney_ = now + moneyTime;
-  Sound(moneySound.get());
+  PlaySound(moneySound.get());
 }
 
 void Effect::NoMoney() {
   Haptic(HapticType::Light);
-  Sound(noMoneySound.get());
+  PlaySound(noMoneySound.get());
 }
 
 void Effect::Item() {
   Haptic(HapticType::Light);
-  Sound(stackSound.get());
+  PlaySound(stackSound.get());
 }
 
 void Effect::LightVibro() { Haptic(HapticType::Light); }
@@ -62,6 +65,7 @@ void Effect::Puff(Vec3 point, float scale) {
   Haptic(HapticType::Medium);
   ParticleSystem* p = puff.get();
   if (!p) return;
+  // One system serves every puff: a new one moves it and starts it again.
   p->transform()->SetPosition(point);
   p->transform()->SetLocalScale({scale, scale, scale});
   p->Play();

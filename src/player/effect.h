@@ -35,10 +35,12 @@ class Effect : public Behaviour {
   void Love(Vec3 point);
 
  private:
+  // Spaced by vibroTime on game time; a request inside the spacing is dropped.
   void Haptic(HapticType type);
-  void Sound(AudioSource* source);
+  void PlaySound(AudioSource* source);
   static void Emit(ParticleSystem* system, Vec3 point, int count);
 
+  // Earliest game times after which the next haptic and money sound may play.
   double lastVibro_ = 0;
   double lastMoney_ = 0;
   static inline Ref<Effect> active_;

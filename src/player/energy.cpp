@@ -1,3 +1,4 @@
+// The gauge's fill, drain and countdown, and its pop-in and hide.
 #include "player/energy.h"
 
 #include <cstdio>
@@ -5,7 +6,8 @@
 namespace hl {
 namespace {
 constexpr const char* kCountdown = "Countdown";
-}
+constexpr float kPopTime = 0.25f;
+}  // namespace
 
 void Energy::Reflect(Fields<Energy>& f) {
   f("on", &Energy::on)("progress", &Energy::progress)("timer", &Energy::timer)(
@@ -23,36 +25,43 @@ bool Energy::isEmpty() const {
   return !o || !o->gameObject()->activeSelf();
 }
 
-void Energy::SetValue(float value) {
+void Energy::SetFill(float value) {
   if (Transform* p = progress.get()) {
     Vec3 s = p->localScale();
     p->SetLocalScale({value, s.y, s.z});
   }
+}
+
+void Energy::SetValue(float value) {
+  SetFill(value);
   if (Transform* o = on.get()) o->gameObject()->SetActive(value > 0);
 }
 
 void Energy::PopIn() {
-  if (!doHide || gameObject()->activeSelf()) return;
-  gameObject()->SetActive(true);
-  transform()->SetLocalScale(Vec3::Zero());
-  tween::Scale(transform(), 1.0f, 0.25f).SetEase(Ease::OutBack);
-}
-
-Tween Energy::BarTo(float end, float duration) {
-  Transform* p = progress.get();
-  if (!p) return tween::After(duration, [] {}, this);
-  return tween::ScaleX(p, end, duration).SetEase(Ease::Linear);
+  if (!doHide) return;
+  bool hidden = !gameObject()->activeSelf();
+  // Used again while the shrink after a Stop is still running: left alone, that shrink
+  // would end by hiding a gauge in use, so it grows back from where it is instead.
+  if (!hidden && !hiding_.IsAlive()) return;
+  hiding_.Kill();
+  if (hidden) {
+    gameObject()->SetActive(true);
+    transform()->SetLocalScale(Vec3::Zero());
+  }
+  popping_ = tween::Scale(transform(), 1.0f, kPopTime).SetEase(Ease::OutBack);
 }
 
 Tween Energy::Max(float maxTime, std::function<void()> onComplete) {
   PopIn();
-  maxDone_ = std::move(onComplete);
-  return BarTo(1, maxTime)
-      .OnStart([this] {
-        if (Transform* o = on.get()) o->gameObject()->SetActive(true);
+  // A missing bar still gives a tween of the right length, for the owner's sequence.
+  Tween fill = progress ? tween::ScaleX(progress.get(), 1, maxTime)
+                        : tween::After(maxTime, nullptr, this);
+  return fill.SetEase(Ease::Linear)
+      .OnStart([self = Ref<Energy>(this)] {
+        Energy* e = self.get();
+        if (Transform* o = e ? e->on.get() : nullptr) o->gameObject()->SetActive(true);
       })
-      .OnComplete([this] {
-        std::function<void()> done = std::move(maxDone_);
+      .OnComplete([done = std::move(onComplete)] {
         if (done) done();
       });
 }
@@ -60,23 +69,24 @@ Tween Energy::Max(float maxTime, std::function<void()> onComplete) {
 void Energy::Play(float value, float duration) {
   PopIn();
   if (Transform* o = on.get()) o->gameObject()->SetActive(true);
-  if (Transform* p = progress.get()) {
-    Vec3 s = p->localScale();
-    p->SetLocalScale({value, s.y, s.z});
-  }
-  BarTo(0, value * duration).OnComplete([this] { Stop(); });
+  SetFill(value);
+  Tween drain = progress ? tween::ScaleX(progress.get(), 0, value * duration)
+                         : tween::After(value * duration, nullptr, this);
+  drain.SetEase(Ease::Linear).OnComplete([self = Ref<Energy>(this)] {
+    if (Energy* e = self.get()) e->Stop();
+  });
   if (TextLabel* t = timer.get()) t->gameObject()->SetActive(true);
   timerValue_ = RoundToEvenInt(value * duration);
+  // The first step shows at once, the rest once a second.
   Tick();
   InvokeRepeating(kCountdown, 1, 1, [this] { Tick(); });
 }
 
 void Energy::Tick() {
   if (TextLabel* t = timer.get()) {
-    char text[32];
-    int v = timerValue_;
-    std::snprintf(text, sizeof text, "%d:%02d", v / 60, v % 60);
-    t->text = text;
+    char text[24];
+    std::snprintf(text, sizeof text, "%d:%02d", timerValue_ / 60, timerValue_ % 60);
+    t->text.assign(text);  // keeps the string's storage: no allocation once a second
   }
   --timerValue_;
 }
@@ -85,10 +95,13 @@ void Energy::Stop() {
   if (TextLabel* t = timer.get()) t->gameObject()->SetActive(false);
   CancelInvoke(kCountdown);
   if (Transform* o = on.get()) o->gameObject()->SetActive(false);
-  if (doHide)
-    tween::Scale(transform(), 0.0f, 0.25f).SetEase(Ease::InBack).OnComplete([this] {
-      gameObject()->SetActive(false);
-    });
+  if (!doHide) return;
+  popping_.Kill();
+  hiding_ = tween::Scale(transform(), 0.0f, kPopTime)
+                .SetEase(Ease::InBack)
+                .OnComplete([self = Ref<Energy>(this)] {
+                  if (Energy* e = self.get()) e->gameObject()->SetActive(false);
+                });
 }
 
 }  // namespace hl

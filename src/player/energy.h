@@ -25,7 +25,7 @@ class Energy : public Behaviour {
   void SetValue(float value);
   // Fills the bar to 1 over maxTime; owners append the returned tween to their shows.
   Tween Max(float maxTime, std::function<void()> onComplete = nullptr);
-  // Drains from `value` to 0; `duration` is how long a full bar lasts.
+  // Drains from `value` to 0, counting down; `duration` is how long a full bar lasts.
   void Play(float value, float duration);
   void Stop();
 
@@ -35,10 +35,10 @@ class Energy : public Behaviour {
  private:
   void PopIn();
   void Tick();
-  Tween BarTo(float end, float duration);
+  void SetFill(float value);
 
-  int timerValue_ = 0;
-  std::function<void()> maxDone_;
+  int timerValue_ = 0;  // seconds still to show
+  Tween popping_, hiding_;
 };
 
 }  // namespace hl

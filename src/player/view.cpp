@@ -1,4 +1,7 @@
+// The camera rig's follow, zoom, framings and fly-over, and the debug viewpoint.
 #include "player/view.h"
+
+#include <algorithm>
 
 #include "core/data.h"
 #include "platform/engine.h"
@@ -14,15 +17,15 @@ void View::Reflect(Fields<View>& f) {
 View* View::active() { return FindInstance(active_); }
 
 float View::zoom() const {
-  if (Data::creative()) return static_cast<float>(creativeZoom);
-  if (zooms.empty()) return static_cast<float>(creativeZoom);
+  // A stored step past the authored ones (fewer steps in a new build) takes the nearest.
+  if (Data::creative() || zooms.empty()) return static_cast<float>(creativeZoom);
   int i = std::clamp(Data::Get("Zoom", 1), 0, static_cast<int>(zooms.size()) - 1);
   return static_cast<float>(zooms[static_cast<size_t>(i)]);
 }
 
 void View::Awake() { UpdateZoom(0); }
 
-// LateUpdate: the target has moved this frame before the camera follows it.
+// Late: the player and the tweens have moved this frame before the camera follows.
 void View::LateUpdate() {
   float dt = CurrentEngine().clock.deltaTime();
   Transform* t = transform();
@@ -54,23 +57,20 @@ void View::UpdateZoom(float duration) {
   tween::Kill(c);
   float z = zoom();
   if (duration <= 0) {
-    // At once: no frame may show the old size.
-    if (c->orthographic)
-      c->orthographicSize = z;
-    else
-      c->fieldOfView = z;
+    // At once: not even the first frame may show the old size.
+    (c->orthographic ? c->orthographicSize : c->fieldOfView) = z;
     return;
   }
   Tween t = c->orthographic
                 ? TweenCameraSize(z, duration)
                 : tween::To([c] { return c->fieldOfView; }, [c](float v) { c->fieldOfView = v; },
                             z, duration, c);
+  // The settings panel may pause the game; the zoom still follows its slider.
   t.SetUnscaled();
 }
 
 void View::Frame(float factor, Vec3 euler, float duration) {
-  Camera* c = cam.get();
-  if (c) {
+  if (Camera* c = cam.get()) {
     tween::Kill(c);
     TweenCameraSize(zoom() * factor, duration).SetEase(Ease::InOutSine);
   }
@@ -81,18 +81,20 @@ void View::Frame(float factor, Vec3 euler, float duration) {
 void View::Show(Transform* target, float flyTime, float duration,
                 std::function<void()> onComplete) {
   SetEnabled(false);
-  Vec3 there = target->position();
-  Vec3 back = move ? move->position() : transform()->position();
-  showDone_ = std::move(onComplete);
+  Transform* t = transform();
+  // Both ends are taken now: the rig comes back to where the player stood, not to where
+  // it has walked meanwhile.
+  Vec3 there = target ? target->position() : t->position();
+  Vec3 back = move ? move->position() : t->position();
   tween::NewSequence()
-      .Append(tween::Move(transform(), there, flyTime).SetEase(Ease::InOutSine))
+      .Append(tween::Move(t, there, flyTime).SetEase(Ease::InOutSine))
       .AppendInterval(duration)
-      .Append(tween::Move(transform(), back, flyTime).SetEase(Ease::InOutSine))
-      .AppendCall([this] {
+      .Append(tween::Move(t, back, flyTime).SetEase(Ease::InOutSine))
+      .AppendCall([this, done = std::move(onComplete)] {
         SetEnabled(true);
-        std::function<void()> done = std::move(showDone_);
         if (done) done();
-      });
+      })
+      .SetTarget(this);  // dies with the rig, so the call never reaches a destroyed one
 }
 
 void Viewpointone::Update() {

@@ -21,7 +21,7 @@ class View : public Behaviour {
   float moveTime = 0.25f;
   Ref<Transform> look;  // optional point to turn towards
   float lookTime = 0.5f;
-  std::vector<int> zooms{18, 20, 22};
+  std::vector<int> zooms{18, 20, 22};  // indexed by the stored "Zoom"
   int creativeZoom = 16;
 
   static void Reflect(Fields<View>& f);
@@ -32,12 +32,15 @@ class View : public Behaviour {
 
   // Follows `target`, jumping to it at once.
   void SetTarget(Transform* target);
+  // Tweens the camera to the current zoom, on real time; 0 sets it at once.
   void UpdateZoom(float duration);
+  // Framings: orthographic size zoom x factor and the rig turned to fixed angles.
   void PlayMode(float duration) { Frame(1.0f, {0, 0, 0}, duration); }
   void MilkMode(float duration) { Frame(0.4f, {0, 60, 0}, duration); }
   void BucketMode(float duration) { Frame(0.6f, {0, 70, 0}, duration); }
   void ZoomMilkMode(float duration) { Frame(0.3f, {-25, 180, 0}, duration); }
-  // Flies to where `target` stands now, stays `duration`, flies back, then calls back.
+  // Flies to where `target` stands now, stays `duration`, flies back to where the
+  // follow target stands now, then follows again and calls back.
   void Show(Transform* target, float flyTime, float duration,
             std::function<void()> onComplete = nullptr);
 
@@ -52,16 +55,17 @@ class View : public Behaviour {
   Vec3 moveVelocity_;
   Vec3 lookVelocity_;
   Vec3 forward_;
-  std::function<void()> showDone_;
   static inline Ref<View> active_;
 };
 
-// The debug viewpoint: when the space key goes down, the camera follows this marker,
-// and five seconds later the game's player again.
+// The debug viewpoint, a marker placed in a level: when the space key goes down the
+// camera follows it, and five seconds after the last press the game's player again.
 class Viewpointone : public Behaviour {
  public:
   static void Reflect(Fields<Viewpointone>&) {}
-  // Who "the player" is: the game sets this so the engine layer stays out of it.
+  // Who the player is: the game sets this, so the camera need not know the game. It
+  // outlives engines, so it should reach the player through the single-instance
+  // lookups and capture nothing of one world.
   static inline std::function<Transform*()> player;
 
  protected:

@@ -1,0 +1,39 @@
+// hayloft in a browser: the engine with its save on the browser's storage, the game from
+// the preloaded bundle, sound, the state readout, then the browser's loop. A page has no
+// command line; the desktop's main (src/app/main.cpp) is not part of this build.
+#include <memory>
+#include <string>
+
+#include "app/web/state_readout.h"
+#include "backend/al/openal_audio.h"
+#include "backend/snapshot_prefs.h"
+#include "backend/web/browser_loop.h"
+#include "backend/web/browser_storage.h"
+#include "core/boot.h"
+#include "platform/engine.h"
+
+namespace {
+// Where --preload-file puts the assets in the page's file system (cmake/web.cmake).
+constexpr const char* kBundledAssets = "/assets";
+}  // namespace
+
+int main() {
+  hl::EngineOptions eo;
+  eo.prefs = hl::OpenSnapshotPrefs(std::string(hl::kBrowserSaveFolder) + "/hayloft.save",
+                                   hl::SyncBrowserStorage);
+  // Locals of main stay alive after it hands over to the browser (browser_loop.h).
+  hl::Engine engine(std::move(eo));
+  std::unique_ptr<hl::GameContext> game = hl::BootGame(engine, kBundledAssets);
+  if (!game->root) {
+    hl::ShowPageMessage("Hayloft could not start: its data has faults (see the browser's console).");
+    return 1;
+  }
+  engine.audio.SetDevice(hl::OpenSoundDevice(engine.log));  // silent, with a log line, if none
+  hl::InstallStateReadout();
+  std::string error;
+  if (!hl::RunInBrowser(engine, error)) {
+    hl::ShowPageMessage("Hayloft cannot run in this browser: " + error + ".");
+    return 1;
+  }
+  return 0;
+}
