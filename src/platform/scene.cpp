@@ -387,18 +387,26 @@ void Scene::RunPendingStarts() {
 
 // The running list is walked by index up to its length at the start: behaviours enabled
 // during the walk wait for the next frame, disabled ones leave a null that is skipped.
-void Scene::RunHook(uint8_t flag, void (Behaviour::*hook)()) {
+// `call` is a lambda so each hook is a direct virtual call in a tight loop.
+template <class Call>
+void Scene::RunHook(uint8_t flag, Call call) {
   ++iterating_;
   for (size_t i = 0, n = running_.size(); i < n; ++i) {
     Behaviour* b = running_[i];
-    if (b && b->started_ && (b->hooks_ & flag)) (b->*hook)();
+    if (b && b->started_ && (b->hooks_ & flag)) call(b);
   }
   if (--iterating_ == 0 && needsCompact_) Compact();
 }
 
-void Scene::RunFixedUpdate() { RunHook(Behaviour::kFixedUpdateHook, &Behaviour::FixedUpdate); }
-void Scene::RunUpdate() { RunHook(Behaviour::kUpdateHook, &Behaviour::Update); }
-void Scene::RunLateUpdate() { RunHook(Behaviour::kLateUpdateHook, &Behaviour::LateUpdate); }
+void Scene::RunFixedUpdate() {
+  RunHook(Behaviour::kFixedUpdateHook, [](Behaviour* b) { b->FixedUpdate(); });
+}
+void Scene::RunUpdate() {
+  RunHook(Behaviour::kUpdateHook, [](Behaviour* b) { b->Update(); });
+}
+void Scene::RunLateUpdate() {
+  RunHook(Behaviour::kLateUpdateHook, [](Behaviour* b) { b->LateUpdate(); });
+}
 
 void Scene::Compact() {
   needsCompact_ = false;

@@ -309,7 +309,8 @@ class Scene {
   friend class Transform;
   friend class CreationBatch;
 
-  void RunHook(uint8_t flag, void (Behaviour::*hook)());
+  template <class Call>
+  void RunHook(uint8_t flag, Call call);
   void Awaken(Component* c);
   void Enable(Behaviour* b);
   void Disable(Behaviour* b);
