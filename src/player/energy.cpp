@@ -10,8 +10,8 @@ constexpr float kPopTime = 0.25f;
 }  // namespace
 
 void Energy::Reflect(Fields<Energy>& f) {
-  f("on", &Energy::on)("progress", &Energy::progress)("timer", &Energy::timer)(
-      "doHide", &Energy::doHide);
+  f("on", &Energy::on)("progress", &Energy::progress)("timer", &Energy::timer)("doHide",
+                                                                               &Energy::doHide);
 }
 
 void Energy::Awake() {
@@ -54,8 +54,8 @@ void Energy::PopIn() {
 Tween Energy::Max(float maxTime, std::function<void()> onComplete) {
   PopIn();
   // A missing bar still gives a tween of the right length, for the owner's sequence.
-  Tween fill = progress ? tween::ScaleX(progress.get(), 1, maxTime)
-                        : tween::After(maxTime, nullptr, this);
+  Tween fill =
+      progress ? tween::ScaleX(progress.get(), 1, maxTime) : tween::After(maxTime, nullptr, this);
   return fill.SetEase(Ease::Linear)
       .OnStart([self = Ref<Energy>(this)] {
         Energy* e = self.get();

@@ -4,8 +4,10 @@
 #include <algorithm>
 
 #include "core/data.h"
+#include "core/game.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "player/player.h"
 
 namespace hl {
 
@@ -61,10 +63,9 @@ void View::UpdateZoom(float duration) {
     (c->orthographic ? c->orthographicSize : c->fieldOfView) = z;
     return;
   }
-  Tween t = c->orthographic
-                ? TweenCameraSize(z, duration)
-                : tween::To([c] { return c->fieldOfView; }, [c](float v) { c->fieldOfView = v; },
-                            z, duration, c);
+  Tween t = c->orthographic ? TweenCameraSize(z, duration)
+                            : tween::To([c] { return c->fieldOfView; },
+                                        [c](float v) { c->fieldOfView = v; }, z, duration, c);
   // The settings panel may pause the game; the zoom still follows its slider.
   t.SetUnscaled();
 }
@@ -105,8 +106,13 @@ void Viewpointone::Update() {
 }
 
 void Viewpointone::Setplayer() {
+  Transform* p = nullptr;
+  if (player) {
+    p = player();
+  } else if (Game* g = Game::active()) {
+    if (Player* pl = g->player()) p = pl->transform();
+  }
   View* v = View::active();
-  Transform* p = player ? player() : nullptr;
   if (v && p) v->SetTarget(p);
 }
 

@@ -63,9 +63,9 @@ class View : public Behaviour {
 class Viewpointone : public Behaviour {
  public:
   static void Reflect(Fields<Viewpointone>&) {}
-  // Who the player is: the game sets this, so the camera need not know the game. It
-  // outlives engines, so it should reach the player through the single-instance
-  // lookups and capture nothing of one world.
+  // Who the player is, when set (tests stand a plain object in); otherwise the current
+  // city's player. It outlives engines, so it should reach its object through a lookup
+  // and capture nothing of one world.
   static inline std::function<Transform*()> player;
 
  protected:

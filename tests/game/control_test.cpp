@@ -1,137 +1,269 @@
-// The floating joystick, driven through the engine's input like a real thumb.
+// The floating joystick: steering within the radius and the base dragged past it, the
+// touch state of presses and releases, a hidden joystick that reads but does not steer,
+// an interface control that owns the pointer, and the show and hide animations.
+#include "player/control.h"
+
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/engine.h"
-#include "platform/ui.h"
-#include "player/control.h"
 #include "support/game_world.h"
 
 namespace hl {
 namespace {
 
 using test::GameWorld;
+using E = Input::TouchEvent;
 
+void ExpectVec(Vec3 got, Vec3 want, float eps = 1e-3f) {
+  EXPECT_NEAR(got.x, want.x, eps);
+  EXPECT_NEAR(got.y, want.y, eps);
+  EXPECT_NEAR(got.z, want.z, eps);
+}
+
+// A joystick on its canvas with the base resting at (0, -500), as the persistent scene
+// has it, on a 1080 x 1920 screen (one pixel per canvas unit).
 class ControlTest : public ::testing::Test {
  protected:
   GameWorld w;
   Control* control = nullptr;
+  Canvas* canvas = nullptr;
   Transform* area = nullptr;
-  Transform* knob = nullptr;
+  Transform* point = nullptr;
 
   void SetUp() override {
-    // The reference screen: canvas units are pixels, the centre is (540, 960).
-    w.engine.input.SetScreenSize(1080, 1920);
-    w.engine.render.SetScreenSize(1080, 1920);
-    GameObject* g = w.Build(R"({"name": "Joystick", "components": {"Canvas": {},
-        "Control": {"canvas": "$", "area": "$Area", "point": "$Area/Point", "radius": 200}},
-      "children": [{"name": "Area", "position": [0, -500, 0], "components": {"RectTransform": {}},
-                    "children": [{"name": "Point", "components": {"RectTransform": {}}}]}]})");
+    GameObject* g = w.Build(R"({"name": "Joystick",
+      "components": {"Canvas": {}, "Control": {"canvas": "$", "area": "$Area", "point": "$Area/Point"}},
+      "children": [{"name": "Area", "position": [0, -500, 0], "children": [{"name": "Point"}]}]})");
+    ASSERT_NE(g, nullptr);
     control = g->GetComponent<Control>();
-    area = g->transform()->Find("Area");
-    knob = g->transform()->Find("Area/Point");
-    control->ShowStick(0);
+    canvas = g->GetComponent<Canvas>();
+    area = control->area.get();
+    point = control->point.get();
+  }
+
+  // Finger 0 at a point given in canvas units.
+  void Touch(E event, Vec2 canvasPoint) {
+    Input& in = w.engine.input;
+    Vec2 centre{in.screenWidth() * 0.5f, in.screenHeight() * 0.5f};
+    in.OnTouch(0, event, centre + canvasPoint * canvas->scaleFactor());
     w.Frame();
   }
-  // Screen pixels of a canvas point (canvas origin at the screen's centre).
-  static Vec2 Screen(float x, float y) { return {540 + x, 960 + y}; }
-  void Press(Vec2 p) {
-    w.engine.input.OnMouseMove(p);
-    w.engine.input.OnMouseButton(MouseButton::Left, true);
-    w.Frame();
+  void Show() {
+    control->ShowStick(0.25f);
+    w.Advance(0.3f);
   }
-  void DragTo(Vec2 p) {
-    w.engine.input.OnMouseMove(p);
-    w.Frame();
+  void ExpectState(bool down, bool stay, bool up) {
+    EXPECT_EQ(Control::down, down);
+    EXPECT_EQ(Control::stay, stay);
+    EXPECT_EQ(Control::up, up);
   }
 };
 
-TEST_F(ControlTest, ThumbBeyondTheRadiusDragsTheBaseAlong) {
-  Press(Screen(0, 0));
-  EXPECT_TRUE(Control::down);
-  EXPECT_EQ(area->localPosition(), Vec3::Zero()) << "the base jumps under the thumb";
-  DragTo(Screen(300, 400));
-  EXPECT_TRUE(Control::stay);
-  EXPECT_NEAR(control->move.x, 120, 1e-3);
-  EXPECT_NEAR(control->move.y, 160, 1e-3);
-  EXPECT_NEAR(area->localPosition().x, 180, 1e-3);
-  EXPECT_NEAR(area->localPosition().y, 240, 1e-3);
-  EXPECT_NEAR(Control::direction.x, 0.6f, 1e-5);
-  EXPECT_NEAR(Control::direction.y, 0.8f, 1e-5);
-  EXPECT_EQ(Control::direction.z, 0);
-  EXPECT_NEAR(knob->localPosition().x, 120, 1e-3);
-}
-
-TEST_F(ControlTest, ThumbWithinTheRadiusLeavesTheBaseWhereItIs) {
-  Press(Screen(0, 0));
-  DragTo(Screen(100, 0));
-  EXPECT_NEAR(Control::direction.x, 0.5f, 1e-5);
-  EXPECT_EQ(Control::direction.y, 0);
-  EXPECT_EQ(area->localPosition(), Vec3::Zero());
-}
-
-TEST_F(ControlTest, ReleaseRecentresAndStopsSteering) {
-  Press(Screen(0, 0));
-  DragTo(Screen(0, 150));
-  w.engine.input.OnMouseButton(MouseButton::Left, false);
-  w.Frame();
-  EXPECT_TRUE(Control::up);
-  EXPECT_EQ(Control::direction, Vec3::Zero());
-  EXPECT_NEAR(area->localPosition().y, -500, 1e-3) << "back at rest";
-}
-
-TEST_F(ControlTest, PressAndReleaseInOneFrameReadsAsDown) {
-  w.engine.input.OnMouseMove(Screen(10, 10));
-  w.engine.input.OnMouseButton(MouseButton::Left, true);
-  w.engine.input.OnMouseButton(MouseButton::Left, false);
-  w.Frame();
-  EXPECT_TRUE(Control::down);
-  EXPECT_FALSE(Control::stay);
-  EXPECT_FALSE(Control::up);
-}
-
-TEST_F(ControlTest, HiddenJoystickReadsTheTouchButKeepsTheDirection) {
-  Press(Screen(0, 0));
-  DragTo(Screen(100, 0));
-  control->HideStick(0.2f);
-  w.Advance(0.3f);
+TEST_F(ControlTest, StartsHidden) {
+  EXPECT_FALSE(canvas->enabled());
   EXPECT_FALSE(Control::stick());
-  DragTo(Screen(-100, 0));
-  EXPECT_TRUE(Control::stay);
-  EXPECT_NEAR(Control::touch.x, 440, 1e-3);
-  EXPECT_NEAR(Control::direction.x, 0.5f, 1e-5) << "nothing steers while hidden";
+  EXPECT_EQ(Control::active(), control);
 }
 
-TEST_F(ControlTest, TouchesOutsideTheScreenAreClamped) {
-  Press(Screen(0, 0));
-  DragTo({-50, 5000});
-  EXPECT_EQ(Control::touch.x, 0);
-  EXPECT_EQ(Control::touch.y, 1920);
+TEST_F(ControlTest, KnobFollowsTheThumbAndTheBaseTrailsPastTheRadius) {
+  struct Case {
+    const char* name;
+    Vec2 press, thumb;
+    Vec3 move, base, direction;
+  };
+  const Case cases[] = {
+      {"pulled past the rim", {0, 0}, {300, 400}, {120, 160, 0}, {180, 240, 0}, {0.6f, 0.8f, 0}},
+      {"inside the rim", {0, 0}, {100, 0}, {100, 0, 0}, {0, 0, 0}, {0.5f, 0, 0}},
+      {"exactly on the rim", {-200, 300}, {-200, 100}, {0, -200, 0}, {-200, 300, 0}, {0, -1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Show();
+    Touch(E::Down, c.press);
+    ExpectState(true, false, false);
+    ExpectVec(area->localPosition(), {c.press.x, c.press.y, 0});
+    ExpectVec(point->localPosition(), Vec3::Zero());
+
+    Touch(E::Move, c.thumb);
+    ExpectState(false, true, false);
+    ExpectVec(control->move, c.move);
+    ExpectVec(area->localPosition(), c.base);
+    ExpectVec(point->localPosition(), c.move);
+    ExpectVec(Control::direction, c.direction, 1e-5f);
+    ExpectVec(Control::canvasTouch, {c.thumb.x, c.thumb.y, 0});
+
+    // Held still: the same steering on the next frame.
+    w.Frame();
+    ExpectState(false, true, false);
+    ExpectVec(Control::direction, c.direction, 1e-5f);
+
+    Touch(E::Up, c.thumb);
+    ExpectState(false, false, true);
+    ExpectVec(area->localPosition(), {0, -500, 0});
+    ExpectVec(point->localPosition(), Vec3::Zero());
+    ExpectVec(Control::direction, Vec3::Zero());
+    w.Frame();
+    ExpectState(false, false, false);
+  }
 }
 
-TEST_F(ControlTest, AButtonInUseOwnsTheTouch) {
-  GameObject* b = w.Build(R"({"name": "Hud", "components": {"Canvas": {"sortOrder": 5}},
-      "children": [{"name": "Button", "components": {
-        "RectTransform": {"sizeDelta": [300, 300]}, "Image": {}, "Button": {}}}]})");
-  ASSERT_NE(b, nullptr);
-  Press(Screen(0, 0));  // on the button in the middle of the screen
-  EXPECT_FALSE(Control::down);
-  DragTo(Screen(150, 0));
-  EXPECT_FALSE(Control::stay);
-  EXPECT_EQ(Control::direction, Vec3::Zero());
+TEST_F(ControlTest, SmallScreensMeasureInCanvasUnitsAndTouchesClampToTheEdge) {
+  w.engine.render.SetScreenSize(540, 960);
+  w.engine.input.SetScreenSize(540, 960);
+  Show();
+  EXPECT_FLOAT_EQ(canvas->scaleFactor(), 0.5f);
+  ExpectVec(control->ScreenToCanvas({370, 680, 0}), {200, 400, 0});
+
+  // 150 x 200 pixels is 300 x 400 canvas units: the same pull as on the big screen.
+  w.engine.input.OnTouch(0, E::Down, {270, 480});
+  w.Frame();
+  w.engine.input.OnTouch(0, E::Move, {420, 680});
+  w.Frame();
+  ExpectVec(Control::direction, {0.6f, 0.8f, 0}, 1e-5f);
+
+  w.engine.input.OnTouch(0, E::Move, {-40, 1200});
+  w.Frame();
+  ExpectVec(Control::touch, {0, 960, 0});
+  ExpectVec(Control::canvasTouch, {-540, 960, 0});
 }
 
-TEST_F(ControlTest, ShowAndHideScaleTheBaseAndSwitchTheCanvas) {
-  control->HideStick(0.3f);
-  w.Advance(0.1f);
-  EXPECT_TRUE(Control::stick()) << "shown until the scale-down completes";
-  w.Advance(0.3f);
-  EXPECT_FALSE(Control::stick());
-  EXPECT_NEAR(area->localScale().x, 0, 1e-5);
-  control->ShowStick(0.3f);
+TEST_F(ControlTest, AMousePressAndReleaseInOneFrameReadsAsThePress) {
+  Show();
+  Input& in = w.engine.input;
+  in.OnMouseMove({540, 960});
+  in.OnMouseButton(MouseButton::Left, true);
+  in.OnMouseButton(MouseButton::Left, false);
+  w.Frame();
+  ExpectState(true, false, false);
+  ExpectVec(area->localPosition(), Vec3::Zero());
+  w.Frame();
+  ExpectState(false, false, true);
+  ExpectVec(area->localPosition(), {0, -500, 0});
+
+  // Held, the mouse steers like a thumb.
+  in.OnMouseButton(MouseButton::Left, true);
+  w.Frame();
+  in.OnMouseMove({540 + 50, 960});
+  w.Frame();
+  ExpectState(false, true, false);
+  ExpectVec(Control::direction, {0.25f, 0, 0}, 1e-5f);
+}
+
+TEST_F(ControlTest, HiddenItReadsTheTouchButKeepsTheDirection) {
+  Show();
+  Touch(E::Down, {0, 0});
+  Touch(E::Move, {100, 0});
+  ExpectVec(Control::direction, {0.5f, 0, 0}, 1e-5f);
+  Touch(E::Up, {100, 0});
+
+  Control::SetStick(false);
+  Control::direction = {0.5f, 0, 0};  // as the player last steered
+  Vec3 base = area->localPosition();
+  Touch(E::Down, {-300, 200});
+  ExpectState(true, false, false);
+  ExpectVec(Control::touch, {540 - 300, 960 + 200, 0});
+  Touch(E::Move, {-300, 600});
+  ExpectState(false, true, false);
+  ExpectVec(Control::touch, {540 - 300, 960 + 600, 0});
+  Touch(E::Up, {-300, 600});
+  ExpectState(false, false, true);
+  ExpectVec(Control::direction, {0.5f, 0, 0});
+  ExpectVec(area->localPosition(), base);
+}
+
+TEST_F(ControlTest, ACanceledTouchLetsGoLikeALift) {
+  Show();
+  Touch(E::Down, {0, 0});
+  Touch(E::Move, {0, 300});
+  Touch(E::Cancel, {0, 300});
+  ExpectState(false, false, true);
+  ExpectVec(Control::direction, Vec3::Zero());
+  ExpectVec(area->localPosition(), {0, -500, 0});
+}
+
+TEST_F(ControlTest, AThumbHeldWhileShownSteersFromTheRestPosition) {
+  Touch(E::Down, {0, -400});
+  control->ShowStick(0.25f);
+  ExpectVec(Control::direction, Vec3::Zero());
+  Touch(E::Move, {0, -400});
+  ExpectState(false, true, false);
+  ExpectVec(Control::direction, {0, 0.5f, 0}, 1e-5f);
+  ExpectVec(area->localPosition(), {0, -500, 0});
+}
+
+TEST_F(ControlTest, AnInterfaceControlInUseOwnsTheWholePress) {
+  Show();
+  // A button on a canvas of its own, centred 600 units above the screen's centre.
+  GameObject* ui = CreateUIObject(w.engine.scene, "Hud", nullptr);
+  ui->AddComponent<Canvas>()->sortOrder = 1;
+  GameObject* b = CreateUIObject(w.engine.scene, "Settings", ui->transform());
+  b->GetComponent<RectTransform>()->sizeDelta = {200, 200};
+  b->transform()->SetLocalPosition({0, 600, 0});
+  b->AddComponent<Image>();
+  b->AddComponent<Button>();
+
+  Control::direction = {0.3f, 0, 0};
+  Touch(E::Down, {0, 600});
+  ASSERT_NE(w.engine.ui.selected(), nullptr);
+  ExpectState(false, false, false);
+  Touch(E::Move, {0, 650});
+  ExpectState(false, false, false);
+  Touch(E::Up, {0, 650});
+  ExpectState(false, false, false);  // the release belongs to the button too
+  ExpectVec(Control::direction, {0.3f, 0, 0});
+  ExpectVec(area->localPosition(), {0, -500, 0});
+
+  // A press beside the button steers again.
+  Touch(E::Down, {0, -200});
+  ExpectState(true, false, false);
+  ExpectVec(area->localPosition(), {0, -200, 0});
+}
+
+TEST_F(ControlTest, ShowAndHideScaleTheBaseAndSwitchTheCanvasAtTheirEnds) {
+  control->ShowStick(0.5f);
+  EXPECT_TRUE(canvas->enabled()) << "shown at once";
   EXPECT_TRUE(Control::stick());
-  EXPECT_NEAR(area->localPosition().y, -500, 1e-3);
-  w.Advance(0.4f);
-  EXPECT_NEAR(area->localScale().x, 1, 1e-5);
+  ExpectVec(area->localScale(), Vec3::Zero());
+  w.Advance(0.25f);
+  EXPECT_GT(area->localScale().x, 0.5f);
+  w.Advance(0.3f);
+  ExpectVec(area->localScale(), Vec3::One());
+
+  Touch(E::Down, {0, 0});
+  control->HideStick(0.5f);
+  ExpectVec(area->localScale(), Vec3::One());
+  w.Advance(0.25f);
+  EXPECT_TRUE(canvas->enabled()) << "hidden only when the animation ends";
+  EXPECT_TRUE(Control::stay);
+  w.Advance(0.3f);
+  EXPECT_FALSE(canvas->enabled());
+  EXPECT_FALSE(Control::stick());
+  ExpectVec(area->localScale(), Vec3::Zero());
+
+  // Shown again in the middle of a hide: the hide's end must not switch it off.
+  control->ShowStick(0.5f);
+  w.Advance(0.6f);
+  control->HideStick(0.5f);
+  w.Advance(0.2f);
+  control->ShowStick(0.5f);
+  w.Advance(0.6f);
+  EXPECT_TRUE(canvas->enabled());
+  ExpectVec(area->localScale(), Vec3::One());
+}
+
+TEST_F(ControlTest, SetStickClearsTheTouchState) {
+  Show();
+  Touch(E::Down, {0, 0});
+  Touch(E::Move, {50, 0});
+  ASSERT_TRUE(Control::stay);
+  Control::SetStick(false);
+  ExpectState(false, false, false);
+  EXPECT_FALSE(canvas->enabled());
+  Control::SetStick(true);
+  EXPECT_TRUE(canvas->enabled());
+  ExpectState(false, false, false);
 }
 
 }  // namespace

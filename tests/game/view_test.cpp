@@ -1,10 +1,15 @@
-// The camera rig: zoom steps, framings, following and the fly-over.
+// The camera rig: zoom steps and framings, following and turning with critical damping,
+// the fly-over and its way back, and the debug viewpoint on the space key.
+#include "player/view.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
 
 #include "core/data.h"
 #include "platform/engine.h"
 #include "platform/render.h"
-#include "player/view.h"
 #include "support/game_world.h"
 
 namespace hl {
@@ -12,97 +17,195 @@ namespace {
 
 using test::GameWorld;
 
+void ExpectVec(Vec3 got, Vec3 want, float eps = 1e-3f) {
+  EXPECT_NEAR(got.x, want.x, eps);
+  EXPECT_NEAR(got.y, want.y, eps);
+  EXPECT_NEAR(got.z, want.z, eps);
+}
+
+// A rig with its camera. Stored settings are written before: it takes its zoom at creation.
+View* MakeRig(GameWorld& w, bool orthographic = true) {
+  GameObject* g = w.Build(std::string(R"({"name": "Rig", "components": {"View": {"cam": "$Camera"}},
+      "children": [{"name": "Camera", "components": {"Camera": {"orthographic": )") +
+                          (orthographic ? "true" : "false") + "}}}]}");
+  return g ? g->GetComponent<View>() : nullptr;
+}
+
 class ViewTest : public ::testing::Test {
  protected:
   GameWorld w;
   View* view = nullptr;
   Camera* cam = nullptr;
-  Transform* target = nullptr;
+  Transform* rig = nullptr;
+  Transform* player = nullptr;
 
   void Make() {
-    GameObject* g = w.Build(R"({"name": "Rig", "components": {"View": {"cam": "$Camera"}},
-        "children": [{"name": "Camera", "components": {"Camera": {"orthographic": true}}}]})");
-    view = g->GetComponent<View>();
+    view = MakeRig(w);
+    ASSERT_NE(view, nullptr);
     cam = view->cam.get();
-    target = w.Make("Target")->transform();
+    rig = view->transform();
+    player = w.Make("Player")->transform();
   }
+  void TearDown() override { Viewpointone::player = nullptr; }
 };
 
-TEST_F(ViewTest, ZoomStepsAndFramings) {
+TEST(View, StoredZoomPicksAStepAndCreativeModeItsOwn) {
+  struct Case {
+    int zoom;  // -100: nothing stored
+    bool creative;
+    float want;
+  } cases[] = {{-100, false, 20}, {0, false, 18}, {2, false, 22},
+               {0, true, 16},     {2, true, 16},  {7, false, 22}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("Zoom " + std::to_string(c.zoom) + (c.creative ? ", creative" : ""));
+    GameWorld w;
+    if (c.zoom != -100) Data::Set("Zoom", c.zoom);
+    Data::SetCreative(c.creative);
+    View* v = MakeRig(w);
+    EXPECT_FLOAT_EQ(v->zoom(), c.want);
+    EXPECT_FLOAT_EQ(v->cam->orthographicSize, c.want) << "set at creation, before any frame";
+  }
+}
+
+TEST_F(ViewTest, FramingsScaleTheZoomAndTurnTheRig) {
   Data::Set("Zoom", 2);
   Make();
-  EXPECT_FLOAT_EQ(view->zoom(), 22);
-  EXPECT_FLOAT_EQ(cam->orthographicSize, 22) << "set at creation without a tween";
-  view->MilkMode(0.5f);
-  w.Advance(0.6f);
-  EXPECT_NEAR(cam->orthographicSize, 8.8f, 1e-4);
-  EXPECT_NEAR(view->transform()->eulerAngles().y, 60, 1e-3);
-  view->PlayMode(0.5f);
-  w.Advance(0.6f);
-  EXPECT_NEAR(cam->orthographicSize, 22, 1e-4);
-}
-
-TEST_F(ViewTest, CreativeModeUsesItsOwnZoom) {
-  Data::Set("Zoom", 0);
-  Data::SetCreative(true);
-  Make();
-  EXPECT_FLOAT_EQ(view->zoom(), 16);
-}
-
-TEST_F(ViewTest, SetTargetJumpsThenFollowsWithoutOvershoot) {
-  Make();
-  target->SetPosition({100, 0, 50});
-  view->SetTarget(target);
-  EXPECT_EQ(view->transform()->position(), Vec3(100, 0, 50)) << "no glide after SetTarget";
-  target->SetPosition({110, 0, 50});
-  float last = 100;
-  for (int i = 0; i < 120; ++i) {
-    w.Frame();
-    float x = view->transform()->position().x;
-    EXPECT_GE(x, last - 1e-4f);
-    EXPECT_LE(x, 110 + 1e-4f) << "never passes the target";
-    last = x;
+  struct Case {
+    const char* name;
+    void (*mode)(View&, float);
+    float size;
+    Vec3 euler;
+  } cases[] = {{"MilkMode", [](View& v, float d) { v.MilkMode(d); }, 8.8f, {0, 60, 0}},
+               {"BucketMode", [](View& v, float d) { v.BucketMode(d); }, 13.2f, {0, 70, 0}},
+               {"ZoomMilkMode", [](View& v, float d) { v.ZoomMilkMode(d); }, 6.6f, {-25, 180, 0}},
+               {"PlayMode", [](View& v, float d) { v.PlayMode(d); }, 22, {0, 0, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    float before = cam->orthographicSize;
+    c.mode(*view, 1.0f);
+    w.Advance(0.5f);
+    // InOutSine: halfway in time is halfway in value.
+    EXPECT_NEAR(cam->orthographicSize, (before + c.size) / 2, 0.3f);
+    w.Advance(0.55f);
+    EXPECT_NEAR(cam->orthographicSize, c.size, 1e-4f);
+    Quat want = Quat::Euler(c.euler);
+    ExpectVec(rig->forward(), want * Vec3::Forward());
+    ExpectVec(rig->up(), want * Vec3::Up());
   }
-  EXPECT_NEAR(last, 110, 1e-2);
 }
 
-TEST_F(ViewTest, ShowFliesOverAndBackToWhereThePlayerStood) {
+TEST(View, UpdateZoomRunsOnRealTimeForEitherProjection) {
+  for (bool orthographic : {true, false}) {
+    SCOPED_TRACE(orthographic ? "orthographic" : "perspective");
+    GameWorld w;
+    View* v = MakeRig(w, orthographic);
+    Camera* c = v->cam.get();
+    float& size = orthographic ? c->orthographicSize : c->fieldOfView;
+    EXPECT_FLOAT_EQ(size, 20);
+    Data::Set("Zoom", 0);
+    w.engine.clock.timeScale = 0;  // a paused game still zooms
+    v->UpdateZoom(0.5f);
+    w.Advance(0.25f);
+    EXPECT_GT(size, 18.01f);
+    EXPECT_LT(size, 19.99f);
+    w.Advance(0.3f);
+    EXPECT_FLOAT_EQ(size, 18);
+  }
+}
+
+TEST_F(ViewTest, SetTargetJumpsAndThenTheRigGlidesCriticallyDamped) {
   Make();
-  view->SetTarget(target);
+  player->SetPosition({100, 0, 50});
+  view->SetTarget(player);
+  ExpectVec(rig->position(), {100, 0, 50}, 0);
+
+  player->SetPosition({110, 0, 50});
+  float last = 100;
+  for (int frame = 1; frame <= 120; ++frame) {
+    w.Frame();
+    float x = rig->position().x;
+    EXPECT_GE(x, last) << "frame " << frame;
+    EXPECT_LE(x, 110) << "never passes the target, frame " << frame;
+    last = x;
+    // A critically damped step after one smoothing time (0.25 s): 1 - 3 e^-2 of the way.
+    if (frame == 15) {
+      EXPECT_NEAR(x - 100, 10 * (1 - 3 * std::exp(-2.0f)), 0.2f);
+    }
+  }
+  EXPECT_NEAR(last, 110, 1e-3f);
+  EXPECT_FLOAT_EQ(rig->position().z, 50);
+}
+
+TEST_F(ViewTest, TheRigTurnsTowardsItsLookTarget) {
+  Make();
+  Transform* barn = w.Make("Barn")->transform();
+  barn->SetPosition({20, 0, 0});
+  view->look = barn;
+  w.Advance(3);
+  ExpectVec(rig->forward(), {1, 0, 0}, 1e-3f);
+}
+
+TEST_F(ViewTest, ShowFliesOverStaysAndComesBackToWhereThePlayerStood) {
+  Make();
+  view->SetTarget(player);
   Transform* sight = w.Make("Sight")->transform();
   sight->SetPosition({0, 0, 30});
-  bool done = false;
+  player->SetPosition({6, 0, 0});
+  w.Frame();  // the rig lags a little behind the player
+  ASSERT_LT(rig->position().x, 5.9f);
+  int calls = 0;
   Vec3 landed;
   view->Show(sight, 1, 2.5f, [&] {
-    done = true;
-    landed = view->transform()->position();
+    ++calls;
+    landed = rig->position();
   });
-  target->SetPosition({-20, 0, 0});  // the player walks off meanwhile
-  w.Advance(1.5f);
-  EXPECT_NEAR(view->transform()->position().z, 30, 1e-3);
-  w.Advance(2.0f);  // 3.5 s: on the way back
-  EXPECT_FALSE(done);
-  EXPECT_FALSE(view->enabled()) << "no following during the show";
-  w.Advance(1.2f);  // 4.7 s: fly 1 + stay 2.5 + fly 1
-  EXPECT_TRUE(done);
+  EXPECT_FALSE(view->enabled()) << "following stops at once";
+  player->SetPosition({-20, 0, 0});  // the player walks off meanwhile
+
+  w.Advance(1.1f);
+  ExpectVec(rig->position(), {0, 0, 30});
+  w.Advance(2.3f);  // 3.4 s: still staying
+  ExpectVec(rig->position(), {0, 0, 30});
+  EXPECT_EQ(calls, 0);
+  w.Advance(1.2f);  // 4.6 s: fly 1 + stay 2.5 + fly 1
+  EXPECT_EQ(calls, 1);
   EXPECT_TRUE(view->enabled());
-  EXPECT_NEAR(landed.x, 0, 1e-3) << "back where the player stood when the show began";
-  EXPECT_NEAR(landed.z, 0, 1e-3);
+  ExpectVec(landed, {6, 0, 0});
+
+  // Following again, it glides on to where the player is now.
+  w.Advance(2);
+  ExpectVec(rig->position(), {-20, 0, 0}, 1e-2f);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ViewTest, ARigDestroyedDuringAShowCallsNothing) {
+  Make();
+  Transform* sight = w.Make("Sight")->transform();
+  bool called = false;
+  view->Show(sight, 0.5f, 0.5f, [&] { called = true; });
+  Destroy(view->gameObject());
+  w.Advance(2);
+  EXPECT_FALSE(called);
 }
 
 TEST_F(ViewTest, TheSpaceKeyVisitsTheViewpointForFiveSeconds) {
   Make();
-  view->SetTarget(target);
+  view->SetTarget(player);
   auto* marker = w.Make<Viewpointone>("Viewpointone");
   marker->transform()->SetPosition({40, 0, 40});
-  Viewpointone::player = [this] { return target; };
+  Viewpointone::player = [] { return CurrentScene().Find("Player")->transform(); };
+
+  w.Advance(1);
+  ExpectVec(rig->position(), Vec3::Zero());  // nothing without the key
   w.Key(' ');
   w.Frame();
-  w.Frame();
   EXPECT_EQ(view->move.get(), marker->transform());
-  w.Advance(5.1f);
-  EXPECT_EQ(view->move.get(), target);
-  Viewpointone::player = nullptr;
+  ExpectVec(rig->position(), {40, 0, 40});  // a jump, not a glide
+  w.Advance(4.9f);
+  EXPECT_EQ(view->move.get(), marker->transform());
+  w.Advance(0.2f);
+  EXPECT_EQ(view->move.get(), player);
+  ExpectVec(rig->position(), Vec3::Zero());
 }
 
 }  // namespace
