@@ -14,6 +14,7 @@
 #include "platform/input_script.h"
 #include "platform/prefs.h"
 #include "player/player.h"
+#include "support/temp_dir.h"
 #include "town/city.h"
 
 namespace hl {
@@ -75,8 +76,8 @@ class Session {
 };
 
 TEST(FarmWalk, PickDropSellCollectAndKeepItAll) {
-  fs::path save = fs::temp_directory_path() / ("hayloft-e2e-" + std::to_string(::getpid()));
-  fs::remove_all(save);
+  test::TempDir dir("hayloft-e2e");
+  const fs::path& save = dir.path;
   int money = 0, pile = 0, counter = 0;
   {
     Session run(save);
@@ -122,7 +123,6 @@ TEST(FarmWalk, PickDropSellCollectAndKeepItAll) {
     EXPECT_GE(again.StackAt("EggPile/Stack")->count(), pile) << "the pile's count was stored";
     EXPECT_EQ(again.StackAt("Market1/Counter/Stack")->count(), counter);
   }
-  fs::remove_all(save);
 }
 
 }  // namespace

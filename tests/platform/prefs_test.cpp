@@ -18,33 +18,19 @@
 
 #include "platform/log.h"
 
+#include "support/temp_dir.h"
+
 namespace hl {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "hayloft-prefs-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  fs::path path;
+using test::ReadBytes;
+using test::WriteBytes;
+
+struct TempDir : test::TempDir {
+  TempDir() : test::TempDir("hayloft-prefs") {}
 };
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 // Damaged saves moved aside in `dir` (their WAL companions not counted).
 std::vector<fs::path> MovedAside(const fs::path& dir) {

@@ -20,33 +20,19 @@
 #include "backend/snapshot_format.h"
 #include "platform/log.h"
 
+#include "support/temp_dir.h"
+
 namespace hl {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "hayloft-snapshot-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  fs::path path;
+using test::ReadBytes;
+using test::WriteBytes;
+
+struct TempDir : test::TempDir {
+  TempDir() : test::TempDir("hayloft-snapshot") {}
 };
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
 
@@ -242,6 +228,20 @@ TEST_F(SnapshotSave, FilesLandAtMostOncePerSecondOfPlayAndEachIsAnnounced) {
   store->Tick(0.016f);
   EXPECT_EQ(OnDisk("Level"), 4);
   EXPECT_EQ(written, 3);
+
+  // Games rewrite values they already hold every frame; only a real change is written.
+  store->SetFloat("Zero", 0.0f);
+  store->SetString("Name", "hay");
+  store->Tick(1.0f);
+  EXPECT_EQ(written, 4);
+  store->SetInt("Level", 4);
+  store->SetFloat("Zero", 0.0f);
+  store->SetString("Name", "hay");
+  store->Tick(1.0f);
+  EXPECT_EQ(written, 4);
+  store->SetFloat("Zero", -0.0f);  // equal as a number, not as stored bits
+  store->Tick(1.0f);
+  EXPECT_EQ(written, 5);
 }
 
 TEST_F(SnapshotSave, SaveDeleteAllAndExitWriteAtOnce) {
