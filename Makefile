@@ -4,7 +4,7 @@ ifeq ($(shell test $(JOBS) -gt 4 && echo big),big)
 JOBS := 4
 endif
 
-.PHONY: deps play test test-asan bench build release clean
+.PHONY: deps play test test-asan bench build release web serve clean
 
 deps:
 	@bash scripts/deps.sh
@@ -21,12 +21,23 @@ play: release
 	@./build/release/hayloft $(ARGS) || [ $$? -eq 3 ]  # 3: no display, already said in one line
 
 test: build
+	@JOBS=$(JOBS) bash scripts/web.sh --if-available
 	@ctest --preset debug -j $(JOBS)
 
 test-asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 	@ctest --preset asan -j $(JOBS)
+
+# The browser build in build/web (index.html and its companions).
+web: deps
+	@JOBS=$(JOBS) bash scripts/web.sh
+
+# Serves build/web to this machine and to phones on the same network.
+PORT ?= 8000
+serve: web
+	@echo "serve: http://localhost:$(PORT)/ (from a phone: this machine's address, port $(PORT)); Ctrl-C stops"
+	@cd build/web && python3 -m http.server $(PORT)
 
 bench: release
 	@for b in build/release/bench/bench_*; do echo "== $$b"; $$b; done

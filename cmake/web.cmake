@@ -4,10 +4,10 @@
 # scripts/web.sh configures a build folder with this; see `make web`.
 
 # Emscripten searches only its own sysroot, and putting the host's include folder on
-# the path would mix the host's C library headers in. So the three header-only libraries
-# the code uses are linked, one folder each, into a folder of their own.
+# the path would mix the host's C library headers in. So the header-only libraries the
+# code uses are linked, one folder each, into a folder of their own.
 set(HAYLOFT_SYSTEM_HEADERS ${CMAKE_BINARY_DIR}/system-headers)
-foreach(probe IN ITEMS nlohmann/json.hpp stb/stb_truetype.h glm/glm.hpp)
+foreach(probe IN ITEMS nlohmann/json.hpp stb/stb_truetype.h)
   get_filename_component(folder ${probe} DIRECTORY)
   find_path(HAYLOFT_HEADERS_${folder} ${probe} PATHS /usr/include /usr/local/include
             NO_CMAKE_FIND_ROOT_PATH REQUIRED)

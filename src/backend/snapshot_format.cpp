@@ -3,9 +3,9 @@
 // refused. It never trusts a length beyond the bytes that are there.
 #include "backend/snapshot_format.h"
 
-#include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <system_error>
 
 namespace hl {
@@ -13,6 +13,18 @@ namespace {
 
 constexpr std::string_view kHeader = "hayloft-save 1\n";
 constexpr std::string_view kEnd = "end ";
+
+// std::bit_cast is not in every standard library this builds with (Emscripten's).
+uint32_t BitsOf(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+float FloatOf(uint32_t bits) {
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
 
 void AppendNumber(std::string& out, long long n) {
   char digits[24];
@@ -22,7 +34,7 @@ void AppendNumber(std::string& out, long long n) {
 
 void AppendBits(std::string& out, float f) {
   static constexpr char kHex[] = "0123456789abcdef";
-  uint32_t bits = std::bit_cast<uint32_t>(f);
+  uint32_t bits = BitsOf(f);
   for (int shift = 28; shift >= 0; shift -= 4) out.push_back(kHex[(bits >> shift) & 0xfu]);
 }
 
@@ -85,7 +97,7 @@ class Reader {
     uint32_t bits = 0;
     for (char c : hex) bits = bits << 4 | static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
     at_ += 8;
-    return std::bit_cast<float>(bits);
+    return FloatOf(bits);
   }
   // A length, a space, then that many bytes.
   std::string_view Sized(const char* what) {

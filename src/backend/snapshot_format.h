@@ -1,15 +1,16 @@
 // The snapshot save format: every key of the settings store in one small text file, one
-// record per line, keys in byte order. Keys and texts are written with their length, so
-// any bytes (spaces, line breaks, NUL) round-trip; floats are written as their 32-bit
-// pattern, so they come back bit for bit. A final line counts the records: a file cut
-// short anywhere is refused instead of read as a smaller save.
+// record per line, keys in byte order. Keys and texts carry their length, so any bytes
+// round-trip; floats are written as their 32-bit pattern, so they come back bit for bit.
+// A final line counts the records: a file cut short is refused, never read as less.
+#pragma once
+
+// A save of three keys:
 //
 //   hayloft-save 1
 //   i 5 Money 120            integer: key length, key, decimal value
 //   f 3 a.x 3f800000         float: key length, key, 8 hex digits of its bits
 //   t 4 Name 3 hay           text: key length, key, text length, text
 //   end 3
-#pragma once
 
 #include <map>
 #include <string>

@@ -110,12 +110,16 @@ class SnapshotPrefs final : public Prefs {
   }
   template <class T>
   void Put(std::string_view key, T value) {
-    // Rewriting a known key, the common case during play, allocates nothing.
+    // Rewriting a known key, the common case during play, allocates nothing; rewriting
+    // it with the value it holds (compared bit for bit) leaves nothing to write.
     auto it = values_.find(key);
-    if (it != values_.end()) {
-      it->second = value;
-    } else {
+    if (it == values_.end()) {
       values_.emplace(std::string(key), value);
+    } else if (const T* held = std::get_if<T>(&it->second);
+               held && std::memcmp(held, &value, sizeof value) == 0) {
+      return;
+    } else {
+      it->second = value;
     }
     dirty_ = true;
   }
@@ -163,6 +167,7 @@ void SnapshotPrefs::SetString(std::string_view key, std::string_view value) {
   auto it = values_.find(key);
   if (it != values_.end()) {
     if (std::string* s = std::get_if<std::string>(&it->second)) {
+      if (*s == value) return;
       s->assign(value);
     } else {
       it->second = std::string(value);
@@ -211,7 +216,8 @@ bool SnapshotPrefs::Write() {
 // Moves a damaged save aside as "<name>.corrupt-<unix time>" so the player's data can
 // still be looked at; returns the new name, or "" with `error` set.
 std::string MoveAside(const std::string& path, std::string& error) {
-  std::string stem = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+  std::string stem =
+      path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
   std::string aside = stem;
   // Two damaged saves within a second must not overwrite each other.
   for (int n = 1; std::filesystem::exists(aside); ++n) aside = stem + "-" + std::to_string(n);

@@ -33,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   hl::SnapshotValues values;
   std::string error;
   if (!hl::ParseSnapshot(bytes, values, error)) {
-    if (!values.empty() || error.empty() || error.find('\n') != std::string::npos)
-      __builtin_trap();
+    if (!values.empty() || error.empty() || error.find('\n') != std::string::npos) __builtin_trap();
     return 0;
   }
   std::string written, rewritten;

@@ -25,7 +25,8 @@ int main() {
   hl::Engine engine(std::move(eo));
   std::unique_ptr<hl::GameContext> game = hl::BootGame(engine, kBundledAssets);
   if (!game->root) {
-    hl::ShowPageMessage("Hayloft could not start: its data has faults (see the browser's console).");
+    hl::ShowPageMessage(
+        "Hayloft could not start: its data has faults (see the browser's console).");
     return 1;
   }
   engine.audio.SetDevice(hl::OpenSoundDevice(engine.log));  // silent, with a log line, if none

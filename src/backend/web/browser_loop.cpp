@@ -1,9 +1,5 @@
-// The browser run loop. Events arrive between frames through the page's listeners and
-// queue in the engine's Input; one loop turn, called by the browser before a repaint:
-//   1. the canvas follows its layout box: CSS size times the device pixel ratio;
-//   2. the time since the last turn (none is handed over after the page was hidden);
-//   3. one engine frame, drawn offscreen and shown on the canvas;
-//   4. after the first turn, the page is told (it takes the loading bar away).
+// The browser run loop: the page's events feed the engine's Input between turns, and the
+// browser calls one turn before each repaint (its phases are listed at Turn, below).
 #include "backend/web/browser_loop.h"
 
 #define GLFW_INCLUDE_NONE
@@ -14,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "backend/gl/gl_renderer.h"
 #include "platform/engine.h"
@@ -77,6 +74,7 @@ void FollowLayout(Page& p) {
 // Browsers keep sound suspended until the player acts on the page, and only some events
 // count: the end of a touch, a click, a key. Emscripten's OpenAL tries once, on the first
 // touchstart, which some browsers refuse; so every input event tries until it runs.
+// clang-format off
 EM_JS(int, ResumeSound, (), {
   if (typeof AL == 'undefined' || !AL.contexts) return 1;
   var running = 1;
@@ -89,6 +87,7 @@ EM_JS(int, ResumeSound, (), {
   }
   return running;
 });
+// clang-format on
 
 void WakeSound(Page& p) {
   if (!p.audioRunning) p.audioRunning = ResumeSound() != 0;
@@ -96,7 +95,7 @@ void WakeSound(Page& p) {
 
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* data) {
   Page& p = *static_cast<Page*>(data);
-  Input::TouchEvent kind = type == EMSCRIPTEN_EVENT_TOUCHSTART ? Input::TouchEvent::Down
+  Input::TouchEvent kind = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? Input::TouchEvent::Down
                            : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? Input::TouchEvent::Move
                            : type == EMSCRIPTEN_EVENT_TOUCHEND  ? Input::TouchEvent::Up
                                                                 : Input::TouchEvent::Cancel;
@@ -115,7 +114,8 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* data) {
   Page& p = *static_cast<Page*>(data);
   // Releases are heard on the whole window, so a drag let go off the canvas ends; their
   // positions are the window's, so only the canvas's events move the pointer.
-  if (type != EMSCRIPTEN_EVENT_MOUSEUP) p.engine.input.OnMouseMove(ToPixels(p, e->targetX, e->targetY));
+  if (type != EMSCRIPTEN_EVENT_MOUSEUP)
+    p.engine.input.OnMouseMove(ToPixels(p, e->targetX, e->targetY));
   if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
   MouseButton button = e->button == 1   ? MouseButton::Middle
                        : e->button == 2 ? MouseButton::Right
@@ -172,12 +172,25 @@ void Listen(Page& p) {
   emscripten_set_visibilitychange_callback(&p, EM_TRUE, OnVisibility);
 }
 
+// clang-format off
+EM_JS(void, TellPageFirstFrame, (), {
+  if (Module['hayloftFirstFrame']) Module['hayloftFirstFrame']();
+});
+// clang-format on
+
+// One turn, in order:
+//   1. the canvas follows its layout box: CSS size times the device pixel ratio;
+//   2. the time since the last turn (none is handed over after the page was hidden);
+//   3. one engine frame, drawn offscreen and shown on the canvas;
+//   4. after the first turn, the page is told (it takes the loading bar away).
 void Turn(void* data) {
   Page& p = *static_cast<Page*>(data);
   FollowLayout(p);
+  if (p.width == 0 || p.height == 0) return;  // a canvas not laid out yet shows nothing
   double now = emscripten_get_now();
-  float dt = p.clockStopped ? kFirstFrame
-                            : std::min(static_cast<float>((now - p.lastMs) / 1000.0), kLongestFrame);
+  float dt = p.clockStopped
+                 ? kFirstFrame
+                 : std::min(static_cast<float>((now - p.lastMs) / 1000.0), kLongestFrame);
   p.lastMs = now;
   p.clockStopped = false;
 
@@ -186,14 +199,16 @@ void Turn(void* data) {
   p.engine.Frame(dt);
   p.renderer.Render(p.engine, p.width, p.height);
   p.renderer.Present();
-  if (++p.frames == 1) EM_ASM({ if (Module['hayloftFirstFrame']) Module['hayloftFirstFrame'](); });
+  if (++p.frames == 1) TellPageFirstFrame();
 }
 
+// clang-format off
 EM_JS(void, ShowMessageOnPage, (const char* text), {
   var message = UTF8ToString(text);
   if (Module['hayloftMessage']) Module['hayloftMessage'](message);
   else console.error(message);
 });
+// clang-format on
 
 }  // namespace
 
