@@ -205,14 +205,14 @@ namespace tween {
 // pointer and a number, or a Ref); getters and callbacks may capture up to 48.
 template <class Get, class Set>
 Tween To(Get get, Set set, float end, float duration, Object* target = nullptr) {
-  return detail::MakeValueTween(
+  return hl::detail::MakeValueTween(
       1, [get](float* v) mutable { v[0] = get(); }, [set](const float* v) mutable { set(v[0]); },
       &end, duration, target, false);
 }
 template <class Get, class Set>
 Tween To(Get get, Set set, Vec3 end, float duration, Object* target = nullptr) {
   float e[3] = {end.x, end.y, end.z};
-  return detail::MakeValueTween(
+  return hl::detail::MakeValueTween(
       3,
       [get](float* v) mutable {
         Vec3 p = get();
@@ -225,10 +225,11 @@ Tween To(Get get, Set set, Vec3 end, float duration, Object* target = nullptr) {
       },
       e, duration, target, false);
 }
+namespace detail {
 template <class Get, class Set>
-Tween To(Get get, Set set, Color end, float duration, Object* target = nullptr) {
-  float e[4] = {end.r, end.g, end.b, end.a};
-  return detail::MakeValueTween(
+Tween ColorTween(Get get, Set set, const float* end, float duration, Object* target,
+                 bool alphaOnly) {
+  return hl::detail::MakeValueTween(
       4,
       [get](float* v) mutable {
         Color c = get();
@@ -237,27 +238,19 @@ Tween To(Get get, Set set, Color end, float duration, Object* target = nullptr) 
         v[2] = c.b;
         v[3] = c.a;
       },
-      [set](const float* v) mutable {
-        set(Color{v[0], v[1], v[2], v[3]});
-      },
-      e, duration, target, false);
+      [set](const float* v) mutable { set(Color{v[0], v[1], v[2], v[3]}); }, end, duration,
+      target, alphaOnly);
+}
+}  // namespace detail
+template <class Get, class Set>
+Tween To(Get get, Set set, Color end, float duration, Object* target = nullptr) {
+  float e[4] = {end.r, end.g, end.b, end.a};
+  return detail::ColorTween(get, set, e, duration, target, false);
 }
 // Only the alpha of a colour; the other channels are left as they are at each update.
 template <class Get, class Set>
 Tween Alpha(Get get, Set set, float end, float duration, Object* target = nullptr) {
-  return detail::MakeValueTween(
-      4,
-      [get](float* v) mutable {
-        Color c = get();
-        v[0] = c.r;
-        v[1] = c.g;
-        v[2] = c.b;
-        v[3] = c.a;
-      },
-      [set](const float* v) mutable {
-        set(Color{v[0], v[1], v[2], v[3]});
-      },
-      &end, duration, target, true);
+  return detail::ColorTween(get, set, &end, duration, target, true);
 }
 
 // Positions: world (Move) and local (LocalMove), whole or one axis (the other axes stay free
