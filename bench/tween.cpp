@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "alloc_counter.h"
@@ -38,6 +39,30 @@ void UpdateRunningFloatTweens(benchmark::State& state) {
 }
 BENCHMARK(UpdateRunningFloatTweens)->Arg(64000)->Unit(benchmark::kMicrosecond);
 
+// Runs `startAll` once to warm the pool, then once per iteration, killing what it made
+// between iterations outside the timing; reports time and allocations per `unit`.
+template <class Start>
+void MeasureStarts(benchmark::State& state, Engine& engine, int n, const char* unit,
+                   Start startAll) {
+  startAll();
+  engine.Frame(kFrame);
+  engine.tweens.KillAll();
+  long long allocs = 0;
+  for (auto _ : state) {
+    long long before = bench::allocations.load();
+    startAll();
+    allocs += bench::allocations.load() - before;
+    state.PauseTiming();
+    engine.tweens.KillAll();
+    state.ResumeTiming();
+  }
+  state.counters[std::string("time/") + unit] = benchmark::Counter(
+      n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters[std::string("allocs/") + unit] = benchmark::Counter(
+      static_cast<double>(allocs) / (static_cast<double>(state.iterations()) * n));
+  state.SetComplexityN(n);
+}
+
 // For comparison: moves of transforms (the common case in the game), with a liveness check of
 // the target on every update.
 void UpdateRunningMoveTweens(benchmark::State& state) {
@@ -68,23 +93,7 @@ void StartTweens(benchmark::State& state) {
     engine.Frame(kFrame);
   };
   // Warm-up: the pool grows to n, and the engine's own first frames are behind us.
-  startAll();
-  engine.Frame(kFrame);
-  engine.tweens.KillAll();
-  long long allocs = 0;
-  for (auto _ : state) {
-    long long before = bench::allocations.load();
-    startAll();
-    allocs += bench::allocations.load() - before;
-    state.PauseTiming();
-    engine.tweens.KillAll();
-    state.ResumeTiming();
-  }
-  state.counters["time/tween"] = benchmark::Counter(
-      n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["allocs/tween"] = benchmark::Counter(
-      static_cast<double>(allocs) / (static_cast<double>(state.iterations()) * n));
-  state.SetComplexityN(n);
+  MeasureStarts(state, engine, n, "tween", startAll);
 }
 BENCHMARK(StartTweens)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -104,23 +113,7 @@ void StartThreeStepSequences(benchmark::State& state) {
     }
     engine.Frame(kFrame);
   };
-  startAll();
-  engine.Frame(kFrame);
-  engine.tweens.KillAll();
-  long long allocs = 0;
-  for (auto _ : state) {
-    long long before = bench::allocations.load();
-    startAll();
-    allocs += bench::allocations.load() - before;
-    state.PauseTiming();
-    engine.tweens.KillAll();
-    state.ResumeTiming();
-  }
-  state.counters["time/sequence"] = benchmark::Counter(
-      n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["allocs/sequence"] = benchmark::Counter(
-      static_cast<double>(allocs) / (static_cast<double>(state.iterations()) * n));
-  state.SetComplexityN(n);
+  MeasureStarts(state, engine, n, "sequence", startAll);
 }
 BENCHMARK(StartThreeStepSequences)
     ->RangeMultiplier(10)

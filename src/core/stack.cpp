@@ -10,9 +10,6 @@ namespace hl {
 namespace {
 constexpr const char* kPullTimer = "TryPop";
 
-bool Contains(const std::vector<Ref<Item>>& list, const Item* item) {
-  return std::any_of(list.begin(), list.end(), [item](const Ref<Item>& r) { return r.get() == item; });
-}
 }  // namespace
 
 void Stack::Reflect(Fields<Stack>& f) {
@@ -31,6 +28,14 @@ Vec3 Stack::Position(int i) const {
   return {static_cast<float>(c) - static_cast<float>(X - 1) / 2.0f + shift.x * fl,
           fl + 0.5f + shift.y * fl,
           static_cast<float>(Z - 1) / 2.0f - static_cast<float>(r) + shift.z * fl};
+}
+
+bool Stack::ForgetArrival(const Item* item) {
+  auto it = std::find_if(arriving_.begin(), arriving_.end(),
+                         [item](const Ref<Item>& r) { return r.get() == item; });
+  if (it == arriving_.end()) return false;
+  arriving_.erase(it);
+  return true;
 }
 
 int Stack::dataCount() const { return Data::Get(id, 0); }
@@ -110,20 +115,13 @@ Item* Stack::Pop(ItemType kind) {
       tween::Kill(above->transform());
       // An item cut short in its jump has still arrived: report it, so owners that count
       // arrivals (and the stored count) see it. Its onFull is moot: this pop un-fills us.
-      auto a = std::find_if(arriving_.begin(), arriving_.end(),
-                            [above](const Ref<Item>& r) { return r.get() == above; });
-      if (a != arriving_.end()) {
-        arriving_.erase(a);
-        onPush.Invoke();
-      }
+      if (ForgetArrival(above)) onPush.Invoke();
       tween::LocalMove(above->transform(), Position(static_cast<int>(j) - 1), pushTime)
           .SetEase(Ease::OutSine);
     }
     popped = items[static_cast<size_t>(found)].get();
     items.erase(items.begin() + found);
-    auto a = std::find_if(arriving_.begin(), arriving_.end(),
-                          [popped](const Ref<Item>& r) { return r.get() == popped; });
-    if (a != arriving_.end()) arriving_.erase(a);
+    ForgetArrival(popped);
   }
   onPop.Invoke();
   if (count() <= 0) onEmpty.Invoke();
@@ -142,7 +140,8 @@ void Stack::Push(Item* item) {
   t->SetParent(transform(), true);
   tween::Kill(t);
   t->SetLocalScale(Vec3::One());
-  if (!Contains(arriving_, item)) arriving_.emplace_back(item);
+  ForgetArrival(item);  // a jump started again keeps one entry
+  arriving_.emplace_back(item);
   tween::PunchScale(t, {0.25f, 0.25f, 0.25f}, pushTime, 10, 1);
   tween::LocalRotate(t, Vec3::Zero(), pushTime).SetEase(Ease::OutSine);
   Ref<Item> ref = item;
@@ -154,9 +153,7 @@ void Stack::Push(Item* item) {
 }
 
 void Stack::Arrived(Item* item, int countAtPush) {
-  auto a = std::find_if(arriving_.begin(), arriving_.end(),
-                        [item](const Ref<Item>& r) { return r.get() == item; });
-  if (a != arriving_.end()) arriving_.erase(a);
+  ForgetArrival(item);
   onPush.Invoke();
   if (isPool)
     if (Pool* pool = Pool::active()) pool->Put(item);

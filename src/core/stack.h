@@ -61,6 +61,8 @@ class Stack : public Behaviour {
   void Save();
   void Arrived(Item* item, int countAtPush);
   int dataCount() const;
+  // Drops `item` from the arrivals in flight; false when it was not among them.
+  bool ForgetArrival(const Item* item);
 
   // Items whose jump onto this stack has not finished yet.
   std::vector<Ref<Item>> arriving_;
