@@ -10,7 +10,7 @@
 #include "backend/gl/gl_renderer.h"
 #include "backend/gl/offscreen.h"
 #include "platform/engine.h"
-#include "platform/mesh.h"
+#include "platform/render/mesh.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/stack.h"
 #include "platform/engine.h"
 #include "platform/reflect.h"
-#include "platform/templates.h"
+#include "platform/templates/templates.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // prefabs, with overrides and references inside and across instances). Measured: loading
 // from the cache and building it (the goal: under 20 ms), a cold load (read, parse,
 // validate), and cloning the built level.
-#include "platform/templates.h"
+#include "platform/templates/templates.h"
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>

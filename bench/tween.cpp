@@ -1,6 +1,6 @@
 // Tween costs: updating many running tweens, starting many tweens and sequences, and the heap
 // allocations a created tween costs once the pool is warm (goal: none).
-#include "platform/tween.h"
+#include "platform/tween/tween.h"
 
 #include <benchmark/benchmark.h>
 

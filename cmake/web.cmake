@@ -32,8 +32,8 @@ function(hayloft_web_backend)
   target_link_libraries(hayloft_web PUBLIC hayloft_gl hayloft_backend hayloft_engine)
   # The template loader reports bad data by catching the JSON library's exceptions;
   # catching costs speed in every function that can unwind, so only the loader pays.
-  file(GLOB loader CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/templates*.cpp
-       ${CMAKE_SOURCE_DIR}/src/platform/reflect*.cpp)
+  file(GLOB loader CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/templates/*.cpp
+       ${CMAKE_SOURCE_DIR}/src/platform/reflect.cpp ${CMAKE_SOURCE_DIR}/src/platform/*/reflect.cpp)
   set_source_files_properties(${loader} PROPERTIES COMPILE_OPTIONS -sDISABLE_EXCEPTION_CATCHING=0)
 endfunction()
 

@@ -6,7 +6,7 @@
 #include "core/components.h"
 #include "core/layers.h"
 #include "platform/engine.h"
-#include "platform/templates.h"
+#include "platform/templates/templates.h"
 
 namespace hl {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "platform/engine.h"
-#include "platform/render.h"
-#include "platform/templates.h"
+#include "platform/render/render.h"
+#include "platform/templates/templates.h"
 
 namespace hl {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/input_script.h"
+#include "platform/input/script.h"
 #include "platform/scene.h"
 
 namespace hl {

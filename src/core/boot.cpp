@@ -4,7 +4,7 @@
 #include "core/layers.h"
 #include "platform/engine.h"
 #include "platform/reflect.h"
-#include "platform/templates.h"
+#include "platform/templates/templates.h"
 
 namespace hl {
 

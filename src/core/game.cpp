@@ -2,7 +2,7 @@
 
 #include "core/data.h"
 #include "platform/engine.h"
-#include "platform/templates.h"
+#include "platform/templates/templates.h"
 #include "player/control.h"
 #include "player/player.h"
 #include "town/city.h"

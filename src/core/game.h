@@ -10,8 +10,8 @@
 
 #include "platform/reflect.h"
 #include "platform/scene.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/ui.h"
 
 namespace hl {
 

@@ -1,6 +1,6 @@
 #include "core/item.h"
 
-#include "platform/tween.h"
+#include "platform/tween/tween.h"
 
 namespace hl {
 

@@ -1,7 +1,7 @@
 #include "core/layers.h"
 
 #include "platform/engine.h"
-#include "platform/templates.h"
+#include "platform/templates/templates.h"
 
 namespace hl {
 

@@ -4,9 +4,9 @@
 #include <sstream>
 
 #include "platform/engine.h"
-#include "platform/render.h"
-#include "platform/templates.h"
-#include "platform/ui.h"
+#include "platform/render/render.h"
+#include "platform/templates/templates.h"
+#include "platform/ui/ui.h"
 
 namespace hl {
 namespace {

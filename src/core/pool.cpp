@@ -1,7 +1,7 @@
 #include "core/pool.h"
 
 #include "platform/engine.h"
-#include "platform/templates.h"
+#include "platform/templates/templates.h"
 
 namespace hl {
 

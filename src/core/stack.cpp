@@ -4,7 +4,7 @@
 
 #include "core/data.h"
 #include "core/pool.h"
-#include "platform/tween.h"
+#include "platform/tween/tween.h"
 
 namespace hl {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "farm/animal.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "platform/reflect.h"
 #include "platform/scene.h"
 

@@ -10,21 +10,21 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/animator.h"
-#include "platform/audio.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio.h"
 #include "platform/clock.h"
 #include "platform/haptics.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "platform/log.h"
 #include "platform/object.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 #include "platform/scene.h"
 #include "platform/timers.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/ui.h"
 
 namespace hl {
 

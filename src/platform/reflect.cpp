@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "platform/detail/template_text.h"
+#include "platform/templates/text.h"
 
 namespace hl {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/tween.h"
+#include "platform/input/input.h"
+#include "platform/tween/tween.h"
 
 namespace hl {
 namespace {

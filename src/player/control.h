@@ -7,7 +7,7 @@
 
 #include "platform/reflect.h"
 #include "platform/scene.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 namespace hl {
 

@@ -4,10 +4,10 @@
 // stream of coins ticks steadily instead of roaring.
 #pragma once
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "platform/haptics.h"
 #include "platform/reflect.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 #include "platform/scene.h"
 
 namespace hl {

@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "platform/reflect.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 #include "platform/scene.h"
-#include "platform/tween.h"
+#include "platform/tween/tween.h"
 
 namespace hl {
 

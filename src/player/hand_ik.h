@@ -4,10 +4,10 @@
 // the body and put them back when the gesture ends.
 #pragma once
 
-#include "platform/animator.h"
+#include "platform/anim/animator.h"
 #include "platform/reflect.h"
 #include "platform/scene.h"
-#include "platform/tween.h"
+#include "platform/tween/tween.h"
 
 namespace hl {
 

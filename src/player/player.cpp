@@ -4,7 +4,7 @@
 #include "core/game.h"
 #include "player/control.h"
 #include "player/effect.h"
-#include "platform/tween.h"
+#include "platform/tween/tween.h"
 #include "town/upgrade.h"
 #include "ui/info.h"
 

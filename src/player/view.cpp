@@ -6,7 +6,7 @@
 #include "core/data.h"
 #include "core/game.h"
 #include "platform/engine.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "player/player.h"
 
 namespace hl {

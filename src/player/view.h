@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/reflect.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 #include "platform/scene.h"
-#include "platform/tween.h"
+#include "platform/tween/tween.h"
 
 namespace hl {
 

@@ -5,7 +5,7 @@
 #include "core/data.h"
 #include "core/game.h"
 #include "player/effect.h"
-#include "platform/tween.h"
+#include "platform/tween/tween.h"
 
 namespace hl {
 namespace {

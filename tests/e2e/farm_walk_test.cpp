@@ -11,7 +11,7 @@
 #include "core/game.h"
 #include "core/stack.h"
 #include "platform/engine.h"
-#include "platform/input_script.h"
+#include "platform/input/script.h"
 #include "platform/prefs.h"
 #include "player/player.h"
 #include "support/temp_dir.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/engine.h"
-#include "platform/templates.h"
+#include "platform/templates/templates.h"
 
 namespace {
 

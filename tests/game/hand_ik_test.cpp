@@ -1,7 +1,7 @@
 // Hand poses: the weight fade and the gestures' timing and resting places.
 #include <gtest/gtest.h>
 
-#include "platform/animator.h"
+#include "platform/anim/animator.h"
 #include "platform/engine.h"
 #include "player/hand_ik.h"
 #include "support/world.h"

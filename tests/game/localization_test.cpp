@@ -3,8 +3,8 @@
 
 #include "core/localization.h"
 #include "platform/engine.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
 #include "support/world.h"
 
 namespace hl {

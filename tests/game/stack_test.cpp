@@ -8,7 +8,7 @@
 #include "core/pool.h"
 #include "core/stack.h"
 #include "platform/engine.h"
-#include "platform/tween.h"
+#include "platform/tween/tween.h"
 #include "support/game_world.h"
 
 namespace hl {

@@ -9,7 +9,7 @@
 
 #include "core/data.h"
 #include "platform/engine.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 #include "support/game_world.h"
 
 namespace hl {

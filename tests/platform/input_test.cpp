@@ -1,6 +1,6 @@
 // Input: raw events in, one frame's state out (buttons and keys, touch phases, focus
 // loss), and the scripted thumb and keys of the test world.
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Physics: which pairs report trigger contacts and to whom, what ends a contact, pushing
 // solids apart, drag, interpolation, queries, and the broad phase and shape tests below.
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/engine.h"
-#include "platform/physics_geometry.h"
-#include "platform/physics_grid.h"
+#include "platform/physics/geometry.h"
+#include "platform/physics/grid.h"
 #include "support/world.h"
 
 namespace hl {

@@ -1,6 +1,6 @@
 // The render world without a GPU: camera projections, visibility notifications,
 // per-renderer colour, particles, primitive meshes, text measuring and the overlay.
-#include "platform/render.h"
+#include "platform/render/render.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/engine.h"
-#include "platform/mesh.h"
-#include "platform/text.h"
+#include "platform/render/mesh.h"
+#include "platform/render/text.h"
 #include "support/world.h"
 
 namespace hl {

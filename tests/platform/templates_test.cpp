@@ -1,7 +1,7 @@
 // Templates: reflected fields, prefabs with overrides and nesting, references, clones with
 // remapped references, the faults of bad files (one exact line each), the parsed cache and
 // the file check.
-#include "platform/templates.h"
+#include "platform/templates/templates.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,6 +1,6 @@
 // The tweening library: eases, the shapes of jumps, punches and paths, loops, sequence timing,
 // control by handle and by target, dead targets, and callbacks that change tweens.
-#include "platform/tween.h"
+#include "platform/tween/tween.h"
 
 #include <gtest/gtest.h>
 

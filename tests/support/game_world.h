@@ -7,7 +7,7 @@
 
 #include "core/pool.h"
 #include "platform/reflect.h"
-#include "platform/templates.h"
+#include "platform/templates/templates.h"
 #include "support/world.h"
 
 namespace hl::test {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/engine.h"
-#include "platform/input_script.h"
+#include "platform/input/script.h"
 
 namespace hl::test {
 

@@ -15,9 +15,9 @@
 
 #include "backend/gl/gl_shaders.h"
 #include "platform/engine.h"
-#include "platform/mesh.h"
-#include "platform/render.h"
-#include "platform/text.h"
+#include "platform/render/mesh.h"
+#include "platform/render/render.h"
+#include "platform/render/text.h"
 
 namespace hl {
 namespace {

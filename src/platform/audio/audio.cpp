@@ -1,0 +1,122 @@
+// The sound service and audio sources: voice allocation, play counts, and the
+// device hand-off. Clip recipes live in synth.cpp.
+#include "platform/audio/audio.h"
+
+#include <cassert>
+
+#include "platform/engine.h"
+
+namespace hl {
+
+static_assert(std::size(kSoundNames) == kSoundCount, "a name for every clip");
+
+std::string_view SoundName(Sound s) { return kSoundNames[static_cast<size_t>(s)]; }
+
+bool SoundFromName(std::string_view name, Sound& out) {
+  for (size_t i = 0; i < std::size(kSoundNames); ++i)
+    if (kSoundNames[i] == name) {
+      out = static_cast<Sound>(i);
+      return true;
+    }
+  return false;
+}
+
+Audio::Audio() {
+  for (int i = 0; i < kSoundCount; ++i)
+    clips_[static_cast<size_t>(i)] = SynthesizeClip(static_cast<Sound>(i), kSampleRate);
+  voices_.resize(kHeadlessVoices);
+}
+
+Audio::~Audio() = default;
+
+void Audio::SetDevice(std::unique_ptr<AudioDevice> device) {
+  device_ = std::move(device);
+  // Whatever played before the switch is forgotten: the new device starts quiet.
+  for (Voice& v : voices_) {
+    ++v.generation;
+    v.endTime = 0;
+  }
+  voices_.resize(device_ ? static_cast<size_t>(device_->voiceCount()) : kHeadlessVoices);
+  if (!device_) return;
+  for (const AudioClip& c : clips_)
+    if (c.sound != Sound::None) device_->Load(c);
+  device_->SetMasterVolume(masterVolume_);
+}
+
+void Audio::SetMasterVolume(float volume) {
+  masterVolume_ = Clamp01(volume);
+  if (device_) device_->SetMasterVolume(masterVolume_);
+}
+
+bool Audio::Owns(VoiceHandle v) const {
+  return v.index >= 0 && static_cast<size_t>(v.index) < voices_.size() &&
+         voices_[static_cast<size_t>(v.index)].generation == v.generation;
+}
+
+Audio::VoiceHandle Audio::Play(VoiceHandle current, Sound sound, float volume, double now) {
+  assert(sound != Sound::None && "Audio::Play needs a clip");
+  assert(!voices_.empty() && "an audio device must offer at least one voice");
+  int index = Owns(current) ? current.index : -1;
+  if (index < 0) {
+    // A free voice if there is one, else the one that started longest ago: cutting the
+    // tail of an old sound is less noticeable than dropping a new one.
+    index = 0;
+    for (size_t i = 0; i < voices_.size(); ++i) {
+      if (voices_[i].endTime <= now) {
+        index = static_cast<int>(i);
+        break;
+      }
+      if (voices_[i].sequence < voices_[static_cast<size_t>(index)].sequence)
+        index = static_cast<int>(i);
+    }
+    ++voices_[static_cast<size_t>(index)].generation;  // whoever held it loses it
+  }
+  Voice& v = voices_[static_cast<size_t>(index)];
+  v.endTime = now + static_cast<double>(clip(sound).length());
+  v.sequence = ++sequence_;
+  ++plays_[static_cast<size_t>(sound)];
+  if (device_) device_->Play(index, sound, Clamp01(volume));
+  return {index, v.generation};
+}
+
+void Audio::Stop(VoiceHandle v) {
+  if (!Owns(v)) return;
+  voices_[static_cast<size_t>(v.index)].endTime = 0;
+  if (device_) device_->Stop(v.index);
+}
+
+void Audio::SetVolume(VoiceHandle v, float volume) {
+  if (Owns(v) && device_) device_->SetVolume(v.index, Clamp01(volume));
+}
+
+bool Audio::IsPlaying(VoiceHandle v, double now) const {
+  return Owns(v) && now < voices_[static_cast<size_t>(v.index)].endTime;
+}
+
+// ---- AudioSource ----
+
+void AudioSource::Play() {
+  // As with any component, a disabled source or one in an inactive object stays quiet.
+  if (clip == Sound::None || !isActiveAndEnabled()) return;
+  Engine& e = CurrentEngine();
+  voice_ = e.audio.Play(voice_, clip, volume, e.clock.unscaledTime());
+  ++playCount_;
+}
+
+void AudioSource::Stop() {
+  if (!HasEngine()) return;
+  CurrentEngine().audio.Stop(voice_);
+  voice_ = {};
+}
+
+bool AudioSource::isPlaying() const {
+  Engine& e = CurrentEngine();
+  return e.audio.IsPlaying(voice_, e.clock.unscaledTime());
+}
+
+void AudioSource::SetVolume(float v) {
+  volume = v;
+  CurrentEngine().audio.SetVolume(voice_, v);
+}
+
+}  // namespace hl

@@ -1,0 +1,547 @@
+// The physics step. Phases, in order:
+//   1. bodies: read poses (a transform moved by hand wins), apply drag, integrate;
+//   2. colliders: which are live, which body each belongs to, world shapes, grid boxes;
+//   3. broad phase: pairs from the grid, filtered by the reporting rules and the matrix;
+//   4. solve: push dynamic bodies out of solids, removing velocity into the contact;
+//   5. write the poses back to the transforms;
+//   6. triggers: exact overlaps at the final poses, compared with the last step's;
+//   7. dispatch: exits, then enters, each ordered by the colliders' creation.
+// Nothing of the game runs before phase 7, so handlers see a finished step and may do
+// anything to colliders; the slots are re-read by index and id after every handler.
+#include "platform/physics/physics.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/engine.h"
+#include "platform/physics/geometry.h"
+#include "platform/physics/grid.h"
+
+namespace hl {
+
+using physics::Aabb;
+using physics::WorldShape;
+
+namespace {
+
+constexpr int kMaxChain = 8;
+// Dynamic boxes in the grid are grown by this much, so the pairs still hold after the
+// solver has nudged the bodies.
+constexpr float kDynamicMargin = 0.1f;
+
+enum : uint8_t { kLive = 1, kTrigger = 2, kHasBody = 4, kDynamic = 8 };
+
+bool ObjectLive(const GameObject* g) { return g && g->activeInHierarchy() && !g->isDestroyed(); }
+
+}  // namespace
+
+struct Physics::State {
+  struct Body {
+    Rigidbody* body = nullptr;
+    Vec3 pose, prevPose;
+    Vec3 transformPos;  // the transform's world position when this step read it
+    Vec3 writtenLocal;  // the local position we last gave the transform
+    bool hasPose = false, live = false, dynamic = false;
+  };
+  struct Slot {
+    // What the pair filter reads comes first, to share a cache line.
+    Collider* collider = nullptr;
+    uint64_t id = 0;
+    int32_t body = -1;
+    uint8_t layer = 0;
+    uint8_t flags = 0;
+    WorldShape shape;  // centre at the body's pose after integration (static: absolute)
+    Vec3 rel;          // centre minus the body's pose, for colliders on a body
+  };
+  // Which body a collider belongs to, with the transforms walked to find it: while
+  // neither the chain nor the set of bodies changes, the answer stands.
+  struct Link {
+    Transform* chain[kMaxChain] = {};
+    int32_t len = -1;  // -1: not cached (new, or deeper than kMaxChain)
+    uint64_t bodyEpoch = 0;
+    int32_t body = -1;
+  };
+  struct Pair {
+    uint32_t a, b;
+  };
+  struct Contact {
+    uint64_t lo, hi;  // instance ids, lo < hi: the order events go out in
+    uint32_t slotLo, slotHi;
+    uint32_t epochLo, epochHi;
+    bool operator<(const Contact& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
+    bool SamePair(const Contact& o) const { return lo == o.lo && hi == o.hi; }
+  };
+  struct Event {
+    Contact contact;
+    bool enter;
+  };
+
+  std::vector<Body> bodies;
+  std::vector<int32_t> freeBodies;
+  std::vector<Slot> slots;
+  std::vector<Link> links;
+  std::vector<int32_t> freeSlots;
+  uint64_t bodyEpoch = 1;  // changes whenever a body is added or removed
+
+  physics::BroadPhaseGrid grid;
+  std::vector<Pair> solids, triggers;
+  std::vector<Contact> contacts, current;
+  std::vector<Event> events;
+
+  Vec3 Center(const Slot& s) const {
+    return s.body >= 0 ? bodies[s.body].pose + s.rel : s.shape.center;
+  }
+  Vec3 PrevCenter(const Slot& s) const {
+    return s.body >= 0 ? bodies[s.body].prevPose + s.rel : s.shape.center;
+  }
+  WorldShape ShapeNow(const Slot& s) const {
+    WorldShape w = s.shape;
+    w.center = Center(s);
+    return w;
+  }
+};
+
+namespace {
+
+// The collider's shape where its transform is now.
+WorldShape ShapeOf(const Collider& c, bool sphere) {
+  const Mat4& m = c.transform()->localToWorldMatrix();
+  WorldShape s;
+  s.center = m.MultiplyPoint(c.center);
+  Vec3 column[3];
+  float length[3];
+  for (int i = 0; i < 3; ++i) {
+    column[i] = {m.m[i][0], m.m[i][1], m.m[i][2]};
+    length[i] = column[i].Length();
+  }
+  if (sphere) {
+    float r = static_cast<const SphereCollider&>(c).radius;
+    s.radius = std::fabs(r) * std::max(length[0], std::max(length[1], length[2]));
+    return s;
+  }
+  s.kind = physics::ShapeKind::Box;
+  Vec3 size = static_cast<const BoxCollider&>(c).size;
+  for (int i = 0; i < 3; ++i) {
+    if (length[i] > 1e-12f) s.axis[i] = column[i] / length[i];  // else keep the unit axis
+    s.half[i] = std::fabs(size[i]) * 0.5f * length[i];
+  }
+  return s;
+}
+
+}  // namespace
+
+// ---- Rigidbody, Collider ----
+
+Rigidbody::Rigidbody() : physics_(&CurrentEngine().physics) { index_ = physics_->AddBody(this); }
+Rigidbody::~Rigidbody() { physics_->RemoveBody(index_); }
+Vec3 Rigidbody::position() const { return physics_->BodyPosition(index_); }
+
+Collider::Collider(Kind kind) : physics_(&CurrentEngine().physics), kind_(kind) {
+  index_ = physics_->AddCollider(this);
+}
+Collider::~Collider() { physics_->RemoveCollider(index_); }
+
+void Collider::SetEnabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  if (!on) ++epoch_;
+}
+
+bool Collider::isLive() const { return enabled_ && ObjectLive(gameObject()); }
+
+Rigidbody* Collider::attachedRigidbody() const {
+  return gameObject() ? gameObject()->GetComponentInParent<Rigidbody>(true) : nullptr;
+}
+
+// ---- Physics: registration ----
+
+Physics::Physics() : state_(std::make_unique<State>()) {
+  std::fill(std::begin(layerMasks_), std::end(layerMasks_), kAllLayers);
+}
+Physics::~Physics() = default;
+
+int32_t Physics::AddBody(Rigidbody* body) {
+  State& s = *state_;
+  ++s.bodyEpoch;
+  int32_t i;
+  if (!s.freeBodies.empty()) {
+    i = s.freeBodies.back();
+    s.freeBodies.pop_back();
+  } else {
+    i = static_cast<int32_t>(s.bodies.size());
+    s.bodies.emplace_back();
+  }
+  s.bodies[static_cast<size_t>(i)] = State::Body{};
+  s.bodies[static_cast<size_t>(i)].body = body;
+  return i;
+}
+
+void Physics::RemoveBody(int32_t index) {
+  assert(!stepping_ && "A rigid body was freed during a physics step; destroy it instead");
+  State& s = *state_;
+  ++s.bodyEpoch;
+  s.bodies[static_cast<size_t>(index)] = State::Body{};
+  s.freeBodies.push_back(index);
+}
+
+int32_t Physics::AddCollider(Collider* collider) {
+  State& s = *state_;
+  int32_t i;
+  if (!s.freeSlots.empty()) {
+    i = s.freeSlots.back();
+    s.freeSlots.pop_back();
+  } else {
+    i = static_cast<int32_t>(s.slots.size());
+    s.slots.emplace_back();
+    s.links.emplace_back();
+  }
+  auto u = static_cast<size_t>(i);
+  s.slots[u] = State::Slot{};
+  s.slots[u].collider = collider;
+  s.slots[u].id = collider->instanceId();
+  s.links[u] = State::Link{};
+  return i;
+}
+
+void Physics::RemoveCollider(int32_t index) {
+  assert(!stepping_ && "A collider was freed during a physics step; destroy it instead");
+  State& s = *state_;
+  // Its contacts stay in the list until the next step finds the slot's id changed, and
+  // drops them without an exit.
+  s.slots[static_cast<size_t>(index)] = State::Slot{};
+  s.links[static_cast<size_t>(index)] = State::Link{};
+  s.freeSlots.push_back(index);
+}
+
+Vec3 Physics::BodyPosition(int32_t index) const {
+  const State::Body& b = state_->bodies[static_cast<size_t>(index)];
+  return b.hasPose ? b.pose : b.body->transform()->position();
+}
+
+// ---- Physics: settings ----
+
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
+  assert(a >= 0 && a < 32 && b >= 0 && b < 32 && "Layers are 0..31");
+  if (ignore) {
+    layerMasks_[a] &= ~(1u << b);
+    layerMasks_[b] &= ~(1u << a);
+  } else {
+    layerMasks_[a] |= 1u << b;
+    layerMasks_[b] |= 1u << a;
+  }
+}
+
+bool Physics::GetIgnoreLayerCollision(int a, int b) const {
+  assert(a >= 0 && a < 32 && b >= 0 && b < 32 && "Layers are 0..31");
+  return (layerMasks_[a] & (1u << b)) == 0;
+}
+
+void Physics::SetCellSize(float size) {
+  assert(size > 0 && "The grid's cells need a positive size");
+  cellSize_ = size;
+}
+
+// ---- Physics: the step ----
+
+void Physics::Step(float dt) {
+  assert(!stepping_ && !dispatching_ && "Physics::Step ran inside a trigger handler");
+  stepping_ = true;
+  stats_ = PhysicsStats{};
+  SyncBodies(dt);
+  UpdateColliders();
+  FindPairs();
+  Solve();
+  WriteBodies();
+  UpdateContacts();
+  stepping_ = false;
+  dispatching_ = true;
+  Dispatch();
+  dispatching_ = false;
+}
+
+void Physics::SyncBodies(float dt) {
+  for (State::Body& b : state_->bodies) {
+    b.live = false;
+    if (!b.body || !ObjectLive(b.body->gameObject())) continue;
+    b.live = true;
+    ++stats_.bodies;
+    Rigidbody& rb = *b.body;
+    Transform* t = rb.transform();
+    Vec3 local = t->localPosition();
+    b.transformPos = t->position();
+    b.dynamic = !rb.isKinematic;
+    // Kinematic bodies go where their transform is; so does a dynamic body that is new or
+    // whose transform someone moved since we last wrote it.
+    if (!b.dynamic || !b.hasPose || local != b.writtenLocal) b.pose = b.transformPos;
+    b.prevPose = b.pose;
+    b.hasPose = true;
+    b.writtenLocal = local;
+    if (b.dynamic) {
+      rb.velocity.y = 0;
+      rb.velocity *= std::max(0.0f, 1.0f - rb.drag * dt);
+      b.pose += rb.velocity * dt;
+    }
+  }
+}
+
+int32_t Physics::ResolveBody(uint32_t slot) {
+  State& s = *state_;
+  State::Link& l = s.links[slot];
+  Transform* t = s.slots[slot].collider->transform();
+  if (l.len >= 0 && l.bodyEpoch == s.bodyEpoch) {
+    Transform* u = t;
+    int k = 0;
+    for (; k < l.len && u == l.chain[k]; ++k) u = u->parent();
+    // Same chain; without a body it must still end at a root.
+    if (k == l.len && (l.body >= 0 || u == nullptr)) return l.body;
+  }
+  l.body = -1;
+  int len = 0;
+  for (Transform* u = t; u; u = u->parent()) {
+    if (len < kMaxChain) l.chain[len] = u;
+    ++len;
+    if (auto* rb = u->gameObject()->GetComponent<Rigidbody>()) {
+      l.body = rb->index_;
+      break;
+    }
+  }
+  l.len = len <= kMaxChain ? len : -1;
+  l.bodyEpoch = s.bodyEpoch;
+  return l.body;
+}
+
+void Physics::UpdateColliders() {
+  State& s = *state_;
+  s.grid.Clear(cellSize_);
+  for (uint32_t i = 0; i < s.slots.size(); ++i) {
+    State::Slot& slot = s.slots[i];
+    slot.flags = 0;
+    Collider* c = slot.collider;
+    if (!c || !c->isLive()) continue;
+    GameObject* g = c->gameObject();
+    assert(g->layer >= 0 && g->layer < 32 && "An object's layer must be 0..31");
+    slot.layer = static_cast<uint8_t>(g->layer & 31);
+    slot.body = ResolveBody(i);
+    slot.shape = ShapeOf(*c, c->kind_ == Collider::Kind::Sphere);
+    uint8_t flags = kLive | (c->isTrigger ? kTrigger : 0);
+    Aabb box;
+    if (slot.body >= 0) {
+      const State::Body& b = s.bodies[static_cast<size_t>(slot.body)];
+      flags |= kHasBody | (b.dynamic ? kDynamic : 0);
+      slot.rel = slot.shape.center - b.transformPos;
+      slot.shape.center = b.pose + slot.rel;
+      box = physics::BoundsOf(slot.shape);
+      if (b.dynamic) {
+        // Swept: the box covers the whole move, so a fast body still meets a thin wall.
+        Vec3 back = b.prevPose - b.pose;
+        box = box.Union({box.min + back, box.max + back}).Grown(kDynamicMargin);
+      }
+    } else {
+      box = physics::BoundsOf(slot.shape);
+    }
+    slot.flags = flags;
+    s.grid.Insert(i, box);
+    ++stats_.colliders;
+  }
+  s.grid.Build();
+}
+
+void Physics::FindPairs() {
+  State& s = *state_;
+  s.solids.clear();
+  s.triggers.clear();
+  int candidates = 0;
+  s.grid.ForEachPair([&](uint32_t ia, uint32_t ib) {
+    const State::Slot& a = s.slots[ia];
+    const State::Slot& b = s.slots[ib];
+    if (a.body >= 0 && a.body == b.body) return;  // one body's colliders never meet
+    if (!(layerMasks_[a.layer] & (1u << b.layer))) return;
+    uint8_t either = a.flags | b.flags;
+    bool trigger = either & kTrigger;
+    // A trigger pair reports when either side has a body, kinematic or not; a solid pair
+    // matters only when there is a dynamic body to push.
+    if (!(either & (trigger ? kHasBody : kDynamic))) return;
+    ++candidates;
+    (trigger ? s.triggers : s.solids).push_back({ia, ib});
+  });
+  stats_.candidatePairs = candidates;
+}
+
+void Physics::Solve() {
+  State& s = *state_;
+  for (int iteration = 0; iteration < solverIterations; ++iteration) {
+    for (const State::Pair& p : s.solids) {
+      const State::Slot& a = s.slots[p.a];
+      const State::Slot& b = s.slots[p.b];
+      physics::Separation sep;
+      if (!physics::Separate(s.ShapeNow(a), s.PrevCenter(a), s.ShapeNow(b), s.PrevCenter(b), sep))
+        continue;
+      if (iteration == 0) ++stats_.solidContacts;
+      State::Body* ba = (a.flags & kDynamic) ? &s.bodies[static_cast<size_t>(a.body)] : nullptr;
+      State::Body* bb = (b.flags & kDynamic) ? &s.bodies[static_cast<size_t>(b.body)] : nullptr;
+      // Equal shares between two dynamic bodies; all of it to the one that can move.
+      float share = ba && bb ? 0.5f : 1.0f;
+      Vec3 push = sep.direction * (sep.distance * share);
+      if (ba) ba->pose -= push;
+      if (bb) bb->pose += push;
+      Vec3 va = ba ? ba->body->velocity : Vec3{};
+      Vec3 vb = bb ? bb->body->velocity : Vec3{};
+      float closing = Vec3::Dot(vb - va, sep.direction);
+      if (closing < 0) {
+        Vec3 impulse = sep.direction * (closing * share);
+        if (ba) ba->body->velocity += impulse;
+        if (bb) bb->body->velocity -= impulse;
+      }
+    }
+  }
+}
+
+void Physics::WriteBodies() {
+  for (State::Body& b : state_->bodies) {
+    if (!b.live || !b.dynamic || b.pose == b.transformPos) continue;
+    Transform* t = b.body->transform();
+    t->SetPosition(b.pose);
+    b.writtenLocal = t->localPosition();
+  }
+}
+
+void Physics::UpdateContacts() {
+  State& s = *state_;
+  s.current.clear();
+  for (const State::Pair& p : s.triggers) {
+    const State::Slot& a = s.slots[p.a];
+    const State::Slot& b = s.slots[p.b];
+    if (!physics::Overlap(s.ShapeNow(a), s.ShapeNow(b))) continue;
+    bool aFirst = a.id < b.id;
+    const State::Slot& lo = aFirst ? a : b;
+    const State::Slot& hi = aFirst ? b : a;
+    s.current.push_back({lo.id, hi.id, aFirst ? p.a : p.b, aFirst ? p.b : p.a, lo.collider->epoch_,
+                         hi.collider->epoch_});
+  }
+  std::sort(s.current.begin(), s.current.end());
+
+  // A side of an old contact still counts if its slot holds the same collider, live, not
+  // switched off since; otherwise the contact is dropped without an exit.
+  auto holds = [&](uint32_t slot, uint64_t id, uint32_t epoch) {
+    const State::Slot& x = s.slots[slot];
+    return x.id == id && (x.flags & kLive) && x.collider->epoch_ == epoch;
+  };
+  s.events.clear();
+  size_t i = 0, j = 0;
+  const std::vector<State::Contact>& old = s.contacts;
+  while (i < old.size() || j < s.current.size()) {
+    if (j == s.current.size() || (i < old.size() && old[i] < s.current[j])) {
+      const State::Contact& c = old[i++];
+      if (holds(c.slotLo, c.lo, c.epochLo) && holds(c.slotHi, c.hi, c.epochHi))
+        s.events.push_back({c, false});
+    } else if (i == old.size() || s.current[j] < old[i]) {
+      s.events.push_back({s.current[j++], true});
+    } else {
+      // Still touching; but a side switched off and on again since counts as new.
+      const State::Contact& c = s.current[j++];
+      const State::Contact& o = old[i++];
+      if (c.epochLo != o.epochLo || c.epochHi != o.epochHi) s.events.push_back({c, true});
+    }
+  }
+  s.contacts.swap(s.current);
+  stats_.triggerContacts = static_cast<int>(s.contacts.size());
+}
+
+void Physics::Dispatch() {
+  State& s = *state_;
+  // Exits first: a body that moved from one trigger into another leaves before it arrives.
+  for (bool enter : {false, true}) {
+    for (size_t k = 0; k < s.events.size(); ++k) {
+      const State::Event e = s.events[k];
+      if (e.enter != enter) continue;
+      const State::Contact& c = e.contact;
+      Collider* lo = s.slots[c.slotLo].collider;
+      Collider* hi = s.slots[c.slotHi].collider;
+      // A handler earlier in this dispatch may have switched either side off.
+      auto on = [&] {
+        return lo->isLive() && hi->isLive() && lo->epoch_ == c.epochLo && hi->epoch_ == c.epochHi;
+      };
+      if (!on()) continue;
+      enter ? ++stats_.enters : ++stats_.exits;
+      Deliver(lo, hi, enter, c.slotLo);
+      if (on()) Deliver(hi, lo, enter, c.slotHi);
+    }
+  }
+}
+
+// To every behaviour of the collider's object, then of its body's object when that is
+// another one; switched-off behaviours included, so a behaviour always hears the exit of
+// a contact whose enter it heard. Stops as soon as a handler ends the contact.
+void Physics::Deliver(Collider* self, Collider* other, bool enter, uint32_t selfSlot) {
+  State& s = *state_;
+  const uint32_t selfEpoch = self->epoch_, otherEpoch = other->epoch_;
+  GameObject* own = self->gameObject();
+  int32_t body = s.slots[selfSlot].body;
+  Rigidbody* rb = body >= 0 ? s.bodies[static_cast<size_t>(body)].body : nullptr;
+  GameObject* bodyObject = rb ? rb->gameObject() : nullptr;
+  GameObject* receivers[2] = {own, bodyObject != own ? bodyObject : nullptr};
+  for (GameObject* g : receivers) {
+    if (!g) continue;
+    // By index: a handler may add components to this very object.
+    for (size_t i = 0; i < g->components().size(); ++i) {
+      if (!self->isLive() || !other->isLive() || self->epoch_ != selfEpoch ||
+          other->epoch_ != otherEpoch)
+        return;
+      auto* b = dynamic_cast<Behaviour*>(g->components()[i].get());
+      if (!b) continue;
+      if (enter)
+        b->OnTriggerEnter(other);
+      else
+        b->OnTriggerExit(other);
+    }
+  }
+}
+
+void Physics::AfterFixedSteps(float alpha) {
+  alpha = Clamp01(alpha);
+  for (State::Body& b : state_->bodies) {
+    if (!b.body || !b.hasPose || !b.body->interpolate || b.body->isKinematic) continue;
+    if (!ObjectLive(b.body->gameObject())) continue;
+    Transform* t = b.body->transform();
+    if (t->localPosition() != b.writtenLocal) {
+      // Placed by hand since the last step: start again from there, with nothing to blend.
+      b.pose = b.prevPose = t->position();
+      b.writtenLocal = t->localPosition();
+      continue;
+    }
+    t->SetPosition(Vec3::LerpUnclamped(b.prevPose, b.pose, alpha));
+    b.writtenLocal = t->localPosition();
+  }
+}
+
+// ---- Physics: queries ----
+
+template <class Test>
+int Physics::Query(std::vector<Collider*>& out, uint32_t layerMask, Triggers triggers,
+                   Test&& test) const {
+  out.clear();
+  for (const State::Slot& slot : state_->slots) {
+    Collider* c = slot.collider;
+    if (!c || !c->isLive() || (triggers == Triggers::Ignore && c->isTrigger)) continue;
+    if (!(layerMask & (1u << (static_cast<uint32_t>(c->gameObject()->layer) & 31u)))) continue;
+    if (test(ShapeOf(*c, c->kind_ == Collider::Kind::Sphere))) out.push_back(c);
+  }
+  std::sort(out.begin(), out.end(),
+            [](Collider* a, Collider* b) { return a->instanceId() < b->instanceId(); });
+  return static_cast<int>(out.size());
+}
+
+int Physics::OverlapPoint(Vec3 point, std::vector<Collider*>& out, uint32_t layerMask,
+                          Triggers triggers) const {
+  return Query(out, layerMask, triggers,
+               [&](const WorldShape& shape) { return physics::Contains(shape, point); });
+}
+
+int Physics::OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& out,
+                           uint32_t layerMask, Triggers triggers) const {
+  WorldShape probe = WorldShape::Sphere(center, radius);
+  return Query(out, layerMask, triggers,
+               [&](const WorldShape& shape) { return physics::Overlap(shape, probe); });
+}
+
+}  // namespace hl

@@ -1,0 +1,148 @@
+// Renderers, the sun and world labels: registration with the render world for the
+// components' lifetime, per-renderer colour, and world bounds for visibility.
+// Each component keeps the render world it registered with, so teardown reaches the
+// right one even while another engine is current.
+#include <cmath>
+
+#include "platform/engine.h"
+#include "platform/render/render.h"
+
+namespace hl {
+
+Bounds Bounds::Transformed(const Mat4& m) const {
+  Vec3 c = m.MultiplyPoint(center);
+  Vec3 e;
+  for (int row = 0; row < 3; ++row)
+    e[row] = std::fabs(m.m[0][row]) * extents.x + std::fabs(m.m[1][row]) * extents.y +
+             std::fabs(m.m[2][row]) * extents.z;
+  return {c, e};
+}
+
+// ---- Renderer ----
+
+// Components made with no engine (the template registry's samples) draw nowhere.
+RenderWorld* CurrentRenderWorld() { return HasEngine() ? &CurrentEngine().render : nullptr; }
+
+Renderer::Renderer() : world_(CurrentRenderWorld()) {
+  static const auto fallback = std::make_shared<Material>();
+  material_ = world_ ? world_->defaultMaterial() : fallback;
+  if (world_) world_->Add(world_->renderers_, this, index_);
+}
+
+Renderer::~Renderer() {
+  if (world_) world_->Remove(world_->renderers_, index_);
+}
+
+void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
+  if (m || world_) material_ = m ? std::move(m) : world_->defaultMaterial();
+  ownsMaterial_ = false;
+}
+
+Material& Renderer::material() {
+  if (!ownsMaterial_) {
+    material_ = std::make_shared<Material>(*material_);
+    material_->name += " (Instance)";
+    ownsMaterial_ = true;
+  }
+  return *material_;
+}
+
+void Renderer::SetPropertyBlock(const MaterialPropertyBlock& block) {
+  block_ = block;
+  blockColor_ = block_.HasColor("_Color") ? block_.GetColor("_Color") : Color{1, 1, 1, -1};
+}
+
+void Renderer::SetColor(Color c) {
+  block_.Clear();
+  block_.SetColor("_Color", c);
+  blockColor_ = c;
+}
+
+bool Renderer::isDrawn() const { return isActiveAndEnabled() && hasContent(); }
+
+// ---- MeshRenderer, MeshFilter ----
+
+void MeshRenderer::SetMesh(std::string_view name) {
+  meshName_ = name;
+  mesh_ = MeshLibrary::Get().Find(name);
+  if (mesh_ < 0 && !name.empty())
+    CurrentLog().Warning("MeshRenderer: no mesh named '" + std::string(name) + "'");
+}
+
+void MeshRenderer::Awake() {
+  if (mesh_ < 0 && !meshName_.empty()) SetMesh(std::string(meshName_));
+}
+
+Bounds MeshRenderer::bounds() const {
+  if (mesh_ < 0) return {transform()->position(), {}};
+  const Mesh& m = MeshLibrary::Get().mesh(mesh_);
+  return Bounds::FromMinMax(m.boundsMin, m.boundsMax)
+      .Transformed(transform()->localToWorldMatrix());
+}
+
+void MeshFilter::SetMesh(std::string_view name) {
+  meshName_ = name;
+  if (auto* r = GetComponent<MeshRenderer>()) r->SetMesh(name);
+}
+
+const std::string& MeshFilter::meshName() const {
+  auto* r = GetComponent<MeshRenderer>();
+  return r ? r->meshName() : meshName_;
+}
+
+void MeshFilter::Awake() {
+  if (!meshName_.empty()) SetMesh(std::string(meshName_));
+}
+
+// ---- SpriteRenderer ----
+
+void SpriteRenderer::SetSprite(std::string_view name) {
+  spriteName_ = name;
+  sprite = HasEngine() ? CurrentEngine().render.FindSprite(name) : -1;
+  if (sprite < 0)
+    CurrentLog().Warning("SpriteRenderer: no sprite named '" + std::string(name) + "'");
+}
+
+void SpriteRenderer::Awake() {
+  if (sprite < 0 && !spriteName_.empty()) SetSprite(std::string(spriteName_));
+}
+
+Bounds SpriteRenderer::bounds() const {
+  const Mat4& m = transform()->localToWorldMatrix();
+  if (!billboard) return Bounds{{}, {size.x * 0.5f, size.y * 0.5f, 0}}.Transformed(m);
+  // Facing the camera it may turn any way: a cube around its largest extent.
+  Vec3 s = transform()->lossyScale();
+  float r = 0.5f * std::max(size.x * std::fabs(s.x), size.y * std::fabs(s.y));
+  return {transform()->position(), {r, r, r}};
+}
+
+// ---- Light ----
+
+Light::Light() : world_(CurrentRenderWorld()) {
+  if (world_) world_->Add(world_->lights_, this, index_);
+}
+Light::~Light() {
+  if (world_) world_->Remove(world_->lights_, index_);
+}
+
+// ---- TextLabel ----
+
+TextLabel::TextLabel() : world_(CurrentRenderWorld()) {
+  if (world_) world_->Add(world_->labels_, this, index_);
+}
+TextLabel::~TextLabel() {
+  if (world_) world_->Remove(world_->labels_, index_);
+}
+
+const TextLayout& TextLabel::layout() {
+  TextStyle now = style();
+  if (!laidOutOnce_ || laidOut_ != text || !(laidOutStyle_ == now)) {
+    Font::Default().Layout(text, now, {0, 0, 0, 0}, layout_);
+    laidOut_ = text;
+    laidOutStyle_ = now;
+    laidOutOnce_ = true;
+  }
+  return layout_;
+}
+
+}  // namespace hl

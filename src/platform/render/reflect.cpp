@@ -1,0 +1,59 @@
+// What level files may set on the drawing components. Names are the fields' own; mesh
+// and sprite names are checked against what the renderer knows.
+#include "platform/reflect.h"
+#include "platform/render/render.h"
+
+namespace hl {
+
+void DeclareMeshAssets(AssetNames& names) {
+  const MeshLibrary& lib = MeshLibrary::Get();
+  for (int id = 0; id < lib.count(); ++id) names.Add(AssetKind::Mesh, lib.mesh(id).name);
+}
+
+void Camera::Reflect(Fields<Camera>& f) {
+  f("orthographic", &Camera::orthographic)("orthographicSize", &Camera::orthographicSize)(
+      "fieldOfView", &Camera::fieldOfView)("nearClipPlane", &Camera::nearClipPlane)(
+      "farClipPlane", &Camera::farClipPlane)("rect", &Camera::rect)("depth", &Camera::depth)(
+      "backgroundColor", &Camera::backgroundColor)("clearColor", &Camera::clearColor);
+}
+
+void Renderer::Reflect(Fields<Renderer>& f) {
+  // "color" is the per-renderer colour, as a property block would set it.
+  f("color", &Renderer::blockColor_)("castShadows", &Renderer::castShadows)(
+      "receiveShadows", &Renderer::receiveShadows);
+}
+
+void MeshRenderer::Reflect(Fields<MeshRenderer>& f) {
+  f.Inherit<Renderer>();
+  f("mesh", &MeshRenderer::meshName_, AssetKind::Mesh);
+}
+
+void SkinnedMeshRenderer::Reflect(Fields<SkinnedMeshRenderer>& f) { f.Inherit<MeshRenderer>(); }
+
+void MeshFilter::Reflect(Fields<MeshFilter>& f) {
+  f("mesh", &MeshFilter::meshName_, AssetKind::Mesh);
+}
+
+void SpriteRenderer::Reflect(Fields<SpriteRenderer>& f) {
+  f.Inherit<Renderer>();
+  f("sprite", &SpriteRenderer::spriteName_, AssetKind::Sprite)("tint", &SpriteRenderer::tint)(
+      "size", &SpriteRenderer::size)("billboard", &SpriteRenderer::billboard);
+}
+
+void Light::Reflect(Fields<Light>& f) {
+  f("color", &Light::color)("intensity", &Light::intensity)("shadows", &Light::shadows)(
+      "shadowStrength", &Light::shadowStrength);
+}
+
+void ParticleSystem::Reflect(Fields<ParticleSystem>& f) {
+  f("preset", &ParticleSystem::preset_)("looping", &ParticleSystem::authoredLooping_)(
+      "playOnAwake", &ParticleSystem::playOnAwake);
+}
+
+void TextLabel::Reflect(Fields<TextLabel>& f) {
+  f("text", &TextLabel::text)("size", &TextLabel::size)("color", &TextLabel::color)(
+      "align", &TextLabel::align)("valign", &TextLabel::valign)(
+      "lineSpacing", &TextLabel::lineSpacing)("faceCamera", &TextLabel::faceCamera);
+}
+
+}  // namespace hl

@@ -1,0 +1,259 @@
+// Inside the tweening library (included by tween*.cpp only): the pooled nodes that hold
+// tweens and sequences, their callbacks, sequence steps and paths, and the pool that owns them.
+// Nodes live in fixed chunks, so a node keeps its address while a callback it is running
+// makes new tweens; a killed node is marked at once and freed only when no callback runs.
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/object.h"
+#include "platform/tween/tween.h"
+#include "platform/tween/path.h"
+
+namespace hl::detail {
+
+inline constexpr uint32_t kNoSlot = UINT32_MAX;
+// Game time comes in float-sized steps: an end "at 0.5 s" must be reached in the frame whose
+// clock reads 0.49999997.
+inline constexpr double kTimeSlack = 1e-6;
+
+template <class T, int Bits = 10>
+class ChunkedPool {
+ public:
+  static constexpr uint32_t kChunk = 1u << Bits;
+
+  T& operator[](uint32_t i) { return chunks_[i >> Bits][i & (kChunk - 1)]; }
+  const T& operator[](uint32_t i) const { return chunks_[i >> Bits][i & (kChunk - 1)]; }
+  // Slots ever handed out (the high-water mark); valid indices are below it.
+  uint32_t size() const { return size_; }
+  size_t freeCount() const { return free_.size(); }
+
+  uint32_t Allocate() {
+    if (!free_.empty()) {
+      uint32_t i = free_.back();
+      free_.pop_back();
+      return i;
+    }
+    if (size_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<T[]>(kChunk));
+    return size_++;
+  }
+  void Free(uint32_t i) { free_.push_back(i); }
+  void Reserve(size_t n) {
+    while (chunks_.size() * kChunk < n) chunks_.push_back(std::make_unique<T[]>(kChunk));
+    free_.reserve(n);
+  }
+
+ private:
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  std::vector<uint32_t> free_;
+  uint32_t size_ = 0;
+};
+
+enum class Kind : uint8_t {
+  Empty,  // timing and callbacks only
+  Value,
+  Alpha,
+  Position,
+  LocalPosition,
+  MoveBy,
+  LocalMoveBy,
+  Scale,
+  Rotation,
+  LocalRotation,
+  RotateWorld,
+  RotateSelf,
+  LookAt,
+  Jump,
+  LocalJump,
+  PunchPosition,
+  PunchScale,
+  PunchRotation,
+  Path,
+  LocalPath,
+  Sequence,
+};
+
+// Kinds whose target is the transform they move (the others may target any object).
+inline bool IsTransformKind(Kind k) {
+  return k != Kind::Empty && k != Kind::Value && k != Kind::Alpha && k != Kind::Sequence;
+}
+
+enum Flag : uint16_t {
+  kStarted = 1 << 0,   // start values read, OnStart called
+  kPlaying = 1 << 1,   // not paused
+  kComplete = 1 << 2,  // finished, kept alive by SetKeepWhenDone()
+  kUnscaled = 1 << 3,
+  kSpeedBased = 1 << 4,  // `duration` holds a speed until the tween starts
+  kRelative = 1 << 5,
+  kAutoKill = 1 << 6,
+  kHasTarget = 1 << 7,
+  kEndReached = 1 << 8,  // a step at its end; cleared when the playhead moves it back
+  kTargetGone = 1 << 9,  // a step whose target died: skipped from then on
+  kLocked = 1 << 10,     // a step (timing fixed), or a sequence that takes no more steps
+  kFresh = 1 << 11,      // not yet updated
+};
+
+enum CallbackKind : uint8_t { kOnStart, kOnUpdate, kOnStep, kOnComplete, kOnKill };
+
+enum class Pending : uint8_t { None, Complete, CompleteAndKill, Rewind, Restart };
+
+// What an update of a running tween does not read: kept apart, so that updates stream through
+// the hot records one after another.
+struct NodeCold {
+  Ref<Object> target;
+  float extra[4] = {};  // jump power and count, punch vibrato and elasticity, look-at up
+  double delay = 0;
+  double lastLocal = -1;    // a step's last local time in its sequence; -1 before the first
+  double bornAt = -1;       // unscaled clock when made (while kFresh)
+  uint32_t data = kNoSlot;  // sequence steps or path
+  uint32_t firstCallback = kNoSlot;
+  float overshoot = 0;
+  ValueGetter getter;
+};
+
+// One tween or sequence: two cache lines, the timing in the first and the values and the
+// setter in the second. Its cold part sits at the same index of the cold pool.
+struct alignas(64) Node {
+  uint32_t generation = 0;    // 0: free or dead
+  uint32_t parent = kNoSlot;  // the sequence that owns this step
+  uint16_t flags = 0;
+  Kind kind = Kind::Empty;
+  Ease ease = kDefaultEase;
+  LoopType loopType = LoopType::Restart;
+  uint8_t axes = 7;   // which of x, y, z a position or scale tween writes
+  uint8_t count = 0;  // floats of a value tween
+  uint8_t callbackMask = 0;
+  uint8_t busy = 0;  // depth of playback of this node on the stack
+  Pending pending = Pending::None;
+  int32_t loops = 1;  // -1: endless
+  int32_t loop = 0;   // current loop
+  float timeScale = 1;
+  double time = 0;  // within the current loop
+  double duration = 0;
+  double delayLeft = 0;
+  NodeCold* cold = nullptr;
+
+  float from[4] = {};
+  float to[4] = {};
+  ValueSetter setter;
+};
+static_assert(sizeof(Node) == 128, "Node is meant to be two cache lines");
+
+struct CallbackRecord {
+  TweenCallback fn;
+  uint32_t next = kNoSlot;
+  CallbackKind kind = kOnStart;
+};
+
+struct Step {
+  double start = 0;
+  double length = 0;       // delay and every loop
+  uint32_t ref = kNoSlot;  // a node, or a callback record
+  bool isCallback = false;
+};
+
+struct SequenceData {
+  std::vector<Step> steps;  // by start time; equal starts in the order added
+  double lastAppend = 0;    // where Join puts a step
+  double cursor = -1;       // playhead position last played; outside [0, length] at a pass start
+};
+
+struct PathData {
+  std::vector<Vec3> waypoints;
+  TweenPath path;
+  PathType type = PathType::Linear;
+  int resolution = 10;
+};
+
+struct Entry {
+  uint32_t slot;
+  uint32_t generation;
+};
+
+}  // namespace hl::detail
+
+namespace hl {
+
+struct Tweens::Impl {
+  using Node = detail::Node;
+
+  detail::ChunkedPool<Node> nodes;
+  detail::ChunkedPool<detail::NodeCold> colds;  // allocated and freed with `nodes`, same index
+  detail::ChunkedPool<detail::CallbackRecord> callbacks;
+  detail::ChunkedPool<detail::SequenceData, 6> sequences;
+  detail::ChunkedPool<detail::PathData, 6> paths;
+  std::vector<detail::Entry> active;  // tweens that run on their own, in the order made
+  std::vector<uint32_t> deadNodes;
+  std::vector<uint32_t> deadCallbacks;
+  size_t alive = 0;
+  int callDepth = 0;
+  int iterating = 0;  // loops over `active` under way: it must not be compacted
+  bool updating = false;
+  bool needsSweep = false;
+
+  Node* Find(uint32_t slot, uint32_t generation) {
+    if (generation == 0 || slot >= nodes.size()) return nullptr;
+    Node& n = nodes[slot];
+    return n.generation == generation ? &n : nullptr;
+  }
+  bool IsStep(const Node& n) const { return n.parent != detail::kNoSlot; }
+
+  // Making (build.cpp)
+  uint32_t Create(detail::Kind kind, Object* target, double duration);
+  void SetCallback(uint32_t slot, detail::CallbackKind kind, TweenCallback fn);
+  void AddStep(uint32_t sequence, uint32_t step, double start, int placement);
+  void AddCallbackStep(uint32_t sequence, double start, bool append, TweenCallback fn);
+
+  // Playback (tween.cpp)
+  void Update(float deltaTime, float unscaledDeltaTime);
+  void Advance(uint32_t slot, double dt);
+  void StartNode(uint32_t slot, bool silent);
+  void MoveForward(uint32_t slot, double dt);
+  void WalkTo(uint32_t slot, int loop, double time, bool silent);
+  void RenderPass(uint32_t slot, double time, bool silent);
+  void RenderTween(Node& n, double time);
+  void CallGetter(Node& n, float* out);
+  void CallSetter(Node& n, const float* v);
+  void EnterPass(uint32_t slot, bool forward);
+  void MoveSequence(uint32_t slot, double to, bool silent);
+  void PlaySequence(uint32_t slot, double to, bool silent);
+  void GotoStep(uint32_t slot, double local, bool silent);
+  void Finish(uint32_t slot);
+  void Fire(uint32_t slot, detail::CallbackKind kind);
+  void ReadStart(Node& n);
+  void Apply(Node& n, int loopOffset, float eased);
+  double Measure(Node& n);
+
+  // Control (tween.cpp)
+  void Complete(uint32_t slot);
+  void Kill(uint32_t slot, bool complete);
+  void Rewind(uint32_t slot);
+  void Restart(uint32_t slot);
+  void Die(uint32_t slot, bool callOnKill);
+  bool TargetGone(uint32_t slot);
+  void MarkDead(uint32_t slot);
+  void EndBusy(uint32_t slot, uint32_t generation);
+  void Sweep();
+  void Flush();
+  void FreeNode(uint32_t slot);
+  void FreeCallback(uint32_t record);
+};
+
+namespace detail {
+// The door between handles, builders and the pool.
+struct TweenAccess {
+  static Tweens::Impl* Pool();  // the current engine's, or null without one
+  static Tween Handle(uint32_t slot, uint32_t generation) { return Tween(slot, generation); }
+  static Sequence SequenceHandle(uint32_t slot, uint32_t generation) {
+    return Sequence(slot, generation);
+  }
+  static uint32_t Slot(const Tween& t) { return t.slot_; }
+  static uint32_t Generation(const Tween& t) { return t.generation_; }
+  static Tweens::Impl& Of(Tweens& t) { return *t.impl_; }
+};
+}  // namespace detail
+
+}  // namespace hl

@@ -1,0 +1,95 @@
+// Selectables, buttons and sliders: state tint, click on release inside, and the
+// slider's value rules (clamped, whole numbers rounded half to even, silent setting).
+#include "platform/engine.h"
+#include "platform/ui/ui.h"
+
+namespace hl {
+
+// ---- Selectable ----
+
+void Selectable::Awake() {
+  rectTransform();
+  if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
+}
+
+void Selectable::OnDisable() {
+  // A control switched off mid-press lets the press go without acting on it.
+  pressed_ = false;
+  UpdateTint();
+}
+
+bool Selectable::IsInteractable() const {
+  if (!interactable) return false;
+  for (const Transform* t = transform(); t; t = t->parent()) {
+    if (auto* g = t->gameObject()->GetComponent<CanvasGroup>();
+        g && g->isActiveAndEnabled() && !g->interactable)
+      return false;
+    if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->isRootCanvas()) break;
+  }
+  return true;
+}
+
+void Selectable::UpdateTint() {
+  Graphic* g = targetGraphic.get();
+  if (!g) return;
+  if (!IsInteractable())
+    g->tint_ = disabledColor;
+  else if (pressed_ && pointerInside_)
+    g->tint_ = pressedColor;
+  else
+    g->tint_ = normalColor;
+}
+
+// ---- Button ----
+
+void Button::OnPointerUp(Vec2 screen, bool inside) {
+  if (inside && IsInteractable()) onClick();
+}
+
+// ---- Slider ----
+
+void Slider::Awake() {
+  Selectable::Awake();
+  Set(value_, false);
+}
+
+float Slider::normalizedValue() const {
+  return maxValue == minValue ? 0.0f : InverseLerp(minValue, maxValue, value_);
+}
+
+void Slider::SetValue(float v) { Set(v, true); }
+void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
+
+void Slider::Set(float v, bool notify) {
+  float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+  v = Clamp(v, lo, hi);
+  if (wholeNumbers) v = RoundToEven(v);
+  bool changed = v != value_;
+  value_ = v;
+  UpdateVisuals();
+  if (changed && notify) onValueChanged(value_);
+}
+
+void Slider::UpdateVisuals() {
+  float t = normalizedValue();
+  if (RectTransform* f = fillRect.get()) {
+    f->anchorMin = {0, f->anchorMin.y};
+    f->anchorMax = {t, f->anchorMax.y};
+  }
+  if (RectTransform* h = handleRect.get()) {
+    h->anchorMin = {t, h->anchorMin.y};
+    h->anchorMax = {t, h->anchorMax.y};
+  }
+}
+
+void Slider::OnDrag(Vec2 screen) {
+  if (!IsInteractable()) return;
+  Vec2 local;
+  if (!rectTransform()->ScreenToLocal(screen, local)) return;
+  Rect r = rectTransform()->rect();
+  if (r.width <= 0) return;
+  float t = Clamp01((local.x - r.x) / r.width);
+  SetValue(LerpUnclamped(minValue, maxValue, t));
+}
+
+}  // namespace hl

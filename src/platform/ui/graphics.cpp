@@ -1,0 +1,51 @@
+// Images and labels: sprite choice, drawn colour, and label measuring and auto-fit.
+// Auto-fit searches sizes, so its answer is kept until the text, size or box changes.
+#include "platform/engine.h"
+#include "platform/ui/ui.h"
+
+namespace hl {
+
+Color Graphic::drawnColor() const {
+  Color c{color.r * tint_.r, color.g * tint_.g, color.b * tint_.b, color.a * tint_.a};
+  for (const Transform* t = transform(); t; t = t->parent()) {
+    if (auto* g = t->gameObject()->GetComponent<CanvasGroup>(); g && g->isActiveAndEnabled())
+      c.a *= g->alpha;
+    if (auto* cv = t->gameObject()->GetComponent<Canvas>(); cv && cv->isRootCanvas()) break;
+  }
+  return c;
+}
+
+void Image::SetSprite(BuiltinSprite s) { sprite = CurrentEngine().ui.SpriteId(s); }
+
+bool Image::SetSprite(std::string_view registeredName) {
+  int id = CurrentEngine().render.FindSprite(registeredName);
+  if (id < 0) {
+    // A built-in the renderer has not been given yet.
+    for (int i = 0; i < kBuiltinSpriteCount; ++i)
+      if (BuiltinSpriteName(static_cast<BuiltinSprite>(i)) == registeredName)
+        id = CurrentEngine().ui.SpriteId(static_cast<BuiltinSprite>(i));
+  }
+  if (id < 0) return false;
+  sprite = id;
+  return true;
+}
+
+float Label::preferredWidth() const { return MeasureText(text, size); }
+
+float Label::drawnSize() const {
+  if (!autoSize) return size;
+  Vec2 box = rectTransform()->size();
+  if (fittedFor_ != size || !(fittedBox_ == box) || fittedText_ != text) {
+    TextStyle style;
+    style.size = size;
+    style.lineSpacing = lineSpacing;
+    if (wrap) style.wrapWidth = box.x;
+    fitted_ = FitTextSize(text, style, box, std::min(minSize, size));
+    fittedFor_ = size;
+    fittedBox_ = box;
+    fittedText_.assign(text);  // keeps its storage: no allocation once warmed up
+  }
+  return fitted_;
+}
+
+}  // namespace hl
