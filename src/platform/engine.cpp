@@ -24,7 +24,7 @@ Engine::Engine(EngineOptions options)
     : guard_{detail::currentEngine, detail::currentObjects},
       prefs_(options.prefs ? std::move(options.prefs) : std::make_unique<MemoryPrefs>()),
       random(options.seed),
-      haptics_(options.haptics ? std::move(options.haptics) : MakePlatformHaptics()),
+      haptics_(options.haptics ? std::move(options.haptics) : std::make_unique<DesktopHaptics>()),
       serial_(++engineSerial),
       developmentBuild_(options.developmentBuild) {
   detail::currentEngine = this;

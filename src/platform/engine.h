@@ -35,7 +35,7 @@ struct EngineOptions {
   // The settings store; null gives an in-memory store.
   std::unique_ptr<Prefs> prefs;
   bool developmentBuild = true;
-  // Null gives the platform's own (nothing on the desktop, vibration on the web).
+  // Null gives the desktop's, which does nothing; the web app passes the browser's.
   std::unique_ptr<Haptics> haptics;
 };
 

@@ -1,13 +1,14 @@
 #include "platform/system_language.h"
 
 #include <cstdlib>
-#include <string>
-
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
 
 namespace hl {
+
+namespace {
+LocaleReader localeReader = nullptr;
+}  // namespace
+
+void SetLocaleReader(LocaleReader reader) { localeReader = reader; }
 
 SystemLanguage LanguageFromLocale(std::string_view locale) {
   std::string code;
@@ -20,12 +21,12 @@ SystemLanguage LanguageFromLocale(std::string_view locale) {
     SystemLanguage language;
   };
   static constexpr Pair kCodes[] = {
-      {"en", SystemLanguage::English}, {"es", SystemLanguage::Spanish},
-      {"de", SystemLanguage::German},  {"fr", SystemLanguage::French},
+      {"en", SystemLanguage::English},    {"es", SystemLanguage::Spanish},
+      {"de", SystemLanguage::German},     {"fr", SystemLanguage::French},
       {"pt", SystemLanguage::Portuguese}, {"ru", SystemLanguage::Russian},
-      {"it", SystemLanguage::Italian}, {"zh", SystemLanguage::Chinese},
-      {"ja", SystemLanguage::Japanese}, {"ko", SystemLanguage::Korean},
-      {"tr", SystemLanguage::Turkish}, {"pl", SystemLanguage::Polish},
+      {"it", SystemLanguage::Italian},    {"zh", SystemLanguage::Chinese},
+      {"ja", SystemLanguage::Japanese},   {"ko", SystemLanguage::Korean},
+      {"tr", SystemLanguage::Turkish},    {"pl", SystemLanguage::Polish},
       {"nl", SystemLanguage::Dutch},
   };
   for (const Pair& p : kCodes)
@@ -34,11 +35,7 @@ SystemLanguage LanguageFromLocale(std::string_view locale) {
 }
 
 SystemLanguage DeviceLanguage() {
-#ifdef __EMSCRIPTEN__
-  char buffer[32] = {};
-  EM_ASM({ stringToUTF8((navigator.language || "en"), $0, 32); }, buffer);
-  return LanguageFromLocale(buffer);
-#else
+  if (localeReader) return LanguageFromLocale(localeReader());
   // "C" and "POSIX" mean no choice was made; English is what the keys are written in.
   for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* v = std::getenv(var);
@@ -46,7 +43,6 @@ SystemLanguage DeviceLanguage() {
       return LanguageFromLocale(v);
   }
   return SystemLanguage::English;
-#endif
 }
 
 }  // namespace hl

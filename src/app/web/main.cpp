@@ -1,16 +1,19 @@
-// hayloft in a browser: the engine with its save on the browser's storage, the game from
-// the preloaded bundle, sound, the state readout, then the browser's loop. A page has no
-// command line; the desktop's main (src/app/main.cpp) is not part of this build.
+// hayloft in a browser: the engine with its save on the browser's storage and the
+// browser's vibration and language, the game from the preloaded bundle, sound, the state
+// readout, then the browser's loop. A page has no command line; the desktop's main
+// (src/app/main.cpp) is not part of this build.
 #include <memory>
 #include <string>
 
 #include "app/web/state_readout.h"
 #include "backend/al/openal_audio.h"
 #include "backend/snapshot_prefs.h"
+#include "backend/web/browser_device.h"
 #include "backend/web/browser_loop.h"
 #include "backend/web/browser_storage.h"
 #include "core/boot.h"
 #include "platform/engine.h"
+#include "platform/system_language.h"
 
 namespace {
 // Where --preload-file puts the assets in the page's file system (cmake/web.cmake).
@@ -21,6 +24,8 @@ int main() {
   hl::EngineOptions eo;
   eo.prefs = hl::OpenSnapshotPrefs(std::string(hl::kBrowserSaveFolder) + "/hayloft.save",
                                    hl::SyncBrowserStorage);
+  eo.haptics = std::make_unique<hl::BrowserHaptics>();
+  hl::SetLocaleReader(hl::BrowserLocale);  // before the game's texts are translated
   // Locals of main stay alive after it hands over to the browser (browser_loop.h).
   hl::Engine engine(std::move(eo));
   std::unique_ptr<hl::GameContext> game = hl::BootGame(engine, kBundledAssets);

@@ -1,12 +1,11 @@
-// The page's state readout for tests: window.hayloft.state() returns a fresh plain
-// object, and reading it changes nothing. Opened with "?test", the page also offers
-// window.hayloftTest.addMoney(n): money arriving through the money display, as a coin's.
+// The game's side of the page's readout (backend/web/page_readout.h): its line of state,
+// and the one test action, addMoney(n): money arriving through the money display, as a
+// coin's.
 #pragma once
 
-// The readout's fields: player ([x, y, z], or null before the level is built), money and
+// The line's fields: player ([x, y, z], or null before the level is built), money and
 // level (as the game reads them from the save), frames (run so far), time (seconds of
-// play), saves (copies of the save the browser has stored), firstFrameMs (when the first
-// frame was shown, in ms since navigation began; null before).
+// play); the page adds saves and firstFrameMs.
 
 namespace hl {
 
