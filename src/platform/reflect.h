@@ -2,7 +2,8 @@
 //   static void Reflect(Fields<Stack>& f) { f("model", &Stack::model)("size", &Stack::size); }
 // and that one list drives loading from JSON, validation and cloning. A ComponentRegistry
 // maps the names level files use to component types; explicit registration functions fill
-// it (RegisterEngineComponents here, the game's own beside its components), never static
+// it, one per folder beside its components (RegisterRenderComponents, …), called from
+// RegisterEngineComponents and from the game's RegisterGameComponents; never static
 // initialisers that a linker may drop.
 #pragma once
 
@@ -357,8 +358,8 @@ class ComponentRegistry {
   mutable std::map<std::pair<const ComponentType*, std::type_index>, bool> isA_;
 };
 
-// The engine's own components (drawing, sound, physics). The game registers its own with
-// a function of the same shape beside them.
+// The engine's own components (drawing, interface, sound, animation, physics), each
+// service folder's from its own function. The game registers its own the same way.
 void RegisterEngineComponents(ComponentRegistry& registry);
 
 }  // namespace hl

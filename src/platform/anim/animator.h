@@ -18,6 +18,7 @@ namespace hl {
 
 template <class T>
 class Fields;
+class ComponentRegistry;
 
 enum class AvatarIKGoal : uint8_t { LeftHand, RightHand };
 
@@ -163,5 +164,8 @@ void BuildHumanoidParts(Scene& scene, Transform* root, const HumanoidLook& look)
 // on its local origin facing +z and about 3.3 units tall. Returns its bound Animator.
 Animator* BuildHumanoid(Scene& scene, Transform* parent, const HumanoidLook& look = {},
                         std::string name = "Humanoid");
+
+// Registers the animation components under the names level files use.
+void RegisterAnimComponents(ComponentRegistry& registry);
 
 }  // namespace hl

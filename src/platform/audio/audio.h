@@ -18,6 +18,7 @@ namespace hl {
 
 template <class T>
 class Fields;
+class ComponentRegistry;
 
 // The game's built-in sounds. None plays nothing.
 enum class Sound : uint8_t { None, Click, Coin, NoMoney, StackPop, Puff, Whoosh };
@@ -130,5 +131,8 @@ class AudioSource : public Behaviour {
   Audio::VoiceHandle voice_;
   int playCount_ = 0;
 };
+
+// Registers the sound components under the names level files use.
+void RegisterAudioComponents(ComponentRegistry& registry);
 
 }  // namespace hl

@@ -17,6 +17,7 @@ namespace hl {
 class Physics;
 template <class T>
 class Fields;
+class ComponentRegistry;
 
 // Moves its object. Dynamic bodies integrate their velocity each step and are pushed
 // out of solids; kinematic ones go where their transform is put (tweens, game code) and
@@ -179,5 +180,8 @@ class Physics {
   bool dispatching_ = false;  // phase 7: handlers run
   PhysicsStats stats_;
 };
+
+// Registers the physics components under the names level files use.
+void RegisterPhysicsComponents(ComponentRegistry& registry);
 
 }  // namespace hl

@@ -1,6 +1,7 @@
 // Authored fields of the physics components, as level files name them.
-#include "platform/physics/physics.h"
 #include "platform/reflect.h"
+
+#include "platform/physics/physics.h"
 
 namespace hl {
 
@@ -21,6 +22,12 @@ void SphereCollider::Reflect(Fields<SphereCollider>& f) {
 void BoxCollider::Reflect(Fields<BoxCollider>& f) {
   f.Inherit<Collider>();
   f("size", &BoxCollider::size);
+}
+
+void RegisterPhysicsComponents(ComponentRegistry& registry) {
+  registry.Add<Rigidbody>("Rigidbody");
+  registry.Add<SphereCollider>("SphereCollider");
+  registry.Add<BoxCollider>("BoxCollider");
 }
 
 }  // namespace hl

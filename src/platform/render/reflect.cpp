@@ -1,6 +1,7 @@
 // What level files may set on the drawing components. Names are the fields' own; mesh
 // and sprite names are checked against what the renderer knows.
 #include "platform/reflect.h"
+
 #include "platform/render/render.h"
 
 namespace hl {
@@ -54,6 +55,19 @@ void TextLabel::Reflect(Fields<TextLabel>& f) {
   f("text", &TextLabel::text)("size", &TextLabel::size)("color", &TextLabel::color)(
       "align", &TextLabel::align)("valign", &TextLabel::valign)(
       "lineSpacing", &TextLabel::lineSpacing)("faceCamera", &TextLabel::faceCamera);
+}
+
+void RegisterRenderComponents(ComponentRegistry& registry) {
+  // Transform is not registered: every object has one, set by "position", "rotation" and
+  // "scale".
+  registry.Add<Camera>("Camera");
+  registry.Add<MeshRenderer>("MeshRenderer");
+  registry.Add<SkinnedMeshRenderer>("SkinnedMeshRenderer");
+  registry.Add<MeshFilter>("MeshFilter");
+  registry.Add<SpriteRenderer>("SpriteRenderer");
+  registry.Add<Light>("Light");
+  registry.Add<ParticleSystem>("ParticleSystem");
+  registry.Add<TextLabel>("TextLabel");
 }
 
 }  // namespace hl

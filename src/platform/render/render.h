@@ -37,6 +37,7 @@ class ParticleSystem;
 class TextLabel;
 template <class T>
 class Fields;  // reflect.h: the fields level files may set
+class ComponentRegistry;
 class AssetNames;
 
 // Tells a template library the mesh names there are, so that a level file naming a mesh
@@ -541,5 +542,8 @@ class TextLabel : public Behaviour {
   TextStyle laidOutStyle_;
   bool laidOutOnce_ = false;
 };
+
+// Registers the drawing components under the names level files use.
+void RegisterRenderComponents(ComponentRegistry& registry);
 
 }  // namespace hl

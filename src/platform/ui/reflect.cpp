@@ -1,9 +1,7 @@
-// Authored fields of the interface, sound and animation components, as level files name
-// them.
-#include "platform/anim/animator.h"
-#include "platform/audio/audio.h"
-#include "platform/engine.h"
+// Authored fields of the interface components, as level files name them.
 #include "platform/reflect.h"
+
+#include "platform/engine.h"
 #include "platform/ui/ui.h"
 
 namespace hl {
@@ -37,9 +35,9 @@ void Image::Awake() {
 
 void Label::Reflect(Fields<Label>& f) {
   f.Inherit<Graphic>();
-  f("text", &Label::text)("size", &Label::size)("align", &Label::align)(
-      "valign", &Label::valign)("lineSpacing", &Label::lineSpacing)("autoSize", &Label::autoSize)(
-      "minSize", &Label::minSize)("wrap", &Label::wrap);
+  f("text", &Label::text)("size", &Label::size)("align", &Label::align)("valign", &Label::valign)(
+      "lineSpacing", &Label::lineSpacing)("autoSize", &Label::autoSize)("minSize", &Label::minSize)(
+      "wrap", &Label::wrap);
 }
 
 void Selectable::Reflect(Fields<Selectable>& f) {
@@ -52,19 +50,18 @@ void Button::Reflect(Fields<Button>& f) { f.Inherit<Selectable>(); }
 void Slider::Reflect(Fields<Slider>& f) {
   f.Inherit<Selectable>();
   f("minValue", &Slider::minValue)("maxValue", &Slider::maxValue)(
-      "wholeNumbers", &Slider::wholeNumbers)("fillRect", &Slider::fillRect)(
-      "handleRect", &Slider::handleRect);
+      "wholeNumbers", &Slider::wholeNumbers)("fillRect", &Slider::fillRect)("handleRect",
+                                                                            &Slider::handleRect);
 }
 
-void AudioSource::Reflect(Fields<AudioSource>& f) {
-  f("clip", &AudioSource::clip)("volume", &AudioSource::volume);
-}
-
-void Animator::Reflect(Fields<Animator>& f) { f("speed", &Animator::speed); }
-
-void HumanoidBody::Reflect(Fields<HumanoidBody>& f) {
-  f("skin", &HumanoidBody::skin)("shirt", &HumanoidBody::shirt)("pants", &HumanoidBody::pants)(
-      "hat", &HumanoidBody::hat)("hasHat", &HumanoidBody::hasHat);
+void RegisterUIComponents(ComponentRegistry& registry) {
+  registry.Add<Canvas>("Canvas");
+  registry.Add<RectTransform>("RectTransform");
+  registry.Add<CanvasGroup>("CanvasGroup");
+  registry.Add<Image>("Image");
+  registry.Add<Label>("Label");
+  registry.Add<Button>("Button");
+  registry.Add<Slider>("Slider");
 }
 
 }  // namespace hl

@@ -21,6 +21,7 @@ namespace hl {
 
 template <class T>
 class Fields;
+class ComponentRegistry;
 
 class Input;
 class RenderWorld;
@@ -355,5 +356,8 @@ inline Tween Fade(CanvasGroup* g, float alpha, float duration) {
 }
 
 }  // namespace tween
+
+// Registers the interface components under the names level files use.
+void RegisterUIComponents(ComponentRegistry& registry);
 
 }  // namespace hl

@@ -1,0 +1,11 @@
+// The farm's components: animals and the shepherd, under the names level files use;
+// RegisterGameComponents (core/components.h) calls this.
+#pragma once
+
+namespace hl {
+
+class ComponentRegistry;
+
+void RegisterFarmComponents(ComponentRegistry& registry);
+
+}  // namespace hl

@@ -1,0 +1,17 @@
+// The town folder's components.
+#include "town/components.h"
+
+#include "platform/reflect.h"
+#include "town/city.h"
+#include "town/market.h"
+#include "town/supply.h"
+
+namespace hl {
+
+void RegisterTownComponents(ComponentRegistry& registry) {
+  registry.Add<City>("City");
+  registry.Add<Supply>("Supply");
+  registry.Add<Market>("Market");
+}
+
+}  // namespace hl

@@ -1,0 +1,11 @@
+// The town's components: the city, its supply and the market, under the names level files use;
+// RegisterGameComponents (core/components.h) calls this.
+#pragma once
+
+namespace hl {
+
+class ComponentRegistry;
+
+void RegisterTownComponents(ComponentRegistry& registry);
+
+}  // namespace hl
