@@ -1,5 +1,6 @@
-// Inside the tweening library (included by tween*.cpp only): the pooled nodes that hold
-// tweens and sequences, their callbacks, sequence steps and paths, and the pool that owns them.
+// Private to the tweening library (tween.cpp and build.cpp include it): the pooled nodes
+// that hold tweens and sequences, their callbacks, sequence steps and paths, and the pool
+// that owns them.
 // Nodes live in fixed chunks, so a node keeps its address while a callback it is running
 // makes new tweens; a killed node is marked at once and freed only when no callback runs.
 #pragma once
