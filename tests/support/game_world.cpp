@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/components.h"
-#include "core/layers.h"
+#include "core/names.h"
 #include "player/control.h"
 
 namespace hl::test {
@@ -13,7 +13,7 @@ GameWorld::GameWorld(std::string assetRoot) {
   RegisterGameComponents(registry);
   templates = std::make_unique<TemplateLibrary>(
       registry, assetRoot.empty() ? std::string(HAYLOFT_BIN_DIR) + "/no-assets" : assetRoot);
-  DeclareGameLayers(engine, templates.get());
+  RegisterGameNames(engine, templates.get());
   Control::ResetShared();
 }
 

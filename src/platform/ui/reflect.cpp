@@ -57,7 +57,7 @@ void Slider::Reflect(Fields<Slider>& f) {
 }
 
 void AudioSource::Reflect(Fields<AudioSource>& f) {
-  f("clip", &AudioSource::clip)("volume", &AudioSource::volume);
+  f("clip", &AudioSource::clip, AssetKind::Sound)("volume", &AudioSource::volume);
 }
 
 void Animator::Reflect(Fields<Animator>& f) { f("speed", &Animator::speed); }
