@@ -6,6 +6,7 @@
 #include <string>
 
 #include "alloc_counter.h"
+#include "core/item_icons.h"
 #include "platform/engine.h"
 
 namespace {
@@ -13,6 +14,7 @@ namespace {
 using namespace hl;
 
 void BuildHud(Engine& e, int panels) {
+  RegisterItemIcons(e.ui);
   Canvas* canvas = CreateUIObject(e.scene, "HUD", nullptr)->AddComponent<Canvas>();
   for (int i = 0; i < panels; ++i) {
     GameObject* panel = CreateUIObject(e.scene, "Panel", canvas->transform());
@@ -21,7 +23,7 @@ void BuildHud(Engine& e, int panels) {
     panel->AddComponent<Image>()->SetSprite(BuiltinSprite::RoundedRect);
     GameObject* icon = CreateUIObject(e.scene, "Icon", panel->transform());
     icon->GetComponent<RectTransform>()->Place({0, 0.5f}, {90, 90}, {20, 0});
-    icon->AddComponent<Image>()->SetSprite(ItemIcon(1 + i % kItemKindCount));
+    icon->AddComponent<Image>()->SetSprite(ItemIconName(static_cast<ItemType>(1 + i % 18)));
     GameObject* text = CreateUIObject(e.scene, "Count", panel->transform());
     text->GetComponent<RectTransform>()->Stretch(10);
     auto* label = text->AddComponent<Label>();

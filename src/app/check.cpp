@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "core/components.h"
-#include "core/layers.h"
+#include "core/names.h"
 #include "platform/engine.h"
 #include "platform/templates/templates.h"
 
@@ -18,7 +18,7 @@ int RunCheck(const std::vector<std::string>& files, const std::string& assetsRoo
   RegisterEngineComponents(registry);
   RegisterGameComponents(registry);
   TemplateLibrary library(registry, assetsRoot);
-  DeclareGameLayers(engine, &library);
+  RegisterGameNames(engine, &library);
   return CheckTemplateFiles(library, files, std::cout, std::cerr);
 }
 

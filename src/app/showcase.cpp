@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/sounds.h"
 #include "platform/engine.h"
 #include "platform/render/render.h"
 #include "platform/templates/templates.h"
@@ -30,7 +31,9 @@ class ShowcaseRunner : public Behaviour {
     transform()->SetPositionAndRotation(centre + dir * radius,
                                         Quat::LookRotation(Vec3::Cross(Vec3::Up(), dir)));
     GetComponent<Animator>()->SetFloat(Animator::kRun, speed);
-    if (goal) goal->SetLocalPosition({0.55f + 0.2f * std::sin(t * 2.1f), 2.0f + 0.45f * std::sin(t * 3.3f), 0.75f});
+    if (goal)
+      goal->SetLocalPosition(
+          {0.55f + 0.2f * std::sin(t * 2.1f), 2.0f + 0.45f * std::sin(t * 3.3f), 0.75f});
   }
 
  public:
@@ -53,7 +56,7 @@ void BuildInterface(Engine& e) {
   GameObject* hud = CreateUIObject(e.scene, "HUD", nullptr);
   hud->AddComponent<Canvas>();
   auto* click = hud->AddComponent<AudioSource>();
-  click->clip = Sound::Click;
+  click->clip = std::string(sounds::kClick);
 
   GameObject* panel = element("MoneyBack", hud->transform(), {0.5f, 1}, {440, 140}, {0, -60});
   auto* back = panel->AddComponent<Image>();
@@ -72,19 +75,22 @@ void BuildInterface(Engine& e) {
   addImage->SetSprite(BuiltinSprite::RoundedRect);
   addImage->color = {0.98f, 0.62f, 0.16f};
   addImage->sliceBorder = 48;
-  auto* addLabel = element("Label", add->transform(), {0.5f, 0.5f}, {200, 120}, {})->AddComponent<Label>();
+  auto* addLabel =
+      element("Label", add->transform(), {0.5f, 0.5f}, {200, 120}, {})->AddComponent<Label>();
   addLabel->text = "+10";
   addLabel->size = 80;
   auto* button = add->AddComponent<Button>();
   Ref<Label> moneyRef = money;
   Ref<AudioSource> clickRef = click;
   auto count = std::make_shared<int>(120);
-  button->onClick.Add([moneyRef, clickRef, count, add] {
-    *count += 10;
-    if (moneyRef) moneyRef->text = "<sprite=0>" + std::to_string(*count);
-    if (clickRef) clickRef->Play();
-    tween::PunchScale(add->transform(), Vec3::One() * 0.2f, 0.25f, 1, 1);
-  }, add);
+  button->onClick.Add(
+      [moneyRef, clickRef, count, add] {
+        *count += 10;
+        if (moneyRef) moneyRef->text = "<sprite=0>" + std::to_string(*count);
+        if (clickRef) clickRef->Play();
+        tween::PunchScale(add->transform(), Vec3::One() * 0.2f, 0.25f, 1, 1);
+      },
+      add);
 
   GameObject* track = element("Zoom", hud->transform(), {0.5f, 0}, {640, 56}, {0, 120});
   auto* trackImage = track->AddComponent<Image>();
@@ -116,6 +122,7 @@ void BuildInterface(Engine& e) {
 }  // namespace
 
 void BuildShowcase(Engine& e, const std::string& assetsRoot) {
+  RegisterGameSounds(e.audio);  // the button's click
   // The still part of the scene is a level file like any other.
   {
     ComponentRegistry registry;

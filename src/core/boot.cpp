@@ -1,7 +1,7 @@
 #include "core/boot.h"
 
 #include "core/components.h"
-#include "core/layers.h"
+#include "core/names.h"
 #include "platform/engine.h"
 #include "platform/reflect.h"
 #include "platform/templates/templates.h"
@@ -17,7 +17,7 @@ std::unique_ptr<GameContext> BootGame(Engine& engine, const std::string& assetRo
   RegisterEngineComponents(*game->registry);
   RegisterGameComponents(*game->registry);
   game->templates = std::make_unique<TemplateLibrary>(*game->registry, assetRoot);
-  DeclareGameLayers(engine, game->templates.get());
+  RegisterGameNames(engine, game->templates.get());
   if (const Template* t = game->templates->Load("main.json")) game->root = Instantiate(*t);
   return game;
 }

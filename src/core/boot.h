@@ -1,5 +1,6 @@
-// Starting the game in an engine: the game's layers, its component types and templates,
-// then the persistent scene from main.json (whose Game loads the stored level).
+// Starting the game in an engine: the game's names (layers, icons, sounds), its component
+// types and templates, then the persistent scene from main.json (whose Game loads the
+// stored level).
 #pragma once
 
 #include <memory>

@@ -1,20 +1,24 @@
 #include "core/layers.h"
 
+#include <string_view>
+
 #include "platform/engine.h"
 #include "platform/templates/templates.h"
 
 namespace hl {
 
 void DeclareGameLayers(Engine& engine, TemplateLibrary* templates) {
+  // Declared in this order, so they take layers 2 to 5 in every run.
+  static constexpr std::string_view kNames[] = {"Player", "Animal", "Zone", "Ring"};
   LayerNames& names = engine.scene.layers;
-  int zone = names.Declare("Zone");
-  int ring = names.Declare("Ring");
-  if (templates) {
-    templates->layers.Declare("Zone");
-    templates->layers.Declare("Ring");
+  for (std::string_view name : kNames) {
+    names.Declare(name);
+    if (templates) templates->layers.Declare(name);
   }
   int player = names.NameToLayer("Player");
   int animal = names.NameToLayer("Animal");
+  int zone = names.NameToLayer("Zone");
+  int ring = names.NameToLayer("Ring");
   engine.physics.IgnoreLayerCollision(player, zone);
   for (int other = 0; other < 32; ++other)
     if (other != animal) engine.physics.IgnoreLayerCollision(ring, other);

@@ -1,6 +1,7 @@
-// The game's physics layers and which of them touch. Stack zones sit on "Zone", which
-// the player's solid body passes through (only its trigger trades); the catch ring sits
-// on "Ring", which touches animals only, so walking past a counter never counts twice.
+// The game's physics layers and which of them touch: the player's body sits on "Player",
+// animals on "Animal". Stack zones sit on "Zone", which the player's solid body passes
+// through (only its trigger trades); the catch ring sits on "Ring", which touches animals
+// only, so walking past a counter never counts twice.
 #pragma once
 
 namespace hl {

@@ -274,8 +274,6 @@ void GameObject::RefreshActive(bool parentActive) {
 LayerNames::LayerNames() {
   names_[0] = "Default";
   names_[1] = "Ignore";
-  names_[2] = "Player";
-  names_[3] = "Animal";
 }
 
 int LayerNames::NameToLayer(std::string_view name) const {

@@ -229,7 +229,8 @@ class GameObject : public Object {
   int32_t sceneIndex_ = -1;
 };
 
-// Names of the physics and drawing layers, 0..31. Levels may declare more names.
+// Names of the physics and drawing layers, 0..31. The engine names only "Default" (0) and
+// "Ignore" (1); the game declares its own at start-up, and levels may declare more.
 class LayerNames {
  public:
   LayerNames();

@@ -1,11 +1,14 @@
 // Start-up and level loading: the cover's timeline, the stored level clamped to the
 // templates, and exactly one city whatever the calls.
+#include "core/game.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/data.h"
-#include "core/game.h"
+#include "platform/engine.h"
+#include "platform/tween/tween.h"
 #include "player/player.h"
 #include "support/game_world.h"
 #include "town/city.h"
@@ -17,20 +20,23 @@ using test::GameWorld;
 
 // `levels` templates, each a city named CityN with a player, and the game loading them.
 Game* MakeGame(GameWorld& w, int levels) {
-    std::string list;
-    for (int i = 0; i < levels; ++i) {
-      std::string n = std::to_string(i);
-      w.templates->AddFile("levels/l" + n + ".json",
-                           R"({"name": "City)" + n + R"(", "components": {"City": {"player": "$Player"}},
-                               "children": [{"name": "Player", "components": {"Player": {}}}]})");
-      list += (i ? ", " : "") + std::string("\"levels/l") + n + ".json\"";
-    }
-    GameObject* g = w.Build(R"({"name": "Main", "children": [
+  std::string list;
+  for (int i = 0; i < levels; ++i) {
+    std::string n = std::to_string(i);
+    w.templates->AddFile("levels/l" + n + ".json",
+                         R"({"name": "City)" + n +
+                             R"(", "components": {"City": {"player": "$Player", "portal": "$Gate"}},
+                               "children": [{"name": "Player", "position": [1, 0, 1], "components": {"Player": {}}},
+                                            {"name": "Gate", "position": [7, 0, -3)" +
+                             n + R"(]}]})");
+    list += (i ? ", " : "") + std::string("\"levels/l") + n + ".json\"";
+  }
+  GameObject* g = w.Build(R"({"name": "Main", "children": [
         {"name": "Loading", "components": {"Canvas": {}}, "children": [
           {"name": "Cover", "components": {"Image": {"color": "#000000"}}}]},
         {"name": "Game", "components": {"Game": {"load": "$Loading/Cover", "cityPrefabs": [)" +
-                            list + "]}}}]}");
-    return g ? g->GetComponentInChildren<Game>() : nullptr;
+                          list + "]}}}]}");
+  return g ? g->GetComponentInChildren<Game>() : nullptr;
 }
 
 class GameTest : public ::testing::Test {
@@ -82,6 +88,46 @@ TEST_F(GameTest, ReloadDestroysTheOldCityBehindTheCover) {
   EXPECT_EQ(game->city->name(), "City1");
 }
 
+TEST_F(GameTest, ALevelChangeBringsEveryRunningTweenToItsEndBeforeTheCityGoes) {
+  Game* game = MakeGame(2);
+  w.Advance(1.5f);
+  GameObject* outside = w.Make("Outside");  // a persistent object, not the city's
+  bool completed = false;
+  tween::Move(outside->transform(), {10, 0, 0}, 100).OnComplete([&] { completed = true; });
+  w.Advance(0.2f);
+  game->Load();
+  w.Advance(0.55f);
+  EXPECT_EQ(CityCount(), 0) << "the old city is gone";
+  EXPECT_EQ(outside->transform()->position(), Vec3(10, 0, 0)) << "completed, not stopped";
+  EXPECT_TRUE(completed);
+  EXPECT_EQ(w.engine.tweens.Kill(outside->transform()), 0) << "and killed";
+}
+
+TEST_F(GameTest, AGateArrivalPlacesThePlayerOnceAndClearsTheFlag) {
+  struct Step {
+    bool portal;
+    int level;
+    Vec3 at;
+  } steps[] = {
+      {false, 0, {1, 0, 1}},   // start-up: the player's own place
+      {true, 1, {7, 0, -31}},  // through a gate: the arrival point of City1
+      {false, 0, {1, 0, 1}},   // a plain reload after it: the own place again
+  };
+  Game* game = MakeGame(2);
+  for (const Step& s : steps) {
+    SCOPED_TRACE("level " + std::to_string(s.level) + (s.portal ? " through a gate" : ""));
+    if (&s != steps) {
+      Data::SetLevel(s.level);
+      game->isPortal = s.portal;
+      game->Load();
+    }
+    w.Advance(1.5f);
+    ASSERT_NE(game->player(), nullptr);
+    EXPECT_EQ(game->player()->transform()->position(), s.at);
+    EXPECT_FALSE(game->isPortal);
+  }
+}
+
 TEST(Game, StoredLevelIsClampedToTheTemplates) {
   struct Case {
     int stored;
@@ -91,7 +137,8 @@ TEST(Game, StoredLevelIsClampedToTheTemplates) {
     GameWorld w;
     Data::SetLevel(c.stored);
     Game* game = MakeGame(w, 5);
-    EXPECT_EQ(Data::level(), c.loaded) << "stored " << c.stored << ": the corrected value is stored";
+    EXPECT_EQ(Data::level(), c.loaded)
+        << "stored " << c.stored << ": the corrected value is stored";
     w.Advance(1.5f);
     ASSERT_NE(game->city.get(), nullptr);
     EXPECT_EQ(game->city->name(), "City" + std::to_string(c.loaded));

@@ -1,7 +1,12 @@
 // Translation of interface texts and the rewrite of labels at start-up.
+#include "core/localization.h"
+
 #include <gtest/gtest.h>
 
-#include "core/localization.h"
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "platform/engine.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -45,6 +50,47 @@ TEST(Localization, TranslatesForTheDeviceLanguageIgnoringCase) {
     MakeLocalization(w, c.device);
     EXPECT_EQ(Localization::Translate(c.key), c.expected);
     EXPECT_EQ(L10n::T(c.key), c.expected);
+  }
+}
+
+// Sets the locale variables a desktop reads its language from, and puts them back.
+class DeviceLocale {
+ public:
+  explicit DeviceLocale(const char* locale) {
+    for (const char* var : kVars) {
+      const char* v = std::getenv(var);
+      saved_.push_back(v ? std::optional<std::string>(v) : std::nullopt);
+      setenv(var, locale, 1);
+    }
+  }
+  ~DeviceLocale() {
+    for (size_t i = 0; i < std::size(kVars); ++i)
+      if (saved_[i])
+        setenv(kVars[i], saved_[i]->c_str(), 1);
+      else
+        unsetenv(kVars[i]);
+  }
+
+ private:
+  static constexpr const char* kVars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  std::vector<std::optional<std::string>> saved_;
+};
+
+TEST(Localization, OutsideTestingTheDeviceLanguageChooses) {
+  struct Case {
+    const char* locale;
+    const char* expected;
+  } cases[] = {{"es_ES.UTF-8", "Hola"}, {"de_DE.UTF-8", "Hello"}, {"en_GB.UTF-8", "Hello"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    DeviceLocale device(c.locale);
+    World w;
+    GameObject* g = w.Make("Localization");
+    auto* l = g->AddComponent<Localization>();
+    l->tableText = kTable;
+    l->languages = {SystemLanguage::English, SystemLanguage::Spanish};
+    l->testLanguage = SystemLanguage::English;  // only read while testing
+    EXPECT_EQ(Localization::Translate("hello"), c.expected);
   }
 }
 

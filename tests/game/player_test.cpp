@@ -1,48 +1,71 @@
-// The player: steering by the joystick's state, dust, and trading with the stacks it
-// walks into.
+// The player: steering by the joystick's state, dust and the catch ring, trading with the
+// stacks it walks into, and what the player sees and hears of it: the stored money and
+// its counter, the sounds, the taps, the MAX label and the hands.
+#include "player/player.h"
+
 #include <gtest/gtest.h>
 
 #include "core/data.h"
+#include "core/sounds.h"
 #include "core/stack.h"
+#include "farm/shepherd.h"
 #include "platform/engine.h"
+#include "platform/haptics.h"
 #include "player/control.h"
-#include "player/player.h"
+#include "player/hand_ik.h"
 #include "support/game_world.h"
 #include "town/upgrade.h"
+#include "ui/info.h"
 
 namespace hl {
 namespace {
 
 using test::GameWorld;
+using test::Shell;
 
+// The player of the level template under the game's persistent objects: the money
+// display, the effects with their sounds, and fake haptics.
 class PlayerTest : public ::testing::Test {
  protected:
   GameWorld w;
+  Shell shell = w.BuildShell();
   Pool* pool = w.MakePool({ItemType::Egg, ItemType::Money});
   Player* player = nullptr;
 
   void SetUp() override {
     GameObject* g = w.Build(R"({"name": "Player", "layer": "Player", "components": {
         "Rigidbody": {}, "SphereCollider": {"radius": 0.7},
-        "Player": {"model": "$Model", "body": "$", "stack": "$Back", "money": "$Wallet", "dust": "$Dust"}},
+        "Player": {"model": "$Model", "body": "$", "stack": "$Back", "money": "$Wallet", "dust": "$Dust",
+                   "maxText": "$MaxText", "ik": "$Model", "shepard": "$Ring"}},
       "children": [
         {"name": "Trigger", "components": {"SphereCollider": {"radius": 1.2, "isTrigger": true}}},
-        {"name": "Model"},
+        {"name": "Model", "components": {"HandIK": {}}},
         {"name": "Back", "components": {"Stack": {"size": [1, 3, 1]}}},
         {"name": "Wallet", "components": {"Stack": {"isPool": true, "type": "Money", "size": [1, 100000, 1]}}},
-        {"name": "Dust", "components": {"ParticleSystem": {"preset": "Dust", "looping": true}}}]})");
+        {"name": "MaxText", "components": {"TextLabel": {"text": "MAX"}}},
+        {"name": "Dust", "components": {"ParticleSystem": {"preset": "Dust", "looping": true}}},
+        {"name": "Ring", "layer": "Ring", "components": {"Shepherd": {"isPlayer": true}}}]})");
     ASSERT_NE(g, nullptr);
     player = g->GetComponent<Player>();
   }
+  // Money the player had before the level began: stored, and mirrored by the money stack.
+  void GiveMoney(int n) {
+    Data::SetMoney(n);
+    player->money->SetCount(n, -1);
+    shell.info->UpdateMoney();
+  }
+  std::string Counter() const { return shell.counter()->text; }
+  bool MaxShown() const { return player->maxText->enabled(); }
+  bool HandsUp() const { return player->ik->enabled() && player->ik->weight > 0.99f; }
   void Steer(Vec3 joystick) {
     Control::stay = joystick.SqrLength() > 0;
     Control::direction = joystick;
   }
   // A stack of `fields` with its trigger on the zone layer, `z` units in front of the
   // player, as level files place them.
-  Stack* Counter(const std::string& name, const std::string& fields, float z = 3) {
-    GameObject* g = w.Build(R"({"name": ")" + name + R"(", "layer": "Zone", "position": [0, 0, )" + std::to_string(z) +
-                            R"(], "components": {"Stack": {)" + fields +
+  Stack* Zone(const std::string& name, const std::string& fields, float z = 3) {
+    GameObject* g = w.Build(R"({"name": ")" + name + R"(", "layer": "Zone", "position": [0, 0, )" +
+                            std::to_string(z) + R"(], "components": {"Stack": {)" + fields +
                             R"(}, "BoxCollider": {"isTrigger": true, "size": [2, 2, 2]}}})");
     return g->GetComponent<Stack>();
   }
@@ -55,6 +78,7 @@ TEST_F(PlayerTest, FullDeflectionUpRunsAtSpeedAlongPlusZ) {
   EXPECT_NEAR(player->body->velocity.x, 0, 1e-4);
   EXPECT_NEAR(player->model->forward().z, 1, 1e-4);
   EXPECT_TRUE(player->dust->isPlaying());
+  EXPECT_TRUE(player->shepard->active) << "the ring pulls its animals while the thumb is down";
 }
 
 TEST_F(PlayerTest, HalfDeflectionKeepsTheDustStopped) {
@@ -77,31 +101,100 @@ TEST_F(PlayerTest, ReleasingSlidesToRestUnderDrag) {
   w.Advance(1.5f);
   EXPECT_NEAR(player->body->velocity.Length(), 0, 1e-3);
   EXPECT_FLOAT_EQ(player->body->drag, 10);
-  EXPECT_LT(player->transform()->position().x - x, 2) << "drag 10 stops it within a couple of units";
+  EXPECT_LT(player->transform()->position().x - x, 2)
+      << "drag 10 stops it within a couple of units";
   EXPECT_FALSE(player->dust->isPlaying());
+  EXPECT_FALSE(player->shepard->active) << "and lets them be once it is lifted";
 }
 
 TEST_F(PlayerTest, AnOutPileFillsTheCarryStackOnePerPopTime) {
-  Stack* pile = Counter("Pile", R"("size": [1, 5, 1], "mode": "Out", "popTime": 0.1)");
-  for (int i = 0; i < 4; ++i) pile->Push(pool->Get(ItemType::Egg, pile->transform()));
+  Stack* pile = Zone("Pile", R"("size": [1, 5, 1], "mode": "Out", "popTime": 0.1)");
+  for (int i = 0; i < 2; ++i) pile->Push(pool->Get(ItemType::Egg, pile->transform()));
   w.Advance(0.3f);  // let the eggs land; the player stands 3 units away, out of reach
   EXPECT_EQ(player->stack->count(), 0);
+  EXPECT_FALSE(MaxShown());
+  EXPECT_EQ(w.Plays(sounds::kStackPop), 0);
   player->transform()->SetPosition({0, 0, 2});
   w.Advance(0.25f);
   EXPECT_EQ(player->stack->count(), 2);
+  w.Advance(0.4f);
+  EXPECT_EQ(w.Plays(sounds::kStackPop), 2) << "one sound for each egg that landed";
+  EXPECT_TRUE(HandsUp()) << "the hands hold the pile";
+  EXPECT_FALSE(MaxShown()) << "two of three layers: not full";
+
+  for (int i = 0; i < 2; ++i) pile->Push(pool->Get(ItemType::Egg, pile->transform()));
   w.Advance(1);
   EXPECT_EQ(player->stack->count(), 3) << "the carry stack holds its three layers";
   EXPECT_TRUE(player->stack->isFull());
+  EXPECT_TRUE(MaxShown());
+  EXPECT_EQ(w.Plays(sounds::kStackPop), 3);
+  EXPECT_EQ(shell.haptics->count(HapticType::Light), 3) << "a light tap with each";
+  EXPECT_EQ(pile->count(), 1) << "nothing more is taken while the pile is full";
 }
 
-TEST_F(PlayerTest, AMoneyCounterTakesFromTheMoneyStack) {
-  player->money->SetCount(5, -1);
-  Stack* counter = Counter("Bank", R"("size": [1, 100, 1], "type": "Money", "isPool": true, "mode": "In")");
+TEST_F(PlayerTest, HandingThePileOverHidesMaxAtOnceAndLowersTheHandsWhenEmpty) {
+  Stack* pile = Zone("Pile", R"("size": [1, 5, 1], "mode": "Out", "popTime": 0.1)", -4);
+  for (int i = 0; i < 3; ++i) pile->Push(pool->Get(ItemType::Egg, pile->transform()));
+  player->transform()->SetPosition({0, 0, -3});
+  w.Advance(1);
+  ASSERT_TRUE(player->stack->isFull());
+  ASSERT_TRUE(MaxShown());
+  player->transform()->SetPosition({0, 0, 8});  // off the pile...
+  w.Advance(0.1f);
+  Stack* shelf = Zone("Shelf", R"("size": [1, 5, 1], "mode": "In", "popTime": 0.1)", 10);
+  player->transform()->SetPosition({0, 0, 9});  // ...and onto the shelf, which takes from it
+  int sounds = w.Plays(sounds::kStackPop);
+  w.Advance(0.15f);
+  EXPECT_EQ(player->stack->count(), 2);
+  EXPECT_FALSE(MaxShown()) << "one egg gone: no longer full";
+  EXPECT_EQ(w.Plays(sounds::kStackPop), sounds + 1) << "a departure sounds too";
+  EXPECT_TRUE(HandsUp());
+  w.Advance(0.6f);
+  EXPECT_EQ(player->stack->count(), 0);
+  EXPECT_EQ(shelf->count(), 3);
+  EXPECT_FALSE(player->ik->enabled()) << "empty hands go down";
+}
+
+TEST_F(PlayerTest, EachCoinFromATillAddsOneToTheStoredMoneyAndTheCounter) {
+  GiveMoney(10);
+  Stack* till =
+      Zone("Till", R"("size": [1, 100, 1], "type": "Money", "isPool": true, "mode": "Out")");
+  till->SetCount(3, -1);
+  player->transform()->SetPosition({0, 0, 2});
+  w.Advance(0.15f);  // the first coin is in the air
+  EXPECT_EQ(Data::money(), 10) << "money counts when the coin lands";
+  w.Advance(0.2f);  // it has landed, the second has not
+  EXPECT_EQ(Data::money(), 11);
+  EXPECT_EQ(Counter(), "<sprite=0>11");
+  EXPECT_GT(shell.counter()->transform()->localScale().x, 1.01f) << "the counter punches";
+  w.Advance(1);
+  EXPECT_EQ(Data::money(), 13);
+  EXPECT_EQ(Data::Get("Money", 0), 13) << "what a restart reads";
+  EXPECT_EQ(player->money->count(), 13);
+  EXPECT_EQ(Counter(), "<sprite=0>13");
+  EXPECT_EQ(w.Plays(sounds::kCoin), 3) << "coins 0.1 s apart each sound";
+  EXPECT_EQ(w.Plays(sounds::kNoMoney), 0);
+  EXPECT_EQ(shell.counter()->transform()->localScale(), Vec3::One()) << "and springs back";
+}
+
+TEST_F(PlayerTest, AMoneyCounterTakesFromTheMoneyStackUntilThePlayerIsBroke) {
+  GiveMoney(5);
+  Stack* counter =
+      Zone("Bank", R"("size": [1, 100, 1], "type": "Money", "isPool": true, "mode": "In")");
   player->transform()->SetPosition({0, 0, 2});
   w.Advance(0.35f);
   EXPECT_EQ(counter->count(), 3);
   EXPECT_EQ(player->money->count(), 2);
+  EXPECT_EQ(Data::money(), 2) << "each coin leaving takes one from the stored money";
+  EXPECT_EQ(Counter(), "<sprite=0>2");
   EXPECT_EQ(player->stack->count(), 0);
+  EXPECT_EQ(w.Plays(sounds::kCoin), 3);
+  EXPECT_EQ(w.Plays(sounds::kNoMoney), 0);
+  w.Advance(0.2f);  // the last coin leaves
+  EXPECT_EQ(Data::money(), 0);
+  EXPECT_EQ(Counter(), "<sprite=0>0");
+  EXPECT_EQ(w.Plays(sounds::kNoMoney), 1) << "broke: the no-money sound";
+  EXPECT_GT(shell.panel()->localScale().x, 1.01f) << "and the panel shakes";
 }
 
 struct ZoneStandIn : Upgrade {
@@ -111,7 +204,8 @@ struct ZoneStandIn : Upgrade {
 };
 
 TEST_F(PlayerTest, APayZoneOnlyHearsThePlayerEnterAndLeave) {
-  Stack* zone = Counter("Zone", R"("size": [1, 100, 1], "type": "Money", "isPool": true, "mode": "In")");
+  Stack* zone =
+      Zone("Zone", R"("size": [1, 100, 1], "type": "Money", "isPool": true, "mode": "In")");
   auto* standIn = zone->gameObject()->AddComponent<ZoneStandIn>();
   player->money->SetCount(5, -1);
   player->transform()->SetPosition({0, 0, 2});
@@ -125,7 +219,7 @@ TEST_F(PlayerTest, APayZoneOnlyHearsThePlayerEnterAndLeave) {
 }
 
 TEST_F(PlayerTest, LeavingAPileStopsThePull) {
-  Stack* pile = Counter("Pile", R"("size": [1, 5, 1], "mode": "Out", "popTime": 0.1)");
+  Stack* pile = Zone("Pile", R"("size": [1, 5, 1], "mode": "Out", "popTime": 0.1)");
   for (int i = 0; i < 4; ++i) pile->Push(pool->Get(ItemType::Egg, pile->transform()));
   player->transform()->SetPosition({0, 0, 2});
   w.Advance(0.15f);
@@ -135,12 +229,15 @@ TEST_F(PlayerTest, LeavingAPileStopsThePull) {
   EXPECT_TRUE(player->stack->sources.empty());
 }
 
-TEST_F(PlayerTest, RemoveMoneyChangesCountAndStoreAlike) {
-  Data::SetMoney(20);
-  player->money->SetCount(20, -1);
+TEST_F(PlayerTest, RemoveMoneyChangesCountStoreAndCounterSilently) {
+  GiveMoney(20);
   player->RemoveMoney(7);
   EXPECT_EQ(player->money->count(), 13);
   EXPECT_EQ(Data::money(), 13);
+  EXPECT_EQ(Counter(), "<sprite=0>13");
+  EXPECT_EQ(w.Plays(sounds::kCoin), 0) << "a bulk payment makes no money sound";
+  EXPECT_EQ(shell.taps(), 0);
+  EXPECT_EQ(shell.counter()->transform()->localScale(), Vec3::One()) << "nor a punch";
 }
 
 TEST_F(PlayerTest, ToggleOffStopsTheBodyAndHidesThePile) {

@@ -1,7 +1,9 @@
-// The catch ring's list of animals.
+// The catch ring's list of animals, and the tap the player feels for each catch.
+#include "farm/shepherd.h"
+
 #include <gtest/gtest.h>
 
-#include "farm/shepherd.h"
+#include "platform/haptics.h"
 #include "support/game_world.h"
 
 namespace hl {
@@ -38,6 +40,23 @@ TEST(Shepherd, CatchNeverRefusesAndAZeroCapacityRingIsFull) {
   ring->Catch(w.Make<Animal>("B"));
   EXPECT_EQ(ring->animals.size(), 2u);
   EXPECT_TRUE(ring->isFull());
+}
+
+TEST(Shepherd, ThePlayersRingTapsOnEveryCatchAndFreeADogsNever) {
+  for (bool isPlayer : {true, false}) {
+    SCOPED_TRACE(isPlayer ? "the player's ring" : "a dog's ring");
+    GameWorld w;
+    test::Shell shell = w.BuildShell();
+    auto* ring = w.Make<Shepherd>("Ring");
+    ring->isPlayer = isPlayer;
+    Animal* a = w.Make<Animal>("A");
+    ring->Catch(a);
+    EXPECT_EQ(shell.haptics->count(HapticType::Light), isPlayer ? 1 : 0);
+    w.Advance(0.1f);  // past the haptics' spacing
+    ring->Free(a);
+    EXPECT_EQ(shell.haptics->count(HapticType::Light), isPlayer ? 2 : 0);
+    EXPECT_EQ(shell.taps(), isPlayer ? 2 : 0) << "light taps only";
+  }
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // Items, the pool and the stack every item moves through.
+#include "core/stack.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 
 #include "core/data.h"
 #include "core/pool.h"
-#include "core/stack.h"
 #include "platform/engine.h"
 #include "platform/tween/tween.h"
 #include "support/game_world.h"
@@ -22,7 +23,8 @@ class StackTest : public ::testing::Test {
   Pool* pool = w.MakePool({ItemType::Egg, ItemType::Wool, ItemType::Money});
 
   Stack* MakeStack(const std::string& name, const std::string& fields) {
-    GameObject* g = w.Build(R"({"name": ")" + name + R"(", "components": {"Stack": {)" + fields + "}}}");
+    GameObject* g =
+        w.Build(R"({"name": ")" + name + R"(", "components": {"Stack": {)" + fields + "}}}");
     return g ? g->GetComponent<Stack>() : nullptr;
   }
   // Puts items on `s` at once, bottom first, as if they had arrived long ago.
@@ -35,7 +37,8 @@ class StackTest : public ::testing::Test {
   }
   std::string Kinds(const Stack* s) {
     std::string out;
-    for (const Ref<Item>& i : s->items) out += std::string(kItemTypeNames[static_cast<size_t>(i->type)]) + " ";
+    for (const Ref<Item>& i : s->items)
+      out += std::string(kItemTypeNames[static_cast<size_t>(i->type)]) + " ";
     return out;
   }
 };
@@ -47,10 +50,8 @@ TEST_F(StackTest, SlotPositions) {
     int slot;
     Vec3 expected;
   } cases[] = {
-      {{2, 3, 2}, {}, 0, {-0.5f, 0.5f, 0.5f}},
-      {{2, 3, 2}, {}, 1, {0.5f, 0.5f, 0.5f}},
-      {{2, 3, 2}, {}, 2, {-0.5f, 0.5f, -0.5f}},
-      {{2, 3, 2}, {}, 4, {-0.5f, 1.5f, 0.5f}},
+      {{2, 3, 2}, {}, 0, {-0.5f, 0.5f, 0.5f}},       {{2, 3, 2}, {}, 1, {0.5f, 0.5f, 0.5f}},
+      {{2, 3, 2}, {}, 2, {-0.5f, 0.5f, -0.5f}},      {{2, 3, 2}, {}, 4, {-0.5f, 1.5f, 0.5f}},
       {{2, 3, 2}, {}, 13, {0.5f, 3.5f, 0.5f}},  // past maxCount: the pattern goes on upwards
       {{1, 5, 1}, {0, 0, 0.1f}, 3, {0, 3.5f, 0.3f}},
   };
@@ -203,6 +204,41 @@ TEST_F(StackTest, APopBeforeTheFillingJumpEndsCancelsOnFull) {
   EXPECT_EQ(full, 0);
   EXPECT_EQ(pushes, 2) << "arrivals cut short by the slide are still reported";
   EXPECT_EQ(Kinds(s), "Wool Wool ");
+}
+
+TEST_F(StackTest, FirstPushFiresWhenThePushStartsOnAnEmptyItemList) {
+  struct Case {
+    const char* name;
+    const char* fields;
+    int before;  // items (item mode) or count (counting stack) already there
+    int fires;
+  } cases[] = {
+      {"empty pile", R"("size": [1, 5, 1])", 0, 1},
+      {"pile of one", R"("size": [1, 5, 1])", 1, 0},
+      {"empty counting stack", R"("isPool": true, "size": [1, 100, 1], "type": "Money")", 0, 1},
+      // A counting stack keeps no items, so every push starts on an empty list.
+      {"counting stack of five", R"("isPool": true, "size": [1, 100, 1], "type": "Money")", 5, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stack* s = MakeStack(c.name, c.fields);
+    if (s->isPool)
+      s->SetCount(c.before, -1);
+    else
+      for (int i = 0; i < c.before; ++i) Fill(s, {ItemType::Egg});
+    int fires = 0, countSeen = -1;
+    s->firstPush.Add([&] {
+      ++fires;
+      countSeen = s->count();
+    });
+    s->Push(pool->Get(s->isPool ? ItemType::Money : ItemType::Egg, s->transform()));
+    EXPECT_EQ(fires, c.fires);
+    if (c.fires) {
+      EXPECT_EQ(countSeen, c.before) << "fired as the push starts, before it counts";
+    }
+    w.Advance(0.3f);
+    EXPECT_EQ(fires, c.fires) << "and not again when the jump ends";
+  }
 }
 
 TEST_F(StackTest, SetCountChangesLayersOnlyWhenMaxCoversTheCount) {

@@ -1,5 +1,5 @@
-// Sound: play counts and playing state of sources without a device, voice sharing, the
-// device hand-off, and the synthesized clips.
+// Sound: clips by name, play counts and playing state of sources without a device, voice
+// sharing and the device hand-off.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,26 +14,61 @@ namespace {
 
 using test::World;
 
-AudioSource* MakeSource(World& w, Sound clip) {
+// A plain tone `length` seconds long, enough for the engine to time and count.
+AudioClip Tone(float length, float hz = 440) {
+  return synth::Render(Audio::kSampleRate, length, [hz, length](float t) {
+    return std::sin(synth::kTwoPi * hz * t) * synth::Envelope(t, 0.002f, length);
+  });
+}
+
+// The engine names no sound of its own: each test world registers these.
+void RegisterTestSounds(Audio& audio) {
+  audio.Register("Tick", Tone(0.03f, 2000));
+  audio.Register("Ding", Tone(0.14f));
+  audio.Register("Hum", Tone(0.4f, 110));
+}
+
+AudioSource* MakeSource(World& w, std::string clip) {
   auto* s = w.Make<AudioSource>("sound");
-  s->clip = clip;
+  s->clip = std::move(clip);
   return s;
+}
+
+TEST(Audio, ClipsAreHeldByNameAndReRegisteringKeepsTheHandle) {
+  World w;
+  Audio& a = w.engine.audio;
+  EXPECT_EQ(a.soundCount(), 0) << "the engine starts with no sound";
+  EXPECT_FALSE(a.Find("Ding").valid());
+  SoundId ding = a.Register("Ding", Tone(0.1f));
+  SoundId hum = a.Register("Hum", Tone(0.3f));
+  EXPECT_NE(ding, hum);
+  EXPECT_EQ(a.Find("Ding"), ding);
+  EXPECT_EQ(a.name(hum), "Hum");
+  EXPECT_EQ(a.Register("Ding", Tone(0.2f)), ding);
+  EXPECT_EQ(a.soundCount(), 2);
+  EXPECT_NEAR(a.clip(ding).length(), 0.2f, 1e-3f) << "the new samples replace the old";
+
+  AudioSource* unknown = MakeSource(w, "Nope");
+  unknown->Play();
+  EXPECT_EQ(unknown->playCount(), 0) << "a clip nobody registered plays nothing";
+  EXPECT_EQ(a.plays("Nope"), 0);
 }
 
 TEST(AudioSource, CountsPlaysAndRestartsFromTheStart) {
   World w;
-  AudioSource* click = MakeSource(w, Sound::Click);
-  AudioSource* coin = MakeSource(w, Sound::Coin);
+  RegisterTestSounds(w.engine.audio);
+  AudioSource* click = MakeSource(w, "Tick");
+  AudioSource* coin = MakeSource(w, "Ding");
   click->Play();
   coin->Play();
   coin->Play();
   EXPECT_EQ(click->playCount(), 1);
   EXPECT_EQ(coin->playCount(), 2);
-  EXPECT_EQ(w.engine.audio.plays(Sound::Coin), 2);
-  EXPECT_EQ(w.engine.audio.plays(Sound::Click), 1);
+  EXPECT_EQ(w.engine.audio.plays("Ding"), 2);
+  EXPECT_EQ(w.engine.audio.plays(w.engine.audio.Find("Tick")), 1);
 
   // Playing again restarts: the clip runs its whole length from the second play.
-  float length = w.engine.audio.clip(Sound::Coin).length();
+  float length = w.engine.audio.clip(w.engine.audio.Find("Ding")).length();
   ASSERT_GT(length, 0.05f);
   w.Advance(length * 0.5f);
   coin->Play();
@@ -45,7 +80,8 @@ TEST(AudioSource, CountsPlaysAndRestartsFromTheStart) {
 
 TEST(AudioSource, StopAndSilentCases) {
   World w;
-  AudioSource* s = MakeSource(w, Sound::Whoosh);
+  RegisterTestSounds(w.engine.audio);
+  AudioSource* s = MakeSource(w, "Hum");
   s->Play();
   EXPECT_TRUE(s->isPlaying());
   s->Stop();
@@ -57,7 +93,7 @@ TEST(AudioSource, StopAndSilentCases) {
   s->Play();
   EXPECT_EQ(s->playCount(), 2) << "a disabled source does not play";
 
-  AudioSource* none = MakeSource(w, Sound::None);
+  AudioSource* none = MakeSource(w, "");
   none->Play();
   EXPECT_EQ(none->playCount(), 0);
   EXPECT_FALSE(none->isPlaying());
@@ -65,9 +101,9 @@ TEST(AudioSource, StopAndSilentCases) {
 
 TEST(AudioSource, ManySourcesShareTheVoicesWithoutLosingNewSounds) {
   World w;
+  RegisterTestSounds(w.engine.audio);
   std::vector<AudioSource*> sources;
-  for (int i = 0; i < Audio::kHeadlessVoices + 8; ++i)
-    sources.push_back(MakeSource(w, Sound::Puff));
+  for (int i = 0; i < Audio::kHeadlessVoices + 8; ++i) sources.push_back(MakeSource(w, "Hum"));
   for (AudioSource* s : sources) s->Play();
   // Every voice is busy; each of the 8 newest sounds took the voice of one of the oldest.
   for (size_t i = 0; i < sources.size(); ++i) {
@@ -80,14 +116,14 @@ TEST(AudioSource, ManySourcesShareTheVoicesWithoutLosingNewSounds) {
 struct FakeDevice : AudioDevice {
   struct Call {
     int voice;
-    Sound sound;
+    SoundId sound;
   };
-  std::vector<Sound>* loaded;
+  std::vector<SoundId>* loaded;
   std::vector<Call>* plays;
   std::vector<int>* stops;
   int voiceCount() const override { return 4; }
-  void Load(const AudioClip& c) override { loaded->push_back(c.sound); }
-  void Play(int voice, Sound s, float) override { plays->push_back({voice, s}); }
+  void Load(SoundId s, const AudioClip&) override { loaded->push_back(s); }
+  void Play(int voice, SoundId s, float) override { plays->push_back({voice, s}); }
   void Stop(int voice) override { stops->push_back(voice); }
   void SetVolume(int, float) override {}
   void SetMasterVolume(float) override {}
@@ -95,7 +131,8 @@ struct FakeDevice : AudioDevice {
 
 TEST(Audio, DeviceGetsEveryClipAndPlaysOnTheSourcesVoice) {
   World w;
-  std::vector<Sound> loaded;
+  RegisterTestSounds(w.engine.audio);
+  std::vector<SoundId> loaded;
   std::vector<FakeDevice::Call> plays;
   std::vector<int> stops;
   auto device = std::make_unique<FakeDevice>();
@@ -103,37 +140,23 @@ TEST(Audio, DeviceGetsEveryClipAndPlaysOnTheSourcesVoice) {
   device->plays = &plays;
   device->stops = &stops;
   w.engine.audio.SetDevice(std::move(device));
-  EXPECT_EQ(loaded.size(), static_cast<size_t>(kSoundCount - 1)) << "every clip but None";
+  EXPECT_EQ(loaded.size(), 3u) << "every clip registered before the device";
+  SoundId late = w.engine.audio.Register("Late", Tone(0.05f));
+  ASSERT_EQ(loaded.size(), 4u);
+  EXPECT_EQ(loaded.back(), late) << "and each one registered after it";
 
-  AudioSource* a = MakeSource(w, Sound::StackPop);
-  AudioSource* b = MakeSource(w, Sound::NoMoney);
+  AudioSource* a = MakeSource(w, "Ding");
+  AudioSource* b = MakeSource(w, "Hum");
   a->Play();
   b->Play();
   a->Play();
   ASSERT_EQ(plays.size(), 3u);
   EXPECT_NE(plays[0].voice, plays[1].voice);
   EXPECT_EQ(plays[2].voice, plays[0].voice) << "a source replays on its own voice";
+  EXPECT_EQ(plays[1].sound, w.engine.audio.Find("Hum"));
   a->Stop();
   EXPECT_EQ(stops, std::vector<int>{plays[0].voice});
   EXPECT_EQ(a->playCount(), 2);
-}
-
-TEST(AudioClips, EveryBuiltInSoundIsShortAudibleAndRepeatable) {
-  for (int i = 1; i < kSoundCount; ++i) {
-    auto sound = static_cast<Sound>(i);
-    AudioClip c = SynthesizeClip(sound, Audio::kSampleRate);
-    SCOPED_TRACE(std::string(SoundName(sound)));
-    EXPECT_GT(c.length(), 0.01f);
-    EXPECT_LT(c.length(), 1.0f) << "feedback sounds are short";
-    int peak = 0;
-    for (int16_t v : c.samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
-    EXPECT_GT(peak, 4000) << "audible";
-    EXPECT_LT(std::abs(static_cast<int>(c.samples.back())), 200) << "ends without a pop";
-    EXPECT_EQ(SynthesizeClip(sound, Audio::kSampleRate).samples, c.samples);
-    Sound back = Sound::None;
-    EXPECT_TRUE(SoundFromName(SoundName(sound), back));
-    EXPECT_EQ(back, sound);
-  }
 }
 
 }  // namespace

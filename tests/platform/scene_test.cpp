@@ -158,7 +158,9 @@ TEST(Lifecycle, DestroyedComponentLeavesItsObject) {
 
 class Singleton : public Behaviour {
  public:
-  static Singleton* active(bool inactiveToo = false) { return FindInstance(remembered, inactiveToo); }
+  static Singleton* active(bool inactiveToo = false) {
+    return FindInstance(remembered, inactiveToo);
+  }
   static inline Ref<Singleton> remembered;
 };
 
@@ -271,9 +273,11 @@ TEST(Scene, FindByTypeTagAndLayerNames) {
   EXPECT_EQ(tagged, std::vector<GameObject*>{a});
   EXPECT_EQ(w.engine.scene.Find("a"), a);
   LayerNames& layers = w.engine.scene.layers;
-  EXPECT_EQ(layers.NameToLayer("Animal"), 3);
+  EXPECT_EQ(layers.NameToLayer("Default"), 0);
+  EXPECT_EQ(layers.NameToLayer("Animal"), -1) << "the engine names no layer of the game";
   int custom = layers.Declare("Water");
-  EXPECT_GT(custom, 3);
+  EXPECT_EQ(custom, 2) << "the first free layer";
+  EXPECT_EQ(layers.Declare("Water"), custom);
   EXPECT_EQ(layers.LayerToName(custom), "Water");
   EXPECT_EQ(layers.NameToLayer("Nope"), -1);
 }

@@ -182,7 +182,7 @@ TEST_F(Templates, AuthoredFieldsLoadAndOmittedOnesKeepConstructorDefaults) {
   Write("prefabs/egg.json", R"({ "name": "Egg" })");
   library.assets.Add(AssetKind::Mesh, "Cube");
   Write("levels/fields.json", R"({
-    "name": "Farm", "tag": "Level", "layer": "Player",
+    "name": "Farm", "tag": "Level", "layer": "Ignore",
     "position": [4, 0, -6], "rotation": [0, 90, 0], "scale": [2, 2, 2],
     "components": {
       "Crate": { "size": [3, 2, 4], "popTime": 0.25, "fruit": "Plum", "isPool": true,
@@ -196,7 +196,7 @@ TEST_F(Templates, AuthoredFieldsLoadAndOmittedOnesKeepConstructorDefaults) {
 
   EXPECT_EQ(farm->name, "Farm");
   EXPECT_EQ(farm->tag, "Level");
-  EXPECT_EQ(farm->layer, 2);
+  EXPECT_EQ(farm->layer, 1);
   EXPECT_EQ(farm->transform()->localPosition(), Vec3(4, 0, -6));
   EXPECT_LT(Quat::Angle(farm->transform()->localRotation(), Quat::Euler(0, 90, 0)), 0.01f);
   EXPECT_EQ(farm->transform()->localScale(), Vec3(2, 2, 2));
@@ -645,11 +645,13 @@ TEST_F(Templates, AssetNamesAreCheckedOnceAKindHasAny) {
 
 TEST_F(Templates, LayersComeFromTheLibraryAndAreDeclaredInTheScene) {
   library.layers.Declare("Item");
-  Write("levels/layers.json", R"({ "layer": "Item", "children": [ { "layer": "Animal" } ] })");
+  library.layers.Declare("Fence");
+  world.engine.scene.layers.Declare("Fence");  // the scene knew it first: it keeps its number
+  Write("levels/layers.json", R"({ "layer": "Item", "children": [ { "layer": "Fence" } ] })");
   GameObject* g = Instantiate(*MustLoad("levels/layers.json"));
   EXPECT_EQ(g->layer, world.engine.scene.layers.NameToLayer("Item"));
-  EXPECT_GE(g->layer, 0);
-  EXPECT_EQ(g->transform()->GetChild(0)->gameObject()->layer, 3);
+  EXPECT_EQ(g->layer, 3);
+  EXPECT_EQ(g->transform()->GetChild(0)->gameObject()->layer, 2);
 }
 
 TEST_F(Templates, CheckReportsEachFaultOnceOrOneLineWhenAllIsWell) {

@@ -424,7 +424,7 @@ TEST(UITweens, AnchoredPositionAndFadesRunOnInterfaceObjects) {
   EXPECT_EQ(rt->anchoredPosition(), stopped);
 }
 
-TEST(BuiltinSprites, EverySpriteIsDrawnAndEveryItemKindHasAnIcon) {
+TEST(BuiltinSprites, EverySpriteIsDrawnWithClearCorners) {
   for (int i = 0; i < kBuiltinSpriteCount; ++i) {
     auto sprite = static_cast<BuiltinSprite>(i);
     SCOPED_TRACE(std::string(BuiltinSpriteName(sprite)));
@@ -437,12 +437,27 @@ TEST(BuiltinSprites, EverySpriteIsDrawnAndEveryItemKindHasAnIcon) {
       EXPECT_EQ(b.rgba[3], 0) << "corners stay clear";
     }
   }
-  // Every item kind has its own icon.
-  EXPECT_EQ(ItemIcon(1), BuiltinSprite::IconMoney);
-  EXPECT_EQ(ItemIcon(2), BuiltinSprite::IconEgg);
-  EXPECT_EQ(ItemIcon(18), BuiltinSprite::IconCheeseBrie);
-  EXPECT_EQ(ItemIcon(0), BuiltinSprite::Square);
-  EXPECT_NE(DrawBuiltinSprite(ItemIcon(5), 32).rgba, DrawBuiltinSprite(ItemIcon(15), 32).rgba);
+}
+
+TEST(Sprites, RegisteredPicturesAreDrawnOnFirstUseByName) {
+  Screen s;
+  int draws = 0;
+  s.ui().RegisterSprite("Dot", [&draws](int size) {
+    ++draws;
+    SpriteCanvas k(size);
+    k.Fill([](Vec2 p) { return sdf::Circle(p, {0, 0}, 0.5f); }, Color::White());
+    return k.Bitmap();
+  });
+  EXPECT_EQ(draws, 0) << "nothing is drawn before an image asks";
+  auto* image = s.Element("dot", nullptr, {10, 10})->AddComponent<Image>();
+  ASSERT_TRUE(image->SetSprite("Dot"));
+  EXPECT_EQ(draws, 1);
+  EXPECT_EQ(image->sprite, s.w.engine.render.FindSprite("Dot"));
+  EXPECT_EQ(s.w.engine.render.sprite(image->sprite).width, UI::kDrawnSpriteSize);
+  ASSERT_TRUE(image->SetSprite("Dot"));
+  EXPECT_EQ(draws, 1) << "drawn once per engine";
+  EXPECT_TRUE(image->SetSprite("Gear")) << "built-ins by name too";
+  EXPECT_FALSE(image->SetSprite("IconEgg")) << "the engine draws no item of the game";
 }
 
 }  // namespace

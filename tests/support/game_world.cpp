@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/components.h"
-#include "core/layers.h"
+#include "core/game.h"
+#include "core/names.h"
+#include "platform/engine.h"
+#include "platform/haptics.h"
 #include "player/control.h"
+#include "player/effect.h"
+#include "ui/info.h"
 
 namespace hl::test {
 
@@ -13,7 +18,7 @@ GameWorld::GameWorld(std::string assetRoot) {
   RegisterGameComponents(registry);
   templates = std::make_unique<TemplateLibrary>(
       registry, assetRoot.empty() ? std::string(HAYLOFT_BIN_DIR) + "/no-assets" : assetRoot);
-  DeclareGameLayers(engine, templates.get());
+  RegisterGameNames(engine, templates.get());
   Control::ResetShared();
 }
 
@@ -35,9 +40,50 @@ Pool* GameWorld::MakePool(std::initializer_list<ItemType> kinds) {
                            R"(", "cost": )" + std::to_string(static_cast<int>(k)) + "}}}");
     list += (list.empty() ? "\"items/" : ", \"items/") + name + "\"";
   }
-  GameObject* g = Build(R"({"name": "Pool", "active": false, "components": {"Pool": {"itemPrefabs": [)" +
-                        list + "]}}}");
+  GameObject* g =
+      Build(R"({"name": "Pool", "active": false, "components": {"Pool": {"itemPrefabs": [)" + list +
+            "]}}}");
   return g ? g->GetComponent<Pool>() : nullptr;
+}
+
+Label* Shell::counter() const { return info->money.get(); }
+Transform* Shell::panel() const { return info->money->transform()->parent(); }
+int Shell::taps() const { return static_cast<int>(haptics->played.size()); }
+
+Shell GameWorld::BuildShell() {
+  Shell shell;
+  auto fake = std::make_unique<FakeHaptics>();
+  shell.haptics = fake.get();
+  engine.SetHaptics(std::move(fake));
+  templates->AddFile("levels/empty.json", R"({"name": "Empty", "components": {"City": {}}})");
+  GameObject* g = Build(R"({"name": "Main", "children": [
+      {"name": "Game", "components": {"Game": {"info": "$HUD", "cityPrefabs": ["levels/empty.json"]}}},
+      {"name": "HUD", "components": {"Canvas": {},
+        "Info": {"canvas": "$HUD", "money": "$HUD/MoneyPanel/Money", "settings": "$HUD/SettingsButton",
+                 "moneyBack": "$HUD/MoneyPanel"}},
+       "children": [
+        {"name": "MoneyPanel", "components": {"RectTransform": {}, "Image": {}},
+         "children": [{"name": "Money", "components": {"RectTransform": {}, "Label": {}}}]},
+        {"name": "SettingsButton", "components": {"RectTransform": {}, "Image": {}, "Button": {}}}]},
+      {"name": "Effect", "components": {"Effect": {
+         "puff": "$Effect/Puff", "feather": "$Effect/Feather", "dust": "$Effect/Dust",
+         "love": "$Effect/Love", "clickSound": "$Effect/Click", "moneySound": "$Effect/Money",
+         "noMoneySound": "$Effect/NoMoney", "stackSound": "$Effect/Stack"}},
+       "children": [{"name": "Puff", "components": {"ParticleSystem": {"preset": "Puff"}}},
+                    {"name": "Feather", "components": {"ParticleSystem": {"preset": "Feathers"}}},
+                    {"name": "Dust", "components": {"ParticleSystem": {"preset": "Dust"}}},
+                    {"name": "Love", "components": {"ParticleSystem": {"preset": "Hearts"}}},
+                    {"name": "Click", "components": {"AudioSource": {"clip": "Click"}}},
+                    {"name": "Money", "components": {"AudioSource": {"clip": "Coin"}}},
+                    {"name": "NoMoney", "components": {"AudioSource": {"clip": "NoMoney"}}},
+                    {"name": "Stack", "components": {"AudioSource": {"clip": "StackPop"}}}]}]})");
+  if (!g) return shell;
+  shell.game = g->GetComponentInChildren<Game>();
+  shell.info = g->GetComponentInChildren<Info>();
+  shell.effect = g->GetComponentInChildren<Effect>();
+  EXPECT_TRUE(shell.game && shell.info && shell.effect && shell.info->money);
+  Advance(0.5f);  // game time well past zero, so the effects' spacing lets the first through
+  return shell;
 }
 
 }  // namespace hl::test

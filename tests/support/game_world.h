@@ -1,16 +1,39 @@
-// A test world with the game's templates: the engine and game components registered, a
-// template library over a test asset root that tests fill with AddFile, and the pool.
+// A test world with the game's templates: the engine and game components registered, the
+// game's names (layers, icons, sounds), a template library over a test asset root that
+// tests fill with AddFile, the pool, and the persistent objects a level plays under.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/pool.h"
 #include "platform/reflect.h"
 #include "platform/templates/templates.h"
 #include "support/world.h"
 
+namespace hl {
+class Effect;
+class FakeHaptics;
+class Game;
+class Info;
+class Label;
+}  // namespace hl
+
 namespace hl::test {
+
+// The persistent objects as main.json has them: the Game (with one empty level), its
+// money display Info (a counter label on a panel, a settings button), the Effect with its
+// four sounds, and fake haptics on the engine that record every tap.
+struct Shell {
+  Game* game = nullptr;
+  Info* info = nullptr;
+  Effect* effect = nullptr;
+  FakeHaptics* haptics = nullptr;
+  Label* counter() const;    // the money counter's label
+  Transform* panel() const;  // the counter's panel, which the no-money feedback shakes
+  int taps() const;          // haptics played so far
+};
 
 class GameWorld : public World {
  public:
@@ -25,6 +48,10 @@ class GameWorld : public World {
   GameObject* Build(const std::string& json, Transform* parent = nullptr);
   // An inactive pool with the given item kinds as one-cube prefabs (cost = kind number).
   Pool* MakePool(std::initializer_list<ItemType> kinds);
+  // Builds the persistent objects; build them before the level's objects, as the game does.
+  Shell BuildShell();
+  // Plays of the sound registered as `name` since the world began, by every source.
+  int Plays(std::string_view name) const { return engine.audio.plays(name); }
 };
 
 }  // namespace hl::test

@@ -1,11 +1,10 @@
-// OpenAL implementation of AudioDevice: one buffer per built-in clip and a fixed set of
+// OpenAL implementation of AudioDevice: one buffer per registered clip and a fixed set of
 // sources that the engine assigns to audio sources. Only this folder includes AL headers.
 #include "backend/al/openal_audio.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,6 @@ class OpenALDevice final : public AudioDevice {
   static constexpr int kVoices = 24;
 
   OpenALDevice(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {
-    alGenBuffers(static_cast<ALsizei>(buffers_.size()), buffers_.data());
     // One at a time: a device may offer fewer sources than we ask for.
     alGetError();
     for (int i = 0; i < kVoices; ++i) {
@@ -42,17 +40,34 @@ class OpenALDevice final : public AudioDevice {
 
   int voiceCount() const override { return static_cast<int>(voices_.size()); }
 
-  void Load(const AudioClip& clip) override {
+  void Load(SoundId sound, const AudioClip& clip) override {
+    auto index = static_cast<size_t>(sound.index);
+    while (buffers_.size() <= index) {
+      ALuint b = 0;
+      alGenBuffers(1, &b);
+      buffers_.push_back(b);
+    }
     if (clip.samples.empty()) return;
-    alBufferData(buffers_[static_cast<size_t>(clip.sound)], AL_FORMAT_MONO16, clip.samples.data(),
+    // A buffer still queued on a voice cannot take new data: stop those voices first.
+    for (ALuint s : voices_) {
+      ALint current = 0;
+      alGetSourcei(s, AL_BUFFER, &current);
+      if (static_cast<ALuint>(current) == buffers_[index]) {
+        alSourceStop(s);
+        alSourcei(s, AL_BUFFER, 0);
+      }
+    }
+    alBufferData(buffers_[index], AL_FORMAT_MONO16, clip.samples.data(),
                  static_cast<ALsizei>(clip.samples.size() * sizeof(int16_t)), clip.sampleRate);
   }
 
-  void Play(int voice, Sound sound, float volume) override {
+  void Play(int voice, SoundId sound, float volume) override {
+    auto index = static_cast<size_t>(sound.index);
+    if (index >= buffers_.size()) return;
     ALuint s = voices_[static_cast<size_t>(voice)];
     // A buffer can only be swapped on a stopped source.
     alSourceStop(s);
-    alSourcei(s, AL_BUFFER, static_cast<ALint>(buffers_[static_cast<size_t>(sound)]));
+    alSourcei(s, AL_BUFFER, static_cast<ALint>(buffers_[index]));
     alSourcef(s, AL_GAIN, volume);
     alSourcePlay(s);
   }
@@ -65,7 +80,7 @@ class OpenALDevice final : public AudioDevice {
  private:
   ALCdevice* device_;
   ALCcontext* context_;
-  std::array<ALuint, kSoundCount> buffers_{};
+  std::vector<ALuint> buffers_;  // by sound handle
   std::vector<ALuint> voices_;
 };
 

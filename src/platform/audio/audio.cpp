@@ -1,5 +1,5 @@
-// The sound service and audio sources: voice allocation, play counts, and the
-// device hand-off. Clip recipes live in synth.cpp.
+// The sound service and audio sources: the clips by name, voice allocation, play counts,
+// and the device hand-off.
 #include "platform/audio/audio.h"
 
 #include <cassert>
@@ -8,26 +8,27 @@
 
 namespace hl {
 
-static_assert(std::size(kSoundNames) == kSoundCount, "a name for every clip");
-
-std::string_view SoundName(Sound s) { return kSoundNames[static_cast<size_t>(s)]; }
-
-bool SoundFromName(std::string_view name, Sound& out) {
-  for (size_t i = 0; i < std::size(kSoundNames); ++i)
-    if (kSoundNames[i] == name) {
-      out = static_cast<Sound>(i);
-      return true;
-    }
-  return false;
-}
-
-Audio::Audio() {
-  for (int i = 0; i < kSoundCount; ++i)
-    clips_[static_cast<size_t>(i)] = SynthesizeClip(static_cast<Sound>(i), kSampleRate);
-  voices_.resize(kHeadlessVoices);
-}
+Audio::Audio() { voices_.resize(kHeadlessVoices); }
 
 Audio::~Audio() = default;
+
+SoundId Audio::Register(std::string_view name, AudioClip clip) {
+  assert(!name.empty() && "a sound needs a name");
+  SoundId id = Find(name);
+  if (!id.valid()) {
+    id.index = static_cast<int>(sounds_.size());
+    sounds_.push_back({std::string(name), {}, 0});
+  }
+  sounds_[Index(id)].clip = std::move(clip);
+  if (device_) device_->Load(id, sounds_[Index(id)].clip);
+  return id;
+}
+
+SoundId Audio::Find(std::string_view name) const {
+  for (size_t i = 0; i < sounds_.size(); ++i)
+    if (sounds_[i].name == name) return {static_cast<int>(i)};
+  return {};
+}
 
 void Audio::SetDevice(std::unique_ptr<AudioDevice> device) {
   device_ = std::move(device);
@@ -38,8 +39,7 @@ void Audio::SetDevice(std::unique_ptr<AudioDevice> device) {
   }
   voices_.resize(device_ ? static_cast<size_t>(device_->voiceCount()) : kHeadlessVoices);
   if (!device_) return;
-  for (const AudioClip& c : clips_)
-    if (c.sound != Sound::None) device_->Load(c);
+  for (size_t i = 0; i < sounds_.size(); ++i) device_->Load({static_cast<int>(i)}, sounds_[i].clip);
   device_->SetMasterVolume(masterVolume_);
 }
 
@@ -53,8 +53,9 @@ bool Audio::Owns(VoiceHandle v) const {
          voices_[static_cast<size_t>(v.index)].generation == v.generation;
 }
 
-Audio::VoiceHandle Audio::Play(VoiceHandle current, Sound sound, float volume, double now) {
-  assert(sound != Sound::None && "Audio::Play needs a clip");
+Audio::VoiceHandle Audio::Play(VoiceHandle current, SoundId sound, float volume, double now) {
+  assert(sound.valid() && static_cast<size_t>(sound.index) < sounds_.size() &&
+         "Audio::Play needs a registered clip");
   assert(!voices_.empty() && "an audio device must offer at least one voice");
   int index = Owns(current) ? current.index : -1;
   if (index < 0) {
@@ -74,7 +75,7 @@ Audio::VoiceHandle Audio::Play(VoiceHandle current, Sound sound, float volume, d
   Voice& v = voices_[static_cast<size_t>(index)];
   v.endTime = now + static_cast<double>(clip(sound).length());
   v.sequence = ++sequence_;
-  ++plays_[static_cast<size_t>(sound)];
+  ++sounds_[Index(sound)].plays;
   if (device_) device_->Play(index, sound, Clamp01(volume));
   return {index, v.generation};
 }
@@ -95,11 +96,18 @@ bool Audio::IsPlaying(VoiceHandle v, double now) const {
 
 // ---- AudioSource ----
 
+void AudioSource::Awake() {
+  if (!clip.empty() && !CurrentEngine().audio.Find(clip).valid())
+    CurrentLog().Warning("AudioSource " + name() + ": no sound named " + clip);
+}
+
 void AudioSource::Play() {
   // As with any component, a disabled source or one in an inactive object stays quiet.
-  if (clip == Sound::None || !isActiveAndEnabled()) return;
+  if (clip.empty() || !isActiveAndEnabled()) return;
   Engine& e = CurrentEngine();
-  voice_ = e.audio.Play(voice_, clip, volume, e.clock.unscaledTime());
+  SoundId sound = e.audio.Find(clip);
+  if (!sound.valid()) return;
+  voice_ = e.audio.Play(voice_, sound, volume, e.clock.unscaledTime());
   ++playCount_;
 }
 

@@ -1,17 +1,20 @@
-// Sound playback: clips synthesized at start-up and audio sources that play them.
-// A source plays one clip at a time and Play restarts it from the start. The engine owns
-// a small pool of voices; a backend device (OpenAL on the desktop) makes them audible.
-// Without a device every source still keeps time and counts its plays, so headless runs
-// and tests can assert on sound.
+// Sound playback: clips registered by name at start-up and audio sources that play them.
+// The engine knows no sound of its own: the game synthesizes its clips (from the building
+// blocks below: tones, noise, envelopes) and registers each under a name; sources and
+// level files name the clip they play. A source plays one clip at a time and Play
+// restarts it from the start. The engine owns a small pool of voices; a backend device
+// (OpenAL on the desktop) makes them audible. Without a device every source still keeps
+// time and every clip counts its plays, so headless runs and tests can assert on sound.
 #pragma once
 
-#include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/enum_names.h"
+#include "platform/math.h"
 #include "platform/scene.h"
 
 namespace hl {
@@ -20,20 +23,8 @@ template <class T>
 class Fields;
 class ComponentRegistry;
 
-// The game's built-in sounds. None plays nothing.
-enum class Sound : uint8_t { None, Click, Coin, NoMoney, StackPop, Puff, Whoosh };
-inline constexpr std::string_view kSoundNames[] = {"None",     "Click", "Coin", "NoMoney",
-                                                   "StackPop", "Puff",  "Whoosh"};
-constexpr EnumTable EnumNames(Sound) { return {"Sound", kSoundNames}; }
-inline constexpr int kSoundCount = 7;
-
-std::string_view SoundName(Sound s);
-// False (and `out` unchanged) for an unknown name.
-bool SoundFromName(std::string_view name, Sound& out);
-
 // Mono 16-bit samples.
 struct AudioClip {
-  Sound sound = Sound::None;
   int sampleRate = 0;
   std::vector<int16_t> samples;
   float length() const {
@@ -42,8 +33,54 @@ struct AudioClip {
   }
 };
 
-// Builds one clip from its recipe; the same call always gives the same samples.
-AudioClip SynthesizeClip(Sound sound, int sampleRate);
+// A registered clip. The default handle is no sound; handles stay valid for the engine's
+// life (registering a known name again replaces its samples and keeps its handle).
+struct SoundId {
+  int index = -1;
+  bool valid() const { return index >= 0; }
+  friend bool operator==(SoundId, SoundId) = default;
+};
+
+// Building blocks of synthesized clips. Noise has its own generator so the game's random
+// sequence is never disturbed, and the same recipe always gives the same samples.
+namespace synth {
+
+inline constexpr float kTwoPi = 2.0f * kPi;
+
+struct Noise {
+  uint32_t state = 0x9e3779b9u;
+  // Uniform in [-1, 1).
+  float Next() {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / static_cast<float>(1u << 23) - 1.0f;
+  }
+};
+
+// Attack then exponential decay, so clips start without a click and fade to silence.
+inline float Envelope(float t, float attack, float decay) {
+  if (t < attack) return t / attack;
+  return std::exp(-(t - attack) / decay);
+}
+
+// Fades the last few milliseconds so the end of a clip never pops.
+inline float Tail(float t, float length) { return Clamp01((length - t) / 0.006f); }
+
+// `length` seconds of `sample(t)` (about -1..1, clipped), with the end faded.
+template <class Fn>
+AudioClip Render(int rate, float length, Fn sample) {
+  AudioClip c;
+  c.sampleRate = rate;
+  size_t n = static_cast<size_t>(length * static_cast<float>(rate));
+  c.samples.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    float t = static_cast<float>(i) / static_cast<float>(rate);
+    float v = Clamp(sample(t) * Tail(t, length), -1.0f, 1.0f);
+    c.samples[i] = static_cast<int16_t>(std::lround(v * 32000.0f));
+  }
+  return c;
+}
+
+}  // namespace synth
 
 // What a backend provides: a fixed set of voices that each play one loaded clip.
 // The engine decides which voice a source uses, so the device keeps no bookkeeping.
@@ -51,9 +88,10 @@ class AudioDevice {
  public:
   virtual ~AudioDevice() = default;
   virtual int voiceCount() const = 0;
-  virtual void Load(const AudioClip& clip) = 0;
+  // Takes the samples of `sound`, replacing what it held under that handle.
+  virtual void Load(SoundId sound, const AudioClip& clip) = 0;
   // Starts `sound` on `voice` from its first sample, cutting what the voice played.
-  virtual void Play(int voice, Sound sound, float volume) = 0;
+  virtual void Play(int voice, SoundId sound, float volume) = 0;
   virtual void Stop(int voice) = 0;
   virtual void SetVolume(int voice, float volume) = 0;
   virtual void SetMasterVolume(float volume) = 0;
@@ -76,9 +114,16 @@ class Audio {
   void SetDevice(std::unique_ptr<AudioDevice> device);
   bool hasDevice() const { return device_ != nullptr; }
 
-  const AudioClip& clip(Sound s) const { return clips_[static_cast<size_t>(s)]; }
-  // Plays started of each sound since the engine began, by every source.
-  int plays(Sound s) const { return plays_[static_cast<size_t>(s)]; }
+  // Registers `clip` under `name`; a known name gets the new samples and keeps its handle.
+  SoundId Register(std::string_view name, AudioClip clip);
+  // The handle of `name`; invalid when none is registered under it.
+  SoundId Find(std::string_view name) const;
+  int soundCount() const { return static_cast<int>(sounds_.size()); }
+  const std::string& name(SoundId s) const { return sounds_[Index(s)].name; }
+  const AudioClip& clip(SoundId s) const { return sounds_[Index(s)].clip; }
+  // Plays started of each sound since the engine began, by every source; 0 for unknown.
+  int plays(SoundId s) const { return s.valid() ? sounds_[Index(s)].plays : 0; }
+  int plays(std::string_view name) const { return plays(Find(name)); }
 
   float masterVolume() const { return masterVolume_; }
   void SetMasterVolume(float volume);
@@ -88,7 +133,7 @@ class Audio {
     int index = -1;
     uint32_t generation = 0;
   };
-  VoiceHandle Play(VoiceHandle current, Sound sound, float volume, double now);
+  VoiceHandle Play(VoiceHandle current, SoundId sound, float volume, double now);
   void Stop(VoiceHandle v);
   void SetVolume(VoiceHandle v, float volume);
   bool IsPlaying(VoiceHandle v, double now) const;
@@ -99,24 +144,31 @@ class Audio {
     double endTime = 0;     // unscaled time when the clip runs out
     uint64_t sequence = 0;  // order of the plays, to find the oldest
   };
+  struct Entry {
+    std::string name;
+    AudioClip clip;
+    int plays = 0;
+  };
   bool Owns(VoiceHandle v) const;
+  static size_t Index(SoundId s) { return static_cast<size_t>(s.index); }
 
-  std::array<AudioClip, kSoundCount> clips_;
-  std::array<int, kSoundCount> plays_{};
+  std::vector<Entry> sounds_;
   std::vector<Voice> voices_;
   std::unique_ptr<AudioDevice> device_;
   float masterVolume_ = 1.0f;
   uint64_t sequence_ = 0;
 };
 
-// A component that plays one clip. Disabling it stops the sound, as leaving the scene does.
+// A component that plays one clip, named as it was registered ("" for none). Disabling it
+// stops the sound, as leaving the scene does.
 class AudioSource : public Behaviour {
  public:
-  Sound clip = Sound::None;
+  std::string clip;
   float volume = 1.0f;
   static void Reflect(Fields<AudioSource>& f);
 
-  // Plays `clip` from the start; a source with no clip does nothing and counts nothing.
+  // Plays `clip` from the start; a source with no clip, or one no sound is registered
+  // under, does nothing and counts nothing.
   void Play();
   void Stop();
   bool isPlaying() const;
@@ -125,6 +177,7 @@ class AudioSource : public Behaviour {
   int playCount() const { return playCount_; }
 
  protected:
+  void Awake() override;  // says once when the clip names no registered sound
   void OnDisable() override { Stop(); }
 
  private:

@@ -6,7 +6,7 @@
 namespace hl {
 
 void AudioSource::Reflect(Fields<AudioSource>& f) {
-  f("clip", &AudioSource::clip)("volume", &AudioSource::volume);
+  f("clip", &AudioSource::clip, AssetKind::Sound)("volume", &AudioSource::volume);
 }
 
 void RegisterAudioComponents(ComponentRegistry& registry) {

@@ -18,13 +18,7 @@ Color Graphic::drawnColor() const {
 void Image::SetSprite(BuiltinSprite s) { sprite = CurrentEngine().ui.SpriteId(s); }
 
 bool Image::SetSprite(std::string_view registeredName) {
-  int id = CurrentEngine().render.FindSprite(registeredName);
-  if (id < 0) {
-    // A built-in the renderer has not been given yet.
-    for (int i = 0; i < kBuiltinSpriteCount; ++i)
-      if (BuiltinSpriteName(static_cast<BuiltinSprite>(i)) == registeredName)
-        id = CurrentEngine().ui.SpriteId(static_cast<BuiltinSprite>(i));
-  }
+  int id = CurrentEngine().ui.SpriteId(registeredName);
   if (id < 0) return false;
   sprite = id;
   return true;

@@ -312,6 +312,30 @@ int UI::SpriteId(BuiltinSprite s) {
   return spriteIds_[index];
 }
 
+void UI::RegisterSprite(std::string name, SpriteDrawer draw) {
+  for (Drawer& d : drawers_)
+    if (d.name == name) {
+      d.draw = std::move(draw);
+      return;
+    }
+  drawers_.push_back({std::move(name), std::move(draw)});
+}
+
+int UI::SpriteId(std::string_view name) {
+  RenderWorld& render = CurrentEngine().render;
+  if (int id = render.FindSprite(name); id >= 0) return id;
+  // A built-in or a registered picture the renderer has not been given yet.
+  for (int i = 0; i < kBuiltinSpriteCount; ++i)
+    if (BuiltinSpriteName(static_cast<BuiltinSprite>(i)) == name)
+      return SpriteId(static_cast<BuiltinSprite>(i));
+  for (const Drawer& d : drawers_)
+    if (d.name == name) {
+      SpriteBitmap b = d.draw(kDrawnSpriteSize);
+      return render.RegisterSprite(d.name, b.width, b.height, std::move(b.rgba));
+    }
+  return -1;
+}
+
 void UI::Draw(RenderWorld& render) {
   Overlay& overlay = render.overlay;
   overlay.Clear();

@@ -12,9 +12,9 @@
 
 #include "platform/event.h"
 #include "platform/math.h"
-#include "platform/scene.h"
 #include "platform/render/sprites.h"
 #include "platform/render/text.h"
+#include "platform/scene.h"
 #include "platform/tween/tween.h"
 
 namespace hl {
@@ -153,7 +153,8 @@ class Graphic : public Behaviour {
 };
 
 // A sprite stretched over the element's rectangle. The built-in set (sprites.h) is drawn
-// procedurally; any sprite registered with the renderer can be used by id or name.
+// procedurally; any sprite registered with the renderer or the interface can be used by
+// id or name.
 class Image : public Graphic {
  public:
   // -1 draws a flat rectangle in `color`.
@@ -312,6 +313,13 @@ class UI {
 
   // Renderer ids of the built-in sprites, registered on first use.
   int SpriteId(BuiltinSprite s);
+  // Names a picture the game draws (its item icons): drawn and handed to the renderer the
+  // first time an image asks for it. Registering a known name replaces its drawer.
+  void RegisterSprite(std::string name, SpriteDrawer draw);
+  // The renderer id of a sprite by name: one the renderer holds, a built-in or a
+  // registered picture (drawn now if it was not yet); -1 when nothing has that name.
+  int SpriteId(std::string_view name);
+  static constexpr int kDrawnSpriteSize = 128;
 
   const std::vector<Canvas*>& canvases() const { return canvases_; }
 
@@ -327,6 +335,11 @@ class UI {
   Ref<Selectable> pressed_;
   Ref<Selectable> released_;  // released this frame: still reads as selected
   std::vector<int> spriteIds_;
+  struct Drawer {
+    std::string name;
+    SpriteDrawer draw;
+  };
+  std::vector<Drawer> drawers_;
 };
 
 // ---- tweens of interface objects ----

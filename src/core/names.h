@@ -1,0 +1,15 @@
+// What the engine holds for the game by name, given at start-up before any level loads:
+// the physics layers, the item icons and the sounds. Everything that starts the game
+// (the app, the template check, the test worlds) calls this once per engine.
+#pragma once
+
+namespace hl {
+
+class Engine;
+class TemplateLibrary;
+
+// With `templates`, it also learns the layer and sound names so level files are checked
+// against them.
+void RegisterGameNames(Engine& engine, TemplateLibrary* templates);
+
+}  // namespace hl
