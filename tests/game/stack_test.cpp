@@ -1,4 +1,6 @@
 // Items, the pool and the stack every item moves through.
+#include "core/stack.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 
 #include "core/data.h"
 #include "core/pool.h"
-#include "core/stack.h"
 #include "platform/engine.h"
 #include "platform/tween/tween.h"
 #include "support/game_world.h"
@@ -22,7 +23,8 @@ class StackTest : public ::testing::Test {
   Pool* pool = w.MakePool({ItemType::Egg, ItemType::Wool, ItemType::Money});
 
   Stack* MakeStack(const std::string& name, const std::string& fields) {
-    GameObject* g = w.Build(R"({"name": ")" + name + R"(", "components": {"Stack": {)" + fields + "}}}");
+    GameObject* g =
+        w.Build(R"({"name": ")" + name + R"(", "components": {"Stack": {)" + fields + "}}}");
     return g ? g->GetComponent<Stack>() : nullptr;
   }
   // Puts items on `s` at once, bottom first, as if they had arrived long ago.
@@ -35,7 +37,8 @@ class StackTest : public ::testing::Test {
   }
   std::string Kinds(const Stack* s) {
     std::string out;
-    for (const Ref<Item>& i : s->items) out += std::string(kItemTypeNames[static_cast<size_t>(i->type)]) + " ";
+    for (const Ref<Item>& i : s->items)
+      out += std::string(kItemTypeNames[static_cast<size_t>(i->type)]) + " ";
     return out;
   }
 };
@@ -47,10 +50,8 @@ TEST_F(StackTest, SlotPositions) {
     int slot;
     Vec3 expected;
   } cases[] = {
-      {{2, 3, 2}, {}, 0, {-0.5f, 0.5f, 0.5f}},
-      {{2, 3, 2}, {}, 1, {0.5f, 0.5f, 0.5f}},
-      {{2, 3, 2}, {}, 2, {-0.5f, 0.5f, -0.5f}},
-      {{2, 3, 2}, {}, 4, {-0.5f, 1.5f, 0.5f}},
+      {{2, 3, 2}, {}, 0, {-0.5f, 0.5f, 0.5f}},       {{2, 3, 2}, {}, 1, {0.5f, 0.5f, 0.5f}},
+      {{2, 3, 2}, {}, 2, {-0.5f, 0.5f, -0.5f}},      {{2, 3, 2}, {}, 4, {-0.5f, 1.5f, 0.5f}},
       {{2, 3, 2}, {}, 13, {0.5f, 3.5f, 0.5f}},  // past maxCount: the pattern goes on upwards
       {{1, 5, 1}, {0, 0, 0.1f}, 3, {0, 3.5f, 0.3f}},
   };
@@ -205,6 +206,27 @@ TEST_F(StackTest, APopBeforeTheFillingJumpEndsCancelsOnFull) {
   EXPECT_EQ(Kinds(s), "Wool Wool ");
 }
 
+TEST_F(StackTest, AnArrivalCutShortIsReportedOnceThePopIsDone) {
+  Stack* s = MakeStack("S", R"("size": [1, 5, 1], "pushTime": 0.2)");
+  Fill(s, {ItemType::Egg});
+  GameObject* holder = w.Make("holder");
+  s->Push(pool->Get(ItemType::Wool, holder->transform()));
+  w.Frame();
+  int seen = -1;
+  Item* again = nullptr;
+  // An owner that takes an Egg whenever something arrives.
+  s->onPush.AddOnce([&] {
+    seen = s->count();
+    again = s->Pop(ItemType::Egg);
+  });
+  Item* egg = s->Pop(ItemType::Egg);  // slides the Wool, cutting its jump short
+  ASSERT_NE(egg, nullptr);
+  EXPECT_EQ(egg->type, ItemType::Egg);
+  EXPECT_EQ(seen, 1) << "the handler sees the Wool alone";
+  EXPECT_EQ(again, nullptr) << "the only Egg has already left";
+  EXPECT_EQ(Kinds(s), "Wool ");
+}
+
 TEST_F(StackTest, SetCountChangesLayersOnlyWhenMaxCoversTheCount) {
   Stack* s = MakeStack("S", R"("isPool": true, "size": [2, 7, 2])");
   s->SetCount(5, -1);
@@ -235,6 +257,24 @@ TEST_F(StackTest, LoadBuildsStoredItemsSilentlyThenSavesOnChange) {
   s->Push(pool->Get(ItemType::Egg, s->transform()));
   EXPECT_EQ(Data::Get("ShopInput", 0), 3) << "an arrival is stored when its jump ends";
   w.Advance(0.3f);
+  EXPECT_EQ(Data::Get("ShopInput", 0), 4);
+}
+
+TEST(StackWithoutPool, LoadKeepsTheStoredCountItCannotBuild) {
+  GameWorld w;
+  Data::Set("ShopInput", 4);
+  GameObject* g =
+      w.Build(R"({"name": "S", "components": {"Stack": {"size": [1, 10, 1], "type": "Egg"}}})");
+  ASSERT_NE(g, nullptr);
+  Stack* s = g->GetComponent<Stack>();
+  s->Load("ShopInput");
+  EXPECT_EQ(s->count(), 0) << "no pool to build the stored items from";
+  auto* egg = w.Make<Item>("Egg");
+  egg->type = ItemType::Egg;
+  s->Push(egg);
+  w.Advance(0.3f);
+  EXPECT_EQ(Data::Get("ShopInput", 0), 5) << "the four stored items and the arrival";
+  EXPECT_EQ(s->Pop(ItemType::None), egg);
   EXPECT_EQ(Data::Get("ShopInput", 0), 4);
 }
 
