@@ -1,6 +1,10 @@
 #include "core/localization.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/engine.h"
@@ -11,33 +15,50 @@
 namespace hl {
 namespace {
 
-std::string ReadAsset(const std::string& name) {
-  if (!HasTemplates()) return {};
-  std::ifstream in(CurrentTemplates().root() + "/" + name, std::ios::binary);
-  if (!in) {
-    CurrentLog().Warning("Localization: cannot read " + name);
-    return {};
-  }
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+// The table's text, or nothing after one line that names the file and says what is wrong
+// with it. Only a regular file is read: a directory or a device in its place is refused.
+std::optional<std::string> ReadAsset(const std::string& name) {
+  if (!HasTemplates()) return std::nullopt;
+  namespace fs = std::filesystem;
+  fs::path path = fs::path(CurrentTemplates().root()) / name;
+  auto refuse = [&name](std::string_view why) {
+    CurrentLog().Warning(name + ": cannot read the translation table: " + std::string(why) +
+                         "; texts stay as written");
+    return std::nullopt;
+  };
+  std::error_code ec;
+  fs::file_status status = fs::status(path, ec);
+  if (status.type() == fs::file_type::not_found) return refuse("no such file");
+  if (fs::is_directory(status)) return refuse("it is a directory");
+  if (ec) return refuse(ec.message());
+  if (!fs::is_regular_file(status)) return refuse("not a regular file");
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return refuse(errno ? std::strerror(errno) : "cannot open");
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return refuse("read error");
+  return text.str();
 }
 
+}  // namespace
+
 template <class L>
-void Rewrite(L* label) {
+void Localization::Rewrite(L* label) {
+  if (!rewritten_.insert(label->instanceId()).second) return;
+  // A label made in code gets its text after it is created; there is nothing to look up.
+  if (label->text.empty()) return;
   GameObject* g = label->gameObject();
   if (g->CompareTag("IgnoreTranslate")) return;
   if (g->CompareTag("Money")) {
-    std::string sign = Localization::Translate("$");
+    std::string sign = Translate("$");
     std::string& t = label->text;
     for (size_t at = t.find('$'); at != std::string::npos; at = t.find('$', at + sign.size()))
       t.replace(at, 1, sign);
     return;
   }
-  label->text = Localization::Translate(label->text);
+  label->text = Translate(label->text);
 }
-
-}  // namespace
 
 void Localization::Reflect(Fields<Localization>& f) {
   f("translation", &Localization::translation)("offset", &Localization::offset)(
@@ -47,7 +68,11 @@ void Localization::Reflect(Fields<Localization>& f) {
 
 void Localization::Build() {
   built_ = true;
-  if (tableText.empty()) tableText = ReadAsset(translation);
+  if (tableText.empty()) {
+    std::optional<std::string> text = ReadAsset(translation);
+    noTable_ = !text && HasTemplates();
+    if (text) tableText = std::move(*text);
+  }
   SystemLanguage language = test ? testLanguage : DeviceLanguage();
   int index = -1;
   for (size_t i = 0; i < languages.size(); ++i)
@@ -56,7 +81,9 @@ void Localization::Build() {
       break;
     }
   int column = std::max(offset + index, offset);
-  words_ = ParseTranslationTable(tableText, offset, column);
+  std::vector<std::string> faults;
+  words_ = ParseTranslationTable(tableText, offset, column, &faults);
+  for (const std::string& f : faults) CurrentLog().Warning(translation + ":" + f);
 }
 
 std::string Localization::Translate(std::string_view key) {
@@ -70,12 +97,27 @@ std::string Localization::Translate(std::string_view key) {
     if (!loc->built_) loc->Build();
     auto it = loc->words_.find(LowerKey(key));
     if (it != loc->words_.end() && !it->second.empty()) return it->second;
+    if (loc->noTable_) return std::string(key);  // said once already, for the whole table
   }
   CurrentLog().Warning("No translation: " + std::string(key));
   return std::string(key);
 }
 
-void Localization::Awake() { TranslateLabels(); }
+void Localization::Awake() {
+  // Labels that exist now are rewritten here, labels of levels loaded later as they are
+  // created; inactive labels are created when first active, by then already rewritten.
+  CurrentScene().onAwake.Add(this, &Localization::Created);
+  TranslateLabels();
+}
+
+void Localization::OnDestroy() { CurrentScene().onAwake.Remove(this, &Localization::Created); }
+
+void Localization::Created(Behaviour* b) {
+  if (auto* l = dynamic_cast<Label*>(b))
+    Rewrite(l);
+  else if (auto* t = dynamic_cast<TextLabel*>(b))
+    Rewrite(t);
+}
 
 void Localization::TranslateLabels() {
   std::vector<Label*> labels;

@@ -1,11 +1,15 @@
 // Translation of interface texts into the device's language, from one comma-separated
 // table (see translation_table.h). When its object is created it rewrites every rich-text
-// label of the scene, inactive ones included: labels tagged "Money" only have their "$"
-// replaced, labels tagged "IgnoreTranslate" are left alone, the rest are looked up whole.
+// label of the scene, inactive ones included, and from then on each label created later
+// (every label of a level, which comes after it) as it is created: labels tagged "Money"
+// only have their "$" replaced, labels tagged "IgnoreTranslate" are left alone, the rest
+// are looked up whole. Each label is rewritten once.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/translation_table.h"
@@ -35,11 +39,17 @@ class Localization : public Behaviour {
 
  protected:
   void Awake() override;
+  void OnDestroy() override;
 
  private:
   void Build();
+  void Created(Behaviour* b);
+  template <class L>
+  void Rewrite(L* label);
   TranslationWords words_;
   bool built_ = false;
+  bool noTable_ = false;  // the table could not be read; that was said once, in one line
+  std::unordered_set<uint64_t> rewritten_;  // instance ids of the labels already rewritten
   static inline Ref<Localization> instance_;
 };
 

@@ -40,17 +40,19 @@ bool Stack::ForgetArrival(const Item* item) {
 
 int Stack::dataCount() const { return Data::Get(id, 0); }
 
-void Stack::Save() { Data::Set(id, count()); }
+void Stack::Save() { Data::Set(id, count() + unbuilt_); }
 
 void Stack::Load(std::string_view storageId) {
   id = std::string(storageId);
   onPop.Add(this, &Stack::Save);
   onPush.Add(this, &Stack::Save);
   Pool* pool = Pool::active();
-  if (!pool) return;
   for (int i = 0, n = dataCount(); i < n; ++i) {
-    Item* item = pool->Get(type, transform());
-    if (!item) break;
+    Item* item = pool ? pool->Get(type, transform()) : nullptr;
+    if (!item) {
+      unbuilt_ = n - i;
+      break;
+    }
     Transform* t = item->transform();
     t->SetLocalPosition(Position(i));
     t->SetLocalScale(Vec3::One());
@@ -94,6 +96,7 @@ void Stack::TryPop() {
 Item* Stack::Pop(ItemType kind) {
   if (count() <= 0) return nullptr;
   Item* popped = nullptr;
+  int cutShort = 0;
   if (isPool) {
     Pool* pool = Pool::active();
     if (!pool) return nullptr;
@@ -113,9 +116,7 @@ Item* Stack::Pop(ItemType kind) {
       Item* above = items[j].get();
       if (!above) continue;
       tween::Kill(above->transform());
-      // An item cut short in its jump has still arrived: report it, so owners that count
-      // arrivals (and the stored count) see it. Its onFull is moot: this pop un-fills us.
-      if (ForgetArrival(above)) onPush.Invoke();
+      if (ForgetArrival(above)) ++cutShort;
       tween::LocalMove(above->transform(), Position(static_cast<int>(j) - 1), pushTime)
           .SetEase(Ease::OutSine);
     }
@@ -125,6 +126,11 @@ Item* Stack::Pop(ItemType kind) {
   }
   onPop.Invoke();
   if (count() <= 0) onEmpty.Invoke();
+  // An item cut short in its jump has still arrived: report it, so owners that count
+  // arrivals (and the stored count) see it. Only now, with the departed item gone from
+  // the list, so a handler sees the true count and may pop again. Its onFull is moot:
+  // this pop un-fills us.
+  for (int i = 0; i < cutShort; ++i) onPush.Invoke();
   return popped;
 }
 

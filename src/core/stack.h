@@ -66,6 +66,9 @@ class Stack : public Behaviour {
 
   // Items whose jump onto this stack has not finished yet.
   std::vector<Ref<Item>> arriving_;
+  // Stored items Load could not build (no pool to take them from): still counted in what
+  // Save stores, so a level run without a pool does not lose them.
+  int unbuilt_ = 0;
 };
 
 }  // namespace hl

@@ -11,10 +11,12 @@ namespace hl {
 class Animal : public Behaviour {
  public:
   AnimalType type = AnimalType::Chicken;
+  // One of the player's looks: it goes with the player and is never caught.
+  bool isSkin = false;
   // Position in the ring that caught it (0 = follows the ring itself).
   int index = 0;
 
-  static void Reflect(Fields<Animal>& f) { f("type", &Animal::type); }
+  static void Reflect(Fields<Animal>& f) { f("type", &Animal::type)("isSkin", &Animal::isSkin); }
 };
 
 }  // namespace hl

@@ -24,12 +24,15 @@ void Shepherd::Catch(Animal* animal) {
 }
 
 void Shepherd::Free(Animal* animal) {
+  // An animal of another ring (or of none) keeps this ring's numbering intact: its index
+  // says nothing about our list.
+  auto it = std::find_if(animals.begin(), animals.end(),
+                         [animal](const Ref<Animal>& a) { return a.get() == animal; });
+  if (it == animals.end()) return;
   for (const Ref<Animal>& a : animals)
     if (Animal* other = a.get(); other && other->index > animal->index) --other->index;
   animal->index = 0;
-  auto it = std::find_if(animals.begin(), animals.end(),
-                         [animal](const Ref<Animal>& a) { return a.get() == animal; });
-  if (it != animals.end()) animals.erase(it);
+  animals.erase(it);
   if (isPlayer)
     if (Effect* e = Effect::active()) e->LightVibro();
 }

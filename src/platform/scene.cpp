@@ -345,6 +345,7 @@ void Scene::Awaken(Component* c) {
   auto* b = static_cast<Behaviour*>(c);
   b->awoken_ = true;
   b->Awake();
+  onAwake.Invoke(b);
   if (b->enabled_ && b->gameObject()->activeInHierarchy() && !b->pendingDestroy_) Enable(b);
 }
 

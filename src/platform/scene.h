@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/event.h"
 #include "platform/math.h"
 #include "platform/object.h"
 
@@ -291,6 +292,10 @@ class Scene {
   void FindWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
 
   LayerNames layers;
+
+  // Runs with each behaviour right after its Awake, before its OnEnable: a service can
+  // treat everything created after it started, however and whenever it was made.
+  Event<Behaviour*> onAwake;
 
   // Frame phases, called by Engine::Frame in order.
   void RunPendingStarts();

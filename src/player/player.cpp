@@ -1,5 +1,8 @@
 #include "player/player.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/data.h"
 #include "core/game.h"
 #include "player/control.h"
@@ -139,6 +142,32 @@ void Player::RemoveMoney(int count) {
   Data::SetMoney(Data::money() - count);
   if (Game* g = Game::active())
     if (Info* i = g->info.get()) i->UpdateMoney();
+}
+
+void Player::NextSkin(int delta) {
+  ShowLook(skinIndex, false);
+  int64_t next = int64_t{skinIndex} + delta;  // a delta of any size lands on an end
+  skinIndex = static_cast<int>(std::clamp<int64_t>(next, -1, std::ssize(skins) - 1));
+  ShowLook(skinIndex, true);
+}
+
+void Player::ShowLook(int index, bool visible) {
+  if (index >= 0) {
+    if (index < std::ssize(skins))
+      if (Animal* a = skins[static_cast<size_t>(index)].get()) a->gameObject()->SetActive(visible);
+    return;
+  }
+  if (Renderer* r = skin.get()) {
+    r->SetEnabled(visible);
+    return;
+  }
+  // A body built of parts has no one renderer: its parts all hang under the hips.
+  Animator* a = animator.get();
+  Transform* hips = a ? a->bones.hips.get() : nullptr;
+  if (!hips) return;
+  std::vector<Renderer*> parts;
+  hips->GetComponentsInChildren(parts, true);
+  for (Renderer* part : parts) part->SetEnabled(visible);
 }
 
 void Player::CarryChanged() {

@@ -47,6 +47,8 @@ class Player : public Behaviour {
   void Push(Transform* item, float xSize, std::function<void()> onComplete = nullptr);
   // Takes `count` units of money at once, without flying items or sound.
   void RemoveMoney(int count);
+  // Steps `delta` looks on, from the own body (-1) through `skins`, stopping at either end.
+  void NextSkin(int delta);
 
   void OnTriggerEnter(Collider* other) override;
   void OnTriggerExit(Collider* other) override;
@@ -66,6 +68,7 @@ class Player : public Behaviour {
   void CarryChanged();
   void PushLift();
   void PushLower();
+  void ShowLook(int index, bool visible);
 
   // The lifting show's state, kept between its steps.
   Ref<Transform> pushItem_, pushParent_;

@@ -1,10 +1,16 @@
 // The first level end to end: a scripted thumb walks the player from the spawn point to
 // a pile, picks up eggs, drops them on the market's counter, collects the coins from the
-// till, and after a restart on the same save finds the stored counts and money intact.
+// till, and after a restart on the same save finds the stored counts and money intact;
+// on a Spanish device the level's labels read in Spanish.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/boot.h"
 #include "core/data.h"
@@ -13,6 +19,7 @@
 #include "platform/engine.h"
 #include "platform/input/script.h"
 #include "platform/prefs.h"
+#include "platform/render/render.h"
 #include "player/player.h"
 #include "support/temp_dir.h"
 #include "town/city.h"
@@ -123,6 +130,40 @@ TEST(FarmWalk, PickDropSellCollectAndKeepItAll) {
     EXPECT_GE(again.StackAt("EggPile/Stack")->count(), pile) << "the pile's count was stored";
     EXPECT_EQ(again.StackAt("Market1/Counter/Stack")->count(), counter);
   }
+}
+
+// The device's language as the desktop reads it, for one test.
+class ScopedLocale {
+ public:
+  explicit ScopedLocale(const char* locale) {
+    if (const char* old = getenv("LC_ALL")) old_ = old;
+    setenv("LC_ALL", locale, 1);
+  }
+  ~ScopedLocale() {
+    if (old_)
+      setenv("LC_ALL", old_->c_str(), 1);
+    else
+      unsetenv("LC_ALL");
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(FarmWalk, ASpanishDeviceReadsTheLevelInSpanish) {
+  ScopedLocale spanish("es_ES.UTF-8");
+  test::TempDir dir("hayloft-e2e");
+  Session run(dir.path);
+  ASSERT_TRUE(run.booted());
+  run.Frames(90);  // the level is built behind the cover, after the translator started
+  ASSERT_NE(run.player(), nullptr);
+  EXPECT_EQ(run.player()->maxText->text, "MÁX");
+  std::vector<TextLabel*> labels;
+  Game::active()->city->GetComponentsInChildren(labels, true);
+  std::vector<std::string> texts;
+  for (TextLabel* l : labels) texts.push_back(l->text);
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"Huevos", "Lana", "Mercado", "MÁX"}));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// libFuzzer target: any bytes either parse into a table or into nothing; never a crash.
+// libFuzzer target: any bytes either parse into a table or into nothing; never a crash,
+// and every key and text that comes out is valid UTF-8.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -12,6 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   hl::TranslationWords words = hl::ParseTranslationTable(text, 1, column);
   for (const auto& [k, v] : words) {
     if (hl::LowerKey(k) != k) __builtin_trap();  // keys are stored folded
+    // No broken byte reaches a label.
+    if (!hl::IsValidUtf8(k) || !hl::IsValidUtf8(v)) __builtin_trap();
   }
   return 0;
 }

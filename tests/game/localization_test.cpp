@@ -2,32 +2,41 @@
 #include "core/localization.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
 #include "platform/engine.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
+#include "support/game_world.h"
+#include "support/temp_dir.h"
 #include "support/world.h"
 
 namespace hl {
 namespace {
 
+using test::GameWorld;
 using test::World;
 
+// "Hola" has a row of its own, so a label rewritten twice would read "Otra".
 constexpr const char* kTable =
     "note,key,es\n"
     ",Hello,Hola\n"
     ",$,€\n"
-    ",Empty,\n";
+    ",Empty,\n"
+    ",Hola,Otra\n";
 
-Localization* MakeLocalization(World& w, SystemLanguage device, bool awake = true) {
+Localization* MakeLocalization(World& w, SystemLanguage device, bool awake = true,
+                               const char* table = kTable) {
   GameObject* g = w.Make("Localization");
   CreationBatch batch(w.engine.scene);
   auto* l = g->AddComponent<Localization>();
-  l->tableText = kTable;
+  l->tableText = table;
   l->languages = {SystemLanguage::English, SystemLanguage::Spanish};
   l->test = true;
   l->testLanguage = device;
@@ -123,6 +132,93 @@ TEST(Localization, RewritesEveryLabelAtCreationByTag) {
   EXPECT_EQ(money->text, "€100");
   EXPECT_EQ(left->text, "Hello");
   EXPECT_EQ(world->text, "Hola");
+}
+
+TEST(Localization, LabelsCreatedLaterAreRewrittenOnceAsTheyAreCreated) {
+  GameWorld w;
+  GameObject* hidden = w.Make("early");
+  hidden->SetActive(false);
+  auto* early = hidden->AddComponent<TextLabel>();  // created (awoken) when first active
+  early->text = "Hello";
+  MakeLocalization(w, SystemLanguage::Spanish);
+  EXPECT_EQ(early->text, "Hola");
+  // A level instantiated after start-up, with a sign, a money label and a hidden panel.
+  GameObject* level = w.Build(R"({"name": "City", "children": [
+      {"name": "Sign", "components": {"TextLabel": {"text": "Hello"}}},
+      {"name": "Till", "tag": "Money", "components": {"TextLabel": {"text": "$5"}}},
+      {"name": "Keep", "tag": "IgnoreTranslate", "components": {"TextLabel": {"text": "Hello"}}},
+      {"name": "Panel", "active": false, "children": [
+        {"name": "Title", "components": {"Label": {"text": "Hello"}}}]}]})");
+  ASSERT_NE(level, nullptr);
+  Transform* city = level->transform();
+  EXPECT_EQ(city->Find("Sign")->GetComponent<TextLabel>()->text, "Hola");
+  EXPECT_EQ(city->Find("Till")->GetComponent<TextLabel>()->text, "€5");
+  EXPECT_EQ(city->Find("Keep")->GetComponent<TextLabel>()->text, "Hello");
+  GameObject* panel = city->Find("Panel")->gameObject();
+  panel->SetActive(true);
+  EXPECT_EQ(panel->transform()->Find("Title")->GetComponent<Label>()->text, "Hola");
+  hidden->SetActive(true);
+  EXPECT_EQ(early->text, "Hola") << "rewritten at start-up, not again when it wakes";
+  // A label made in code gets its text after it is created, and that text is its own.
+  w.engine.log.lines.clear();
+  auto* coded = w.Make<TextLabel>("coded");
+  coded->text = "Hello";
+  w.Frame();
+  EXPECT_EQ(coded->text, "Hello");
+  EXPECT_TRUE(w.engine.log.lines.empty()) << "nothing to look up at its creation";
+}
+
+TEST(Localization, AnUnreadableTableIsNamedInOneLine) {
+  struct Case {
+    const char* what;
+    // Puts something (or nothing) at `path`; false when this machine cannot show the case.
+    bool (*make)(const std::filesystem::path& path);
+    const char* why;
+  } cases[] = {
+      {"missing", [](const std::filesystem::path&) { return true; }, "no such file"},
+      {"a directory",
+       [](const std::filesystem::path& p) { return std::filesystem::create_directory(p); },
+       "it is a directory"},
+      {"a pipe", [](const std::filesystem::path& p) { return mkfifo(p.c_str(), 0600) == 0; },
+       "not a regular file"},
+      {"unreadable",
+       [](const std::filesystem::path& p) {
+         std::ofstream(p) << "note,key,es\n,Hello,Hola\n";
+         std::filesystem::permissions(p, std::filesystem::perms::none);
+         return !std::ifstream(p).is_open();  // a superuser reads it anyway
+       },
+       "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    if (!c.make(dir.path / "translations.csv")) continue;
+    GameWorld w(dir.path.string());
+    auto* label = w.Make<TextLabel>("sign");
+    label->text = "Hello";
+    MakeLocalization(w, SystemLanguage::Spanish, true, "");
+    EXPECT_EQ(label->text, "Hello") << c.what;
+    EXPECT_EQ(Localization::Translate("Other"), "Other") << c.what;
+    ASSERT_EQ(w.engine.log.lines.size(), 1u) << c.what;
+    EXPECT_EQ(w.engine.log.lines[0], std::string("translations.csv: cannot read the translation "
+                                                 "table: ") +
+                                         c.why + "; texts stay as written")
+        << c.what;
+  }
+}
+
+TEST(Localization, ABrokenCellIsRefusedAndNamed) {
+  World w;
+  auto* label = w.Make<TextLabel>("sign");
+  label->text = "Hello";
+  MakeLocalization(w, SystemLanguage::Spanish, true,
+                   "note,key,es\n"
+                   ",Hello,Hol\xE1\n"  // Latin-1, not UTF-8
+                   ",$,€\n");
+  EXPECT_EQ(label->text, "Hello") << "the key stands for itself";
+  EXPECT_EQ(Localization::Translate("$"), "€") << "the other rows are read";
+  ASSERT_FALSE(w.engine.log.lines.empty());
+  EXPECT_EQ(w.engine.log.lines[0],
+            "translations.csv:2: column 2 is not valid UTF-8; text left out");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "core/data.h"
 #include "core/sounds.h"
 #include "core/stack.h"
@@ -255,6 +257,42 @@ TEST_F(PlayerTest, ToggleOffStopsTheBodyAndHidesThePile) {
   EXPECT_TRUE(player->enabled());
   EXPECT_FALSE(player->body->isKinematic);
   EXPECT_TRUE(player->stack->gameObject()->activeSelf());
+}
+
+// Which looks of the player are drawn: "body" for its own, "skinN" for skins[N].
+std::string Drawn(Player* p) {
+  std::string out;
+  auto drawn = [](Transform* root) {
+    std::vector<Renderer*> parts;
+    root->GetComponentsInChildren(parts);
+    return std::any_of(parts.begin(), parts.end(), [](Renderer* r) { return r->isDrawn(); });
+  };
+  if (drawn(p->animator->bones.hips.get())) out += "body ";
+  for (size_t i = 0; i < p->skins.size(); ++i)
+    if (drawn(p->skins[i]->transform())) out += "skin" + std::to_string(i) + " ";
+  return out;
+}
+
+TEST(PlayerSkins, NextSkinStepsThroughTheLooksAndStopsAtEitherEnd) {
+  GameWorld w(HAYLOFT_ASSETS);
+  GameObject* g = w.Build(R"({"prefab": "player"})");
+  ASSERT_NE(g, nullptr);
+  auto* p = g->GetComponent<Player>();
+  w.Frame();
+  ASSERT_EQ(p->skins.size(), 3u) << "the prefab's looks: a chicken, a sheep, a cow";
+  EXPECT_EQ(p->skinIndex, -1);
+  EXPECT_EQ(Drawn(p), "body ");
+  struct Step {
+    int delta;
+    const char* drawn;
+  } steps[] = {
+      {5, "skin2 "},       {-10, "body "}, {1, "skin0 "}, {1, "skin1 "},      {0, "skin1 "},
+      {INT_MAX, "skin2 "}, {-1, "skin1 "}, {-2, "body "}, {INT_MIN, "body "},
+  };
+  for (const Step& s : steps) {
+    p->NextSkin(s.delta);
+    EXPECT_EQ(Drawn(p), s.drawn) << "after NextSkin(" << s.delta << ")";
+  }
 }
 
 }  // namespace

@@ -30,6 +30,22 @@ TEST(Shepherd, FreeingRenumbersTheRest) {
   EXPECT_EQ(a[1]->index, 0);
 }
 
+TEST(Shepherd, FreeingAnAnimalOfAnotherRingChangesNothing) {
+  GameWorld w;
+  auto* ring = w.Make<Shepherd>("Ring");
+  auto* dogRing = w.Make<Shepherd>("DogRing");
+  Animal* mine[3];
+  for (int i = 0; i < 3; ++i) ring->Catch(mine[i] = w.Make<Animal>("A" + std::to_string(i)));
+  dogRing->Catch(w.Make<Animal>("D0"));
+  Animal* theirs = w.Make<Animal>("D1");
+  dogRing->Catch(theirs);
+  ring->Free(theirs);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(mine[i]->index, i) << "every index stays unique";
+  EXPECT_EQ(ring->animals.size(), 3u);
+  EXPECT_EQ(theirs->index, 1) << "its place in its own ring is kept";
+  EXPECT_EQ(dogRing->animals.size(), 2u);
+}
+
 TEST(Shepherd, CatchNeverRefusesAndAZeroCapacityRingIsFull) {
   GameWorld w;
   auto* ring = w.Make<Shepherd>("Ring");

@@ -241,6 +241,27 @@ TEST_F(StackTest, FirstPushFiresWhenThePushStartsOnAnEmptyItemList) {
   }
 }
 
+TEST_F(StackTest, AnArrivalCutShortIsReportedOnceThePopIsDone) {
+  Stack* s = MakeStack("S", R"("size": [1, 5, 1], "pushTime": 0.2)");
+  Fill(s, {ItemType::Egg});
+  GameObject* holder = w.Make("holder");
+  s->Push(pool->Get(ItemType::Wool, holder->transform()));
+  w.Frame();
+  int seen = -1;
+  Item* again = nullptr;
+  // An owner that takes an Egg whenever something arrives.
+  s->onPush.AddOnce([&] {
+    seen = s->count();
+    again = s->Pop(ItemType::Egg);
+  });
+  Item* egg = s->Pop(ItemType::Egg);  // slides the Wool, cutting its jump short
+  ASSERT_NE(egg, nullptr);
+  EXPECT_EQ(egg->type, ItemType::Egg);
+  EXPECT_EQ(seen, 1) << "the handler sees the Wool alone";
+  EXPECT_EQ(again, nullptr) << "the only Egg has already left";
+  EXPECT_EQ(Kinds(s), "Wool ");
+}
+
 TEST_F(StackTest, SetCountChangesLayersOnlyWhenMaxCoversTheCount) {
   Stack* s = MakeStack("S", R"("isPool": true, "size": [2, 7, 2])");
   s->SetCount(5, -1);
@@ -271,6 +292,24 @@ TEST_F(StackTest, LoadBuildsStoredItemsSilentlyThenSavesOnChange) {
   s->Push(pool->Get(ItemType::Egg, s->transform()));
   EXPECT_EQ(Data::Get("ShopInput", 0), 3) << "an arrival is stored when its jump ends";
   w.Advance(0.3f);
+  EXPECT_EQ(Data::Get("ShopInput", 0), 4);
+}
+
+TEST(StackWithoutPool, LoadKeepsTheStoredCountItCannotBuild) {
+  GameWorld w;
+  Data::Set("ShopInput", 4);
+  GameObject* g =
+      w.Build(R"({"name": "S", "components": {"Stack": {"size": [1, 10, 1], "type": "Egg"}}})");
+  ASSERT_NE(g, nullptr);
+  Stack* s = g->GetComponent<Stack>();
+  s->Load("ShopInput");
+  EXPECT_EQ(s->count(), 0) << "no pool to build the stored items from";
+  auto* egg = w.Make<Item>("Egg");
+  egg->type = ItemType::Egg;
+  s->Push(egg);
+  w.Advance(0.3f);
+  EXPECT_EQ(Data::Get("ShopInput", 0), 5) << "the four stored items and the arrival";
+  EXPECT_EQ(s->Pop(ItemType::None), egg);
   EXPECT_EQ(Data::Get("ShopInput", 0), 4);
 }
 

@@ -1,7 +1,7 @@
 // The translation table format.
-#include <gtest/gtest.h>
-
 #include "core/translation_table.h"
+
+#include <gtest/gtest.h>
 
 namespace hl {
 namespace {
@@ -21,12 +21,10 @@ TEST(TranslationTable, ReadsTheChosenColumnByLowerCaseKey) {
     const char* key;
     const char* expected;
   } cases[] = {
-      {2, "greeting", "Hola"},
-      {3, "greeting", "Hallo"},
+      {2, "greeting", "Hola"},     {3, "greeting", "Hallo"},
       {1, "greeting", "greeting"},  // the key column is the keys' own language
       {2, "quoted", "Citado"},      // quotes and the carriage return trimmed
-      {3, "quoted", "Zitiert"},
-      {2, "hello, world", "Hola, mundo"},
+      {3, "quoted", "Zitiert"},    {2, "hello, world", "Hola, mundo"},
       {2, "dup", "second"},  // a later row with the same key wins
   };
   for (const Case& c : cases) {
@@ -60,6 +58,47 @@ TEST(TranslationTable, LowerKeyFoldsLatinAndCyrillicCapitals) {
   EXPECT_EQ(LowerKey("HELLO"), "hello");
   EXPECT_EQ(LowerKey("ÉTÉ"), "été");
   EXPECT_EQ(LowerKey("ПРИВЕТ"), "привет");
+}
+
+TEST(TranslationTable, Utf8Validity) {
+  struct Case {
+    std::string_view text;
+    bool valid;
+  } cases[] = {
+      {"MÁX", true},
+      {"Загрузка", true},
+      {"\xE2\x82\xAC", true},           // the euro sign, three bytes
+      {"\xF0\x9F\x90\x94", true},       // a four-byte code point
+      {"Hol\xE1", false},               // Latin-1
+      {"\x80", false},                  // a stray continuation byte
+      {{"\xC3\xA1", 1}, false},         // cut at the end of the cell
+      {"\xC3(", false},                 // cut before the next character
+      {"\xC0\xAF", false},              // overlong
+      {"\xE0\x80\xAF", false},          // overlong
+      {"\xED\xA0\x80", false},          // a surrogate
+      {"\xF4\x90\x80\x80", false},      // past U+10FFFF
+      {"\xF8\x88\x80\x80\x80", false},  // five bytes
+  };
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(IsValidUtf8(cases[i].text), cases[i].valid) << "case " << i;
+}
+
+TEST(TranslationTable, CellsThatAreNotUtf8AreRefusedWithTheirLine) {
+  const char* text =
+      "note,key,es\n"
+      ",Hello,Hol\xE1\n"  // the text is refused: the key stands for itself
+      ",Bad\xFF,Malo\n"   // the key is refused: the row is left out
+      ",Good,Bueno\n";
+  std::vector<std::string> faults;
+  TranslationWords words = ParseTranslationTable(text, 1, 2, &faults);
+  EXPECT_EQ(words.count("hello"), 0u);
+  EXPECT_EQ(words.size(), 1u);
+  EXPECT_EQ(words["good"], "Bueno") << "rows after a refused cell are still read";
+  EXPECT_EQ(faults, (std::vector<std::string>{"2: column 2 is not valid UTF-8; text left out",
+                                              "3: column 1 is not valid UTF-8; row left out"}));
+  // An earlier good text is kept when a later row for the same key is refused.
+  words = ParseTranslationTable("h,k,es\n,Hi,Hola\n,Hi,Hol\xE1\n", 1, 2);
+  EXPECT_EQ(words["hi"], "Hola");
 }
 
 }  // namespace

@@ -84,6 +84,23 @@ TEST(Lifecycle, InactiveObjectAwakesOnFirstActivationOnly) {
   EXPECT_EQ(j, (std::vector<std::string>{"g:OnDisable", "g:OnEnable"}));
 }
 
+TEST(Lifecycle, OnAwakeSeesEachBehaviourBetweenItsAwakeAndOnEnable) {
+  World w;
+  std::vector<std::string> j;
+  auto token = w.engine.scene.onAwake.Add([&](Behaviour* b) {
+    if (auto* p = dynamic_cast<Probe*>(b)) j.push_back(p->tagName + ":onAwake");
+  });
+  GameObject* later = w.Make("later");
+  later->SetActive(false);
+  AddProbe(w.Make("now"), j, "now");
+  AddProbe(later, j, "later");
+  EXPECT_EQ(j, (std::vector<std::string>{"now:Awake", "now:onAwake", "now:OnEnable"}));
+  j.clear();
+  later->SetActive(true);  // an inactive object is created when it is first active
+  EXPECT_EQ(j, (std::vector<std::string>{"later:Awake", "later:onAwake", "later:OnEnable"}));
+  w.engine.scene.onAwake.Remove(token);
+}
+
 TEST(Lifecycle, DeactivatingAParentDisablesTheSubtreeAndStopsUpdates) {
   World w;
   std::vector<std::string> j;
