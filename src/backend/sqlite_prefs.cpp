@@ -311,7 +311,13 @@ OpenResult SqlitePrefs::Recognise(std::string& error, bool& fresh, int& id) {
   sqlite3_finalize(header);
   if (rc != SQLITE_ROW) return unreadable(rc);
   fresh = pages == 0;
-  if (fresh) return OpenResult::Ok;  // a new file: nothing of anyone's in it
+  if (fresh) {
+    // A new file, or one SQLite reads as empty: only the first is nobody's.
+    std::error_code ec;
+    if (std::filesystem::file_size(path_, ec) == 0 || ec) return OpenResult::Ok;
+    error = "too short to be a database";
+    return OpenResult::NotASave;
+  }
 
   // Exactly our table and its key index, nothing else.
   sqlite3_stmt* schema = nullptr;
@@ -410,6 +416,8 @@ OpenResult SqlitePrefs::Open(std::string& error, std::string& notice) {
     error = "not a file";
     return OpenResult::NotASave;
   }
+  sum_ = 0;
+  writable_ = true;
 
   int rc =
       sqlite3_open_v2(path_.c_str(), &db_,
