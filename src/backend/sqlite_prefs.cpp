@@ -50,13 +50,7 @@ bool IsDamage(int rc) {
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
 }
 
-// SQLite's own words for a write-protected file do not say "read-only"; a player looking
-// for why the game stopped saving should find that word.
-std::string Explain(int rc, const char* message) {
-  std::string why = message ? message : sqlite3_errstr(rc);
-  if ((rc & 0xff) == SQLITE_READONLY) why = "read-only: " + why;
-  return why;
-}
+std::string Explain(int rc, const char* message) { return message ? message : sqlite3_errstr(rc); }
 
 // The checksum of the table is the sum of one hash per row, so a commit updates it from
 // the rows it changes alone. Each hash covers the key, the kind and the value as SQLite

@@ -363,17 +363,17 @@ void RunSql(const std::string& p, const char* sql) {
 }
 
 // What a player's save holds: every kind of value, over several pages of table and index.
-void WriteKnownSave(const std::string& p) {
-  auto store = OpenSqlitePrefs(p);
-  store->SetInt("Level", 5);
-  store->SetFloat("Zoom", 0.75f);
-  store->SetString("Name", "hay");
+void FillKnownSave(Prefs& store) {
+  store.SetInt("Level", 5);
+  store.SetFloat("Zoom", 0.75f);
+  store.SetString("Name", "hay");
   for (int i = 0; i < 120; ++i) {
-    store->SetInt("Building" + std::to_string(i), i * 7);
-    store->SetFloat("Paid" + std::to_string(i), static_cast<float>(i) / 3.0f);
-    store->SetString("Sign" + std::to_string(i), "sign number " + std::to_string(i));
+    store.SetInt("Building" + std::to_string(i), i * 7);
+    store.SetFloat("Paid" + std::to_string(i), static_cast<float>(i) / 3.0f);
+    store.SetString("Sign" + std::to_string(i), "sign number " + std::to_string(i));
   }
 }
+void WriteKnownSave(const std::string& p) { FillKnownSave(*OpenSqlitePrefs(p)); }
 
 // Every value of WriteKnownSave, and nothing that was not written.
 ::testing::AssertionResult HoldsTheKnownSave(Prefs& p) {
@@ -412,7 +412,9 @@ void ExpectIntactOrMovedAside(const fs::path& dir, const std::string& p, Outcome
     *outcome = Outcome::Intact;
     EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
     EXPECT_TRUE(HoldsTheKnownSave(*store));
-    // A later run finds what this one wrote, and nothing doubled.
+    // A later run finds what this one wrote, and nothing doubled: every key is written
+    // again, so a key index that disagrees with its table would gain a second row.
+    FillKnownSave(*store);
     store->SetInt("Level", 6);
     store.reset();
     store = OpenSqlitePrefs(p);
@@ -473,6 +475,15 @@ std::function<void(const std::string&)> FlipIn(std::string text) {
     WriteBytes(p, Flip(bytes, at + text.size() - 1, 0x01));
   };
 }
+// Flips a byte of the last copy of `text`: the key index's copy of a key.
+std::function<void(const std::string&)> FlipInLast(std::string text) {
+  return [text](const std::string& p) {
+    std::string bytes = ReadBytes(p);
+    size_t at = bytes.rfind(text);
+    ASSERT_NE(at, bytes.find(text)) << text << " is in the table and in the index";
+    WriteBytes(p, Flip(bytes, at + text.size() - 1, 0x01));
+  };
+}
 std::function<void(const std::string&)> Foreign(const char* sql) {
   return [sql](const std::string& p) {
     fs::remove(p);
@@ -514,6 +525,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The number of the SQLite that last wrote the file: nobody reads it.
         Harm{"HeaderWriterVersion", FlipAt(99), Outcome::Intact},
         Harm{"AKeyInThePage", FlipIn("Building17"), Outcome::MovedAside},
+        // Reading the table alone never meets it; quick_check does not compare the two.
+        Harm{"AKeyInTheIndex", FlipInLast("Building17"), Outcome::MovedAside},
         Harm{"AnIntegerInThePage", FlipIn("Paid88"), Outcome::MovedAside},
         Harm{"ATextInThePage", FlipIn("sign number 42"), Outcome::MovedAside},
         Harm{"UnusedSpaceOfAPage", FlipAt(300), Outcome::Intact},
