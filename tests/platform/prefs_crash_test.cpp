@@ -31,9 +31,11 @@ namespace fs = std::filesystem;
 
 constexpr int kKeys = 7;
 constexpr int kDefaultRounds = 100;
-// Rounds write values above their own base, so any value read tells which round and
-// which write made it.
+// Rounds write values above their own base, so any value read tells which round (of the
+// last kBases) and which write made it.
 constexpr int kRoundSpan = 10'000'000;
+constexpr int kBases = 200;
+int BaseOf(int round) { return (round % kBases + 1) * kRoundSpan; }
 // The kill comes this long (at most) after the writer's first commits: many commits and
 // everything between them fall inside it.
 constexpr int kKillWithinUs = 20'000;
@@ -58,7 +60,7 @@ std::string KeyOf(int j) { return "k" + std::to_string(j); }
 // once a few commits have happened, then writes until it is killed.
 [[noreturn]] void Writer(const Store& kind, const std::string& path, int round, int ready) {
   auto store = kind.open(path);
-  const int base = (round + 1) * kRoundSpan;
+  const int base = BaseOf(round);
   store->SetString("round", std::to_string(round));
   for (int i = 0;; ++i) {
     store->SetInt(KeyOf(i % kKeys), base + i);
@@ -88,7 +90,6 @@ TEST_P(PrefsCrash, AKilledWriterLeavesTheStateOfOneOfItsCommits) {
   log.lines.clear();
 
   const int rounds = Rounds();
-  ASSERT_LT(rounds, INT32_MAX / kRoundSpan - 1) << "HAYLOFT_CRASH_ROUNDS is too large";
   for (int round = 0; round < rounds && !HasFailure(); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     int pipeFds[2];
@@ -118,7 +119,7 @@ TEST_P(PrefsCrash, AKilledWriterLeavesTheStateOfOneOfItsCommits) {
 
     // The newest write that reached the file; every key must then hold the last value
     // written to it up to that write, and nothing newer: the commits are all-or-nothing.
-    const int base = (round + 1) * kRoundSpan;
+    const int base = BaseOf(round);
     int last = -1;
     for (int j = 0; j < kKeys; ++j) last = std::max(last, store->GetInt(KeyOf(j), -1) - base);
     // Commits come at least every 21 writes, so by write 100 several have landed.
