@@ -11,8 +11,22 @@
 namespace hl {
 namespace {
 
-constexpr std::string_view kHeader = "hayloft-save 1\n";
+constexpr std::string_view kHeaderV1 = "hayloft-save 1\n";
+constexpr std::string_view kHeader = "hayloft-save 2\n";
 constexpr std::string_view kEnd = "end ";
+constexpr std::string_view kCrc = "crc ";
+
+struct CrcTable {
+  uint32_t entries[256];
+  constexpr CrcTable() : entries() {
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+      entries[n] = c;
+    }
+  }
+};
+constexpr CrcTable kCrcTable;
 
 // std::bit_cast is not in every standard library this builds with (Emscripten's).
 uint32_t BitsOf(float f) {
@@ -32,9 +46,8 @@ void AppendNumber(std::string& out, long long n) {
   out.append(digits, result.ptr);
 }
 
-void AppendBits(std::string& out, float f) {
+void AppendHex(std::string& out, uint32_t bits) {
   static constexpr char kHex[] = "0123456789abcdef";
-  uint32_t bits = BitsOf(f);
   for (int shift = 28; shift >= 0; shift -= 4) out.push_back(kHex[(bits >> shift) & 0xfu]);
 }
 
@@ -87,17 +100,17 @@ class Reader {
     at_ += static_cast<size_t>(end - begin);
     return value;
   }
-  float Bits() {
+  uint32_t Hex(const char* what) {
     if (!ok()) return 0;
     std::string_view hex = bytes_.substr(at_, 8);
     if (hex.size() < 8 || hex.find_first_not_of("0123456789abcdef") != std::string_view::npos) {
-      Fail("8 lowercase hex digits of a float");
+      Fail(what);
       return 0;
     }
     uint32_t bits = 0;
     for (char c : hex) bits = bits << 4 | static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
     at_ += 8;
-    return FloatOf(bits);
+    return bits;
   }
   // A length, a space, then that many bytes.
   std::string_view Sized(const char* what) {
@@ -124,6 +137,13 @@ class Reader {
 
 }  // namespace
 
+uint32_t Crc32(std::string_view bytes) {
+  uint32_t c = 0xffffffffu;
+  for (char b : bytes)
+    c = kCrcTable.entries[(c ^ static_cast<unsigned char>(b)) & 0xffu] ^ (c >> 8);
+  return c ^ 0xffffffffu;
+}
+
 void WriteSnapshot(const SnapshotValues& values, std::string& out) {
   out.clear();
   out.append(kHeader);
@@ -137,7 +157,7 @@ void WriteSnapshot(const SnapshotValues& values, std::string& out) {
       out.append("f ");
       AppendSized(out, key);
       out.push_back(' ');
-      AppendBits(out, *f);
+      AppendHex(out, BitsOf(*f));
     } else {
       out.append("t ");
       AppendSized(out, key);
@@ -149,12 +169,17 @@ void WriteSnapshot(const SnapshotValues& values, std::string& out) {
   out.append(kEnd);
   AppendNumber(out, static_cast<long long>(values.size()));
   out.push_back('\n');
+  uint32_t crc = Crc32(out);
+  out.append(kCrc);
+  AppendHex(out, crc);
+  out.push_back('\n');
 }
 
 bool ParseSnapshot(std::string_view bytes, SnapshotValues& out, std::string& error) {
   out.clear();
   Reader in(bytes);
-  in.Expect(kHeader, "the header \"hayloft-save 1\"");
+  const bool checked = !in.Next(kHeaderV1);
+  if (checked) in.Expect(kHeader, "the header \"hayloft-save 2\" or \"hayloft-save 1\"");
   size_t records = 0;
   while (in.ok() && !in.Next(kEnd)) {
     size_t start = in.at();
@@ -168,7 +193,7 @@ bool ParseSnapshot(std::string_view bytes, SnapshotValues& out, std::string& err
         value = in.Decimal<int>("a 32-bit decimal integer");
         break;
       case 'f':
-        value = in.Bits();
+        value = FloatOf(in.Hex("8 lowercase hex digits of a float"));
         break;
       case 't':
         value = std::string(in.Sized("a text length"));
@@ -185,6 +210,18 @@ bool ParseSnapshot(std::string_view bytes, SnapshotValues& out, std::string& err
   size_t counted = in.Decimal<size_t>("the record count");
   in.Expect("\n", "a line break after the record count");
   if (in.ok() && counted != records) in.Fail("the count of the records above");
+  if (checked) {
+    size_t summed = in.at();
+    in.Expect(kCrc, "the checksum line");
+    size_t at = in.at();
+    uint32_t crc = in.Hex("8 lowercase hex digits of the checksum");
+    in.Expect("\n", "a line break after the checksum");
+    if (in.ok() && crc != Crc32(bytes.substr(0, summed))) {
+      error = "at byte " + std::to_string(at) + ": the checksum does not match the bytes above";
+      out.clear();
+      return false;
+    }
+  }
   if (in.ok() && !in.AtEnd()) in.Fail("the end of the file after the end line");
   if (!in.ok()) {
     error = in.fault();

@@ -13,7 +13,8 @@
 namespace hl {
 
 // `afterWrite` runs once each new file is in place (the web build hands it to the
-// browser's storage there). Never fails: a file that is not a snapshot is moved aside as
+// browser's storage there). Never fails: a file that is not a whole snapshot (one with a
+// byte changed among them, found by its checksum) is moved aside as
 // "<path>.corrupt-<unix time>" and a fresh save started; when the folder cannot be used
 // at all the result keeps values in memory. Either case is reported in one log line.
 std::unique_ptr<Prefs> OpenSnapshotPrefs(const std::string& path,

@@ -2,10 +2,20 @@
 // go to an in-memory copy at once; the changes reach the database together, in one
 // transaction, at most once per second of play, on Save, on DeleteAll and at exit. A crash
 // therefore loses at most the last second of play and never leaves a half-written save.
+//
+// A file is written only once it has proved to be this game's save: its header carries our
+// application id (saves from before the id have exactly our one table and an id of 0, and
+// are adopted), the full integrity check passes, and the rows add up to the checksum kept
+// in the header's user version. Anything else, and a save that a commit finds damaged
+// during play, is moved aside exactly as it was found and a fresh save started.
 #include <sqlite3.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -19,12 +29,129 @@ namespace {
 // format: never renumber them.
 enum class Kind : int { Int = 0, Float = 1, Text = 2 };
 
+// "HLFT" in the header's application id field: this file is a Hayloft save.
+constexpr int kApplicationId = 0x484c4654;
+// The table exactly as SQLite keeps its definition; a prefs table of any other shape is
+// someone else's.
+constexpr const char* kTableSql =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
+
 constexpr float kCommitInterval = 1.0f;
 // Long enough to ride out a reader that holds the file for a moment; short enough that a
 // frame waiting on a second copy of the game does not freeze it.
 constexpr int kBusyTimeoutMs = 250;
 
 enum class OpenResult { Ok, NotASave, Unusable };
+
+// What a commit or a read of our own file meeting these codes means: the bytes on disk are
+// not a database this build can keep writing. Waiting will not mend them.
+bool IsDamage(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+}
+
+std::string Explain(int rc, const char* message) { return message ? message : sqlite3_errstr(rc); }
+
+// The checksum of the table is the sum of one hash per row, so a commit updates it from
+// the rows it changes alone. Each hash covers the key, the kind and the value as SQLite
+// keeps it (its storage class and bytes), so rows of kinds this build does not know count
+// too. One changed byte in a row changes its hash.
+class RowHash {
+ public:
+  void Bytes(const void* data, size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) h_ = (h_ ^ p[i]) * 16777619u;
+  }
+  void Number(uint64_t n) {
+    unsigned char le[8];
+    for (int i = 0; i < 8; ++i) le[i] = static_cast<unsigned char>(n >> (8 * i));
+    Bytes(le, sizeof le);
+  }
+  uint32_t Done() const {
+    // A final avalanche, so that sums of near-equal rows do not cancel out.
+    uint32_t h = h_;
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    h ^= h >> 16;
+    return h;
+  }
+
+ private:
+  uint32_t h_ = 2166136261u;
+};
+
+uint32_t HashRow(std::string_view key, int kind, int type, uint64_t number,
+                 std::string_view bytes) {
+  RowHash h;
+  h.Number(key.size());
+  h.Bytes(key.data(), key.size());
+  h.Number(static_cast<uint64_t>(static_cast<int64_t>(kind)));
+  h.Number(static_cast<uint64_t>(type));
+  if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+    h.Number(bytes.size());
+    h.Bytes(bytes.data(), bytes.size());
+  } else {
+    h.Number(number);
+  }
+  return h.Done();
+}
+
+uint64_t BitsOf(double d) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return bits;
+}
+
+// The hash of the row as it is read back from the table.
+uint32_t HashStoredRow(sqlite3_stmt* select) {
+  std::string_view key(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
+                       static_cast<size_t>(sqlite3_column_bytes(select, 0)));
+  int kind = sqlite3_column_int(select, 1);
+  int type = sqlite3_column_type(select, 2);
+  switch (type) {
+    case SQLITE_INTEGER:
+      return HashRow(key, kind, type, static_cast<uint64_t>(sqlite3_column_int64(select, 2)), {});
+    case SQLITE_FLOAT:
+      return HashRow(key, kind, type, BitsOf(sqlite3_column_double(select, 2)), {});
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+      const void* data = type == SQLITE_TEXT
+                             ? static_cast<const void*>(sqlite3_column_text(select, 2))
+                             : sqlite3_column_blob(select, 2);
+      return HashRow(key, kind, type, 0,
+                     {static_cast<const char*>(data),
+                      data ? static_cast<size_t>(sqlite3_column_bytes(select, 2)) : 0});
+    }
+    default:
+      return HashRow(key, kind, SQLITE_NULL, 0, {});
+  }
+}
+
+// Moves a damaged save and its companions aside as "<name>.corrupt-<unix time>", so the
+// player's data can still be looked at, and returns the new name ("" on failure).
+std::string MoveAside(const std::string& path, std::string& error) {
+  std::string stem =
+      path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+  std::string aside = stem;
+  // Two damaged saves within a second must not overwrite each other.
+  for (int n = 1; std::filesystem::exists(aside); ++n) aside = stem + "-" + std::to_string(n);
+  std::error_code ec;
+  std::filesystem::rename(path, aside, ec);
+  if (ec) {
+    error = ec.message();
+    return "";
+  }
+  // A stale WAL or journal left beside a fresh database would be replayed into it.
+  for (const char* companion : {"-wal", "-shm", "-journal"}) {
+    if (std::filesystem::exists(path + companion)) {
+      std::filesystem::rename(path + companion, aside + companion, ec);
+      if (ec) std::filesystem::remove(path + companion, ec);
+    }
+  }
+  return aside;
+}
 
 class SqlitePrefs final : public Prefs {
  public:
@@ -34,7 +161,8 @@ class SqlitePrefs final : public Prefs {
   SqlitePrefs& operator=(const SqlitePrefs&) = delete;
 
   // Opens (or creates) the database and loads every row. On failure `error` says why.
-  OpenResult Open(std::string& error);
+  // A read-only save opens with its values and says so in `notice`.
+  OpenResult Open(std::string& error, std::string& notice);
 
   int GetInt(std::string_view key, int def) override;
   void SetInt(std::string_view key, int value) override { Put(key, value); }
@@ -51,14 +179,20 @@ class SqlitePrefs final : public Prefs {
   void Tick(float unscaledSeconds) override;
 
  private:
-  // A deleted key stays in the map as monostate until the commit that removes its row.
+  // A deleted key stays in the map as monostate until the commit that removes its row; a
+  // row of a kind this build does not know is held as monostate too, never written.
   using Value = std::variant<std::monostate, int, float, std::string>;
   struct Entry {
     Value value;
     bool dirty = false;
+    uint32_t stored = 0;  // the hash of this key's row in the file, 0 for none
   };
   using Node = StringMap<Entry>::value_type;
 
+  OpenResult Fail(int rc, std::string& error);
+  OpenResult Recognise(std::string& error, bool& fresh, int& id);
+  OpenResult Load(bool verify, std::string& error);
+  bool Exec(const char* sql);
   template <class T>
   const T* Find(std::string_view key) const;
   void Put(std::string_view key, Value value);
@@ -66,6 +200,7 @@ class SqlitePrefs final : public Prefs {
   bool Step(sqlite3_stmt* statement);
   bool WriteRow(Node& node);
   bool Commit();
+  bool StartAfresh();
   void Close();
 
   std::string path_;
@@ -84,47 +219,50 @@ class SqlitePrefs final : public Prefs {
   std::vector<Node*> dirty_;
   // DeleteAll happened since the last commit: the next commit empties the table first.
   bool clearPending_ = false;
+  // The checksum the file holds for its rows.
+  uint32_t sum_ = 0;
+  // False for a read-only save, and once no file can be written at all: values are then
+  // kept for this run only, which has been said once.
+  bool writable_ = true;
   float sinceCommit_ = 0;
+  // Why the last statement failed, taken before a rollback resets SQLite's message.
+  int failedRc_ = SQLITE_OK;
+  std::string failure_;
   // A failing commit is retried every second; it is reported once, not every time.
   bool failureReported_ = false;
+  bool startingAfresh_ = false;
 };
 
-bool IsNotASave(int rc) {
-  int primary = rc & 0xff;
-  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+OpenResult SqlitePrefs::Fail(int rc, std::string& error) {
+  error = Explain(rc, sqlite3_errmsg(db_));
+  return IsDamage(rc) ? OpenResult::NotASave : OpenResult::Unusable;
 }
 
-OpenResult SqlitePrefs::Open(std::string& error) {
-  std::error_code ec;
-  std::filesystem::path parent = std::filesystem::path(path_).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  if (ec) {
-    error = "cannot create folder " + parent.string() + ": " + ec.message();
-    return OpenResult::Unusable;
-  }
+bool SqlitePrefs::Exec(const char* sql) {
+  int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) return true;
+  failedRc_ = rc;
+  failure_ = Explain(rc, sqlite3_errmsg(db_));
+  return false;
+}
 
-  int rc =
-      sqlite3_open_v2(path_.c_str(), &db_,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    return OpenResult::Unusable;
-  }
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  // Until the file has proved to be a save, closing must not checkpoint a WAL into it: a
-  // damaged save is moved aside exactly as it was found.
-  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  auto failure = [&](int code) {
-    error = sqlite3_errmsg(db_);
-    return IsNotASave(code) ? OpenResult::NotASave : OpenResult::Unusable;
-  };
-
-  // quick_check is the first statement to read the file, so a file that is not a database
-  // shows up here, before anything writes to it. It reads every page: a save is a few
-  // kilobytes, and damage is better found now than by a write failing during play.
+// Reads the file's header and schema, without writing anything, and tells our own save (a
+// new, empty file included) from anything else.
+OpenResult SqlitePrefs::Recognise(std::string& error, bool& fresh, int& id) {
+  // The full check is the first statement to read the file, so a file that is not a
+  // database shows up here too. A save is a few pages, and damage is better found now than
+  // by a write failing during play: quick_check misses an index that disagrees with its
+  // table, after which every commit would write a second row for a key.
   sqlite3_stmt* check = nullptr;
-  rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &check, nullptr);
-  if (rc != SQLITE_OK) return failure(rc);
+  int rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check(1)", -1, &check, nullptr);
+  // Before the file is known, any error reading it (an unsupported schema format among
+  // them) means it is not a save this build can use.
+  auto unreadable = [&](int code) {
+    error = Explain(code, sqlite3_errmsg(db_));
+    return IsDamage(code) || (code & 0xff) == SQLITE_ERROR ? OpenResult::NotASave
+                                                           : OpenResult::Unusable;
+  };
+  if (rc != SQLITE_OK) return unreadable(rc);
   rc = sqlite3_step(check);
   std::string verdict;
   if (rc == SQLITE_ROW) {
@@ -132,7 +270,7 @@ OpenResult SqlitePrefs::Open(std::string& error) {
     verdict = text ? reinterpret_cast<const char*>(text) : "";
   }
   sqlite3_finalize(check);
-  if (rc != SQLITE_ROW) return failure(rc);
+  if (rc != SQLITE_ROW) return unreadable(rc);
   if (verdict != "ok") {
     // The verdict spans lines; the report must stay one line.
     for (char& c : verdict) c = c == '\n' ? ' ' : c;
@@ -140,45 +278,87 @@ OpenResult SqlitePrefs::Open(std::string& error) {
     return OpenResult::NotASave;
   }
 
-  // NORMAL sync in WAL mode survives a crash of the game; a power cut may roll back the
-  // last commits but cannot corrupt the file.
-  rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
-                    nullptr);
-  if (rc != SQLITE_OK) return failure(rc);
-
-  rc = sqlite3_exec(db_,
-                    "CREATE TABLE IF NOT EXISTS prefs("
-                    "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)",
-                    nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return failure(rc);
-
-  struct {
-    sqlite3_stmt** statement;
-    const char* sql;
-  } statements[] = {
-      {&begin_, "BEGIN IMMEDIATE"},
-      {&commit_, "COMMIT"},
-      {&rollback_, "ROLLBACK"},
-      {&put_, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)"},
-      {&erase_, "DELETE FROM prefs WHERE key = ?1"},
-      {&clear_, "DELETE FROM prefs"},
-  };
-  for (auto& s : statements) {
-    rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.statement, nullptr);
-    // A database whose prefs table has other columns is someone else's file.
-    if (rc != SQLITE_OK) {
-      error = sqlite3_errmsg(db_);
-      return (rc & 0xff) == SQLITE_ERROR || IsNotASave(rc) ? OpenResult::NotASave
-                                                           : OpenResult::Unusable;
+  // SQLite reads a file whose format versions (header bytes 18 and 19) it does not know as
+  // read-only, and every commit would fail on every launch. Ours are 1 or 2.
+  {
+    std::ifstream in(path_, std::ios::binary);
+    unsigned char header[20] = {};
+    if (in.read(reinterpret_cast<char*>(header), sizeof header)) {
+      for (int at : {18, 19}) {
+        if (header[at] != 1 && header[at] != 2) {
+          error = "header byte " + std::to_string(at) + " is " + std::to_string(header[at]);
+          return OpenResult::NotASave;
+        }
+      }
     }
   }
 
+  int pages = 0;
+  sqlite3_stmt* header = nullptr;
+  rc = sqlite3_prepare_v2(db_, "SELECT * FROM pragma_page_count, pragma_application_id", -1,
+                          &header, nullptr);
+  if (rc != SQLITE_OK) return unreadable(rc);
+  if ((rc = sqlite3_step(header)) == SQLITE_ROW) {
+    pages = sqlite3_column_int(header, 0);
+    id = sqlite3_column_int(header, 1);
+  }
+  sqlite3_finalize(header);
+  if (rc != SQLITE_ROW) return unreadable(rc);
+  fresh = pages == 0;
+  if (fresh) {
+    // A new file, or one SQLite reads as empty: only the first is nobody's.
+    std::error_code ec;
+    if (std::filesystem::file_size(path_, ec) == 0 || ec) return OpenResult::Ok;
+    error = "too short to be a database";
+    return OpenResult::NotASave;
+  }
+
+  // Exactly our table and its key index, nothing else.
+  sqlite3_stmt* schema = nullptr;
+  rc = sqlite3_prepare_v2(db_, "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY name",
+                          -1, &schema, nullptr);
+  if (rc != SQLITE_OK) return unreadable(rc);
+  std::vector<std::string> found;
+  while ((rc = sqlite3_step(schema)) == SQLITE_ROW) {
+    std::string object;
+    for (int c = 0; c < 4; ++c) {
+      const unsigned char* text = sqlite3_column_text(schema, c);
+      object += text ? reinterpret_cast<const char*>(text) : "NULL";
+      object += '|';
+    }
+    found.push_back(std::move(object));
+  }
+  sqlite3_finalize(schema);
+  if (rc != SQLITE_DONE) return unreadable(rc);
+  const std::vector<std::string> ours = {
+      "table|prefs|prefs|" + std::string(kTableSql) + "|",
+      "index|sqlite_autoindex_prefs_1|prefs|NULL|",
+  };
+  if (found != ours || (id != kApplicationId && id != 0)) {
+    error = "not a Hayloft save: ";
+    if (id != kApplicationId && id != 0) {
+      error += "application id " + std::to_string(id);
+    } else if (found.empty()) {
+      error += "no tables";
+    } else {
+      error += "other tables than ours";
+    }
+    return OpenResult::NotASave;
+  }
+  return OpenResult::Ok;
+}
+
+OpenResult SqlitePrefs::Load(bool verify, std::string& error) {
   sqlite3_stmt* select = nullptr;
-  rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &select, nullptr);
-  if (rc != SQLITE_OK) return failure(rc);
+  int rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &select, nullptr);
+  if (rc != SQLITE_OK) return Fail(rc, error);
+  uint32_t sum = 0;
   while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
     const char* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+    if (!key) continue;  // NOT NULL: integrity_check has refused such a row already
     int keyBytes = sqlite3_column_bytes(select, 0);
+    uint32_t hash = HashStoredRow(select);
+    sum += hash;
     Value value;
     switch (static_cast<Kind>(sqlite3_column_int(select, 1))) {
       case Kind::Int:
@@ -193,12 +373,115 @@ OpenResult SqlitePrefs::Open(std::string& error) {
         break;
       }
       default:
-        continue;  // a kind this build does not know: leave the row alone
+        break;  // a kind this build does not know: leave the row alone
     }
-    if (key) entries_.emplace(std::string(key, static_cast<size_t>(keyBytes)), Entry{value});
+    entries_.emplace(std::string(key, static_cast<size_t>(keyBytes)), Entry{value, false, hash});
   }
   sqlite3_finalize(select);
-  if (rc != SQLITE_DONE) return failure(rc);
+  if (rc != SQLITE_DONE) return Fail(rc, error);
+
+  int version = 0;
+  sqlite3_stmt* header = nullptr;
+  rc = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &header, nullptr);
+  if (rc != SQLITE_OK) return Fail(rc, error);
+  if ((rc = sqlite3_step(header)) == SQLITE_ROW) version = sqlite3_column_int(header, 0);
+  sqlite3_finalize(header);
+  if (rc != SQLITE_ROW) return Fail(rc, error);
+  if (verify && static_cast<uint32_t>(version) != sum) {
+    entries_.clear();
+    error = "the rows do not match their checksum";
+    return OpenResult::NotASave;
+  }
+  sum_ = sum;
+  return OpenResult::Ok;
+}
+
+OpenResult SqlitePrefs::Open(std::string& error, std::string& notice) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path parent = fs::path(path_).parent_path();
+  if (!parent.empty()) fs::create_directories(parent, ec);
+  if (ec) {
+    error = "cannot create folder " + parent.string() + ": " + ec.message();
+    return OpenResult::Unusable;
+  }
+  fs::file_status status = fs::status(path_, ec);
+  if (status.type() != fs::file_type::not_found && status.type() != fs::file_type::regular) {
+    error = "not a file";
+    return OpenResult::NotASave;
+  }
+  sum_ = 0;
+  writable_ = true;
+
+  int rc =
+      sqlite3_open_v2(path_.c_str(), &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    error = db_ ? Explain(rc, sqlite3_errmsg(db_)) : sqlite3_errstr(rc);
+    return OpenResult::Unusable;
+  }
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // Until the file has proved to be a save, closing must not checkpoint a WAL into it: a
+  // damaged save is moved aside exactly as it was found.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+  bool fresh = false;
+  int id = 0;
+  OpenResult known = Recognise(error, fresh, id);
+  if (known != OpenResult::Ok) return known;
+  // A save from before the checksum has nothing to verify; it is adopted below.
+  if (!fresh) {
+    OpenResult loaded = Load(id == kApplicationId, error);
+    if (loaded != OpenResult::Ok) return loaded;
+  }
+
+  // The operating system refuses writes: play on with the values read, and say so.
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    writable_ = false;
+    notice = "save " + path_ + " is read-only; changes made in this run will not be kept";
+    return OpenResult::Ok;
+  }
+
+  // The first writes: a new file gets our id and table, an older save of ours its id and
+  // checksum, both in one transaction so that a crash leaves the file as it was.
+  char sql[200];
+  if (fresh) {
+    std::snprintf(sql, sizeof sql, "BEGIN IMMEDIATE; PRAGMA application_id=%d; %s; COMMIT",
+                  kApplicationId, kTableSql);
+  } else if (id == 0) {
+    std::snprintf(sql, sizeof sql,
+                  "BEGIN IMMEDIATE; PRAGMA application_id=%d; PRAGMA user_version=%d; COMMIT",
+                  kApplicationId, static_cast<int>(sum_));
+  }
+  if (fresh || id == 0) {
+    if (!Exec(sql)) {
+      Exec("ROLLBACK");
+      error = failure_;
+      return IsDamage(failedRc_) ? OpenResult::NotASave : OpenResult::Unusable;
+    }
+  }
+  // NORMAL sync in WAL mode survives a crash of the game; a power cut may roll back the
+  // last commits but cannot corrupt the file.
+  if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;")) {
+    error = failure_;
+    return IsDamage(failedRc_) ? OpenResult::NotASave : OpenResult::Unusable;
+  }
+
+  struct {
+    sqlite3_stmt** statement;
+    const char* sql;
+  } statements[] = {
+      {&begin_, "BEGIN IMMEDIATE"},
+      {&commit_, "COMMIT"},
+      {&rollback_, "ROLLBACK"},
+      {&put_, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)"},
+      {&erase_, "DELETE FROM prefs WHERE key = ?1"},
+      {&clear_, "DELETE FROM prefs"},
+  };
+  for (auto& s : statements) {
+    rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.statement, nullptr);
+    if (rc != SQLITE_OK) return Fail(rc, error);
+  }
 
   dirty_.reserve(64);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -206,9 +489,8 @@ OpenResult SqlitePrefs::Open(std::string& error) {
 }
 
 SqlitePrefs::~SqlitePrefs() {
-  if (put_ && !Commit()) {
-    CurrentLog().Error("save " + path_ +
-                       ": the last changes could not be written: " + sqlite3_errmsg(db_));
+  if (put_ && writable_ && !Commit() && writable_) {
+    CurrentLog().Error("save " + path_ + ": the last changes could not be written: " + failure_);
   }
   Close();
 }
@@ -282,9 +564,33 @@ void SqlitePrefs::Tick(float unscaledSeconds) {
 
 bool SqlitePrefs::Step(sqlite3_stmt* statement) {
   int rc = sqlite3_step(statement);
+  bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
+  if (!ok) {
+    failedRc_ = rc;
+    failure_ = Explain(rc, sqlite3_errmsg(db_));
+  }
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
-  return rc == SQLITE_DONE || rc == SQLITE_ROW;
+  return ok;
+}
+
+// The hash of the row a value is written as: what HashStoredRow reads back from it.
+uint32_t HashOfWrite(const std::string& key,
+                     const std::variant<std::monostate, int, float, std::string>& value) {
+  if (const int* i = std::get_if<int>(&value)) {
+    return HashRow(key, static_cast<int>(Kind::Int), SQLITE_INTEGER,
+                   static_cast<uint64_t>(static_cast<int64_t>(*i)), {});
+  }
+  if (const float* f = std::get_if<float>(&value)) {
+    double d = *f;
+    // SQLite keeps a NaN as NULL.
+    if (std::isnan(d)) return HashRow(key, static_cast<int>(Kind::Float), SQLITE_NULL, 0, {});
+    return HashRow(key, static_cast<int>(Kind::Float), SQLITE_FLOAT, BitsOf(d), {});
+  }
+  if (const std::string* s = std::get_if<std::string>(&value)) {
+    return HashRow(key, static_cast<int>(Kind::Text), SQLITE_TEXT, 0, *s);
+  }
+  return 0;  // a deleted key has no row
 }
 
 bool SqlitePrefs::WriteRow(Node& node) {
@@ -313,16 +619,29 @@ bool SqlitePrefs::WriteRow(Node& node) {
 
 bool SqlitePrefs::Commit() {
   if (dirty_.empty() && !clearPending_) return true;
+  if (!writable_) return false;
   sinceCommit_ = 0;
+
+  // The new checksum goes into the same transaction as the rows it covers.
+  uint32_t sum = clearPending_ ? 0 : sum_;
+  for (Node* node : dirty_)
+    sum += HashOfWrite(node->first, node->second.value) - node->second.stored;
+  char setSum[48];
+  std::snprintf(setSum, sizeof setSum, "PRAGMA user_version=%d", static_cast<int>(sum));
 
   bool ok = Step(begin_);
   if (ok && clearPending_) ok = Step(clear_);
   for (size_t i = 0; ok && i < dirty_.size(); ++i) ok = WriteRow(*dirty_[i]);
+  if (ok) ok = Exec(setSum);
   if (ok) ok = Step(commit_);
   if (!ok) {
     // Nothing of this batch landed; it stays pending in full for the next try.
-    std::string why = sqlite3_errmsg(db_);
+    int rc = failedRc_;
+    std::string why = failure_;
     if (sqlite3_get_autocommit(db_) == 0) Step(rollback_);
+    failedRc_ = rc;
+    failure_ = why;
+    if (IsDamage(rc) && !startingAfresh_) return StartAfresh();
     if (!failureReported_) {
       CurrentLog().Error("save " + path_ + ": cannot write, will retry: " + why);
       failureReported_ = true;
@@ -332,49 +651,75 @@ bool SqlitePrefs::Commit() {
 
   failureReported_ = false;
   clearPending_ = false;
+  sum_ = sum;
   for (Node* node : dirty_) {
     if (std::holds_alternative<std::monostate>(node->second.value)) {
       entries_.erase(entries_.find(node->first));
     } else {
       node->second.dirty = false;
+      node->second.stored = HashOfWrite(node->first, node->second.value);
     }
   }
   dirty_.clear();
   return true;
 }
 
-// Moves a damaged save and its WAL companions aside as "<name>.corrupt-<unix time>", so
-// the player's data can still be looked at, and returns the new name ("" on failure).
-std::string MoveAside(const std::string& path, std::string& error) {
-  std::string aside =
-      path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-  // Two damaged saves within a second must not overwrite each other.
-  for (int n = 1; std::filesystem::exists(aside); ++n) {
-    aside = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr))) + "-" +
-            std::to_string(n);
+// A commit found the file damaged: retrying would fail on every launch. The file goes
+// aside as it is (no checkpoint into it), and the values of this run, which are whole in
+// memory, go into a fresh save, so the player loses nothing.
+bool SqlitePrefs::StartAfresh() {
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  Close();
+  std::string moveError;
+  std::string aside = MoveAside(path_, moveError);
+  if (aside.empty()) {
+    CurrentLog().Error("save " + path_ + " is damaged (" + failure_ +
+                       ") and could not be moved aside (" + moveError +
+                       "); keeping settings in memory for this run");
+    writable_ = false;
+    return false;
   }
-  std::error_code ec;
-  std::filesystem::rename(path, aside, ec);
-  if (ec) {
-    error = ec.message();
-    return "";
+  // Keep what this run holds; the fresh file starts with no rows.
+  StringMap<Entry> kept;
+  kept.swap(entries_);
+  dirty_.clear();
+  std::string error, notice;
+  if (Open(error, notice) != OpenResult::Ok || !writable_) {
+    entries_.swap(kept);
+    CurrentLog().Error("save " + path_ + " is damaged (" + failure_ + "); moved it to " + aside +
+                       " but cannot start a fresh save (" + (error.empty() ? notice : error) +
+                       "); keeping settings in memory for this run");
+    Close();
+    writable_ = false;
+    return false;
   }
-  // A stale WAL left beside a fresh database would be replayed into it.
-  for (const char* companion : {"-wal", "-shm"}) {
-    if (std::filesystem::exists(path + companion)) {
-      std::filesystem::rename(path + companion, aside + companion, ec);
-      if (ec) std::filesystem::remove(path + companion, ec);
+  CurrentLog().Error("save " + path_ + " is damaged (" + failure_ + "); moved it to " + aside +
+                     " and started a fresh save");
+  entries_.swap(kept);
+  clearPending_ = false;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (std::holds_alternative<std::monostate>(it->second.value)) {
+      it = entries_.erase(it);
+      continue;
     }
+    it->second.stored = 0;
+    it->second.dirty = false;
+    MarkDirty(*it);
+    ++it;
   }
-  return aside;
+  startingAfresh_ = true;
+  bool ok = Commit();
+  startingAfresh_ = false;
+  return ok;
 }
 
 }  // namespace
 
 std::unique_ptr<Prefs> OpenSqlitePrefs(const std::string& path) {
-  std::string error;
+  std::string error, notice;
   auto store = std::make_unique<SqlitePrefs>(path);
-  OpenResult result = store->Open(error);
+  OpenResult result = store->Open(error, notice);
+  if (!notice.empty()) CurrentLog().Error(notice);
   if (result == OpenResult::Ok) return store;
 
   if (result == OpenResult::NotASave) {
@@ -390,8 +735,10 @@ std::unique_ptr<Prefs> OpenSqlitePrefs(const std::string& path) {
     CurrentLog().Error("save " + path + " is damaged (" + error + "); moved it to " + aside +
                        " and started a fresh save");
     store = std::make_unique<SqlitePrefs>(path);
-    result = store->Open(error);
-    if (result == OpenResult::Ok) return store;
+    notice.clear();
+    result = store->Open(error, notice);
+    if (result == OpenResult::Ok && notice.empty()) return store;
+    if (result == OpenResult::Ok) error = notice;
   }
 
   store.reset();

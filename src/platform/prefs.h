@@ -72,9 +72,11 @@ void SetActivePrefs(Prefs* prefs);
 // was filled in can tell with one compare that the store behind it has changed.
 uint64_t ActivePrefsGeneration();
 
-// The SQLite store at `path` (folders created as needed). Never fails: a save that is not
-// a readable database is moved aside and a fresh one started; when no file can be used
-// at all the result keeps values in memory. Either case is reported in one log line.
+// The SQLite store at `path` (folders created as needed). Never fails: a save that is
+// damaged, or is not this game's (another program's database is never written), is moved
+// aside untouched and a fresh one started, at open or when a commit meets the damage; a
+// read-only save opens with its values and keeps changes in memory; when no file can be
+// used at all the result keeps values in memory. Each case is reported in one log line.
 std::unique_ptr<Prefs> OpenSqlitePrefs(const std::string& path);
 
 }  // namespace hl

@@ -1,6 +1,7 @@
 // libFuzzer target for the snapshot save format: any bytes are either refused with a
 // one-line error or read into values that write back to a snapshot which reads as the
-// same values and writes as the same bytes again. Never a crash or a huge allocation.
+// same values and writes as the same bytes again, and which is refused once any one of
+// its bytes is changed. Never a crash or a huge allocation.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -42,5 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!hl::ParseSnapshot(written, back, error) || !SameValues(values, back)) __builtin_trap();
   hl::WriteSnapshot(back, rewritten);
   if (rewritten != written) __builtin_trap();
+  // The checksum: the input's first bytes choose which byte of the snapshot to change.
+  if (size >= 2) {
+    size_t at = (static_cast<size_t>(data[0]) << 8 | data[1]) % written.size();
+    written[at] = static_cast<char>(written[at] ^ (data[size - 1] | 1));
+    if (hl::ParseSnapshot(written, back, error)) __builtin_trap();
+  }
   return 0;
 }

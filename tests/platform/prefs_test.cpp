@@ -1,15 +1,20 @@
-// The settings store: value kinds per key, the SQLite save's commit timing and its
-// recovery from damaged files, and the process-wide active store.
+// The settings store: value kinds per key, the SQLite save's commit timing, its recovery
+// from damaged files (a table of damage, a sample of one-byte changes, foreign databases,
+// older saves, a commit meeting damage, a read-only file), and the process-wide store.
 #include "platform/prefs.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <regex>
@@ -17,7 +22,6 @@
 #include <vector>
 
 #include "platform/log.h"
-
 #include "support/temp_dir.h"
 
 namespace hl {
@@ -341,6 +345,391 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedSave,
                                            Damage{"KeyIndex", DamageKeyIndex},
                                            Damage{"BesideAWal", DamageBesideAWal}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// Damage of every kind: each damaged save either opens with every value intact or is moved
+// aside untouched with one line, and no later run writes into it.
+
+// Runs `sql` on the file with SQLite itself, as another program or an older build would.
+void RunSql(const std::string& p, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+  char* message = nullptr;
+  int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+  std::string why = message ? message : "";
+  sqlite3_free(message);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << why;
+}
+
+// What a player's save holds: every kind of value, over several pages of table and index.
+void FillKnownSave(Prefs& store) {
+  store.SetInt("Level", 5);
+  store.SetFloat("Zoom", 0.75f);
+  store.SetString("Name", "hay");
+  for (int i = 0; i < 120; ++i) {
+    store.SetInt("Building" + std::to_string(i), i * 7);
+    store.SetFloat("Paid" + std::to_string(i), static_cast<float>(i) / 3.0f);
+    store.SetString("Sign" + std::to_string(i), "sign number " + std::to_string(i));
+  }
+}
+void WriteKnownSave(const std::string& p) { FillKnownSave(*OpenSqlitePrefs(p)); }
+
+// Every value of WriteKnownSave, and nothing that was not written.
+::testing::AssertionResult HoldsTheKnownSave(Prefs& p) {
+  auto fail = [](const std::string& key) {
+    return ::testing::AssertionFailure() << "key " << key << " differs";
+  };
+  if (p.GetInt("Level", -1) != 5) return fail("Level");
+  if (p.GetFloat("Zoom", -1) != 0.75f) return fail("Zoom");
+  if (p.GetString("Name", "") != "hay") return fail("Name");
+  for (int i = 0; i < 120; ++i) {
+    std::string n = std::to_string(i);
+    if (p.GetInt("Building" + n, -1) != i * 7) return fail("Building" + n);
+    if (p.GetFloat("Paid" + n, -1) != static_cast<float>(i) / 3.0f) return fail("Paid" + n);
+    if (p.GetString("Sign" + n, "") != "sign number " + n) return fail("Sign" + n);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::string Flip(std::string bytes, size_t at, unsigned char mask) {
+  bytes[at] = static_cast<char>(static_cast<unsigned char>(bytes[at]) ^ mask);
+  return bytes;
+}
+
+enum class Outcome { Intact, MovedAside };
+
+// Opens the save at `p` in `dir` as the game would, twice, and checks the outcome.
+void ExpectIntactOrMovedAside(const fs::path& dir, const std::string& p, Outcome* outcome,
+                              CapturedLog& log) {
+  const bool isFile = fs::is_regular_file(p);
+  const std::string original = isFile ? ReadBytes(p) : "";
+  CurrentLog().lines.clear();
+
+  auto store = OpenSqlitePrefs(p);
+  std::vector<fs::path> aside = MovedAside(dir);
+  if (aside.empty()) {
+    *outcome = Outcome::Intact;
+    EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
+    EXPECT_TRUE(HoldsTheKnownSave(*store));
+    // A later run finds what this one wrote, and nothing doubled: every key is written
+    // again, so a key index that disagrees with its table would gain a second row.
+    FillKnownSave(*store);
+    store->SetInt("Level", 6);
+    store.reset();
+    store = OpenSqlitePrefs(p);
+    EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
+    EXPECT_EQ(store->GetInt("Level", -1), 6);
+    store->SetInt("Level", 5);
+    EXPECT_TRUE(HoldsTheKnownSave(*store));
+    return;
+  }
+
+  *outcome = Outcome::MovedAside;
+  ASSERT_EQ(aside.size(), 1u);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find(aside[0].filename().string()), std::string::npos) << log.lines()[0];
+  EXPECT_FALSE(store->HasKey("Level")) << "nothing of the damaged save is read";
+  if (isFile) {
+    EXPECT_TRUE(ReadBytes(aside[0]) == original) << "moved aside as it was";
+  }
+  // The fresh save is a real one, and later runs leave the damaged file alone.
+  store->SetInt("Later", 1);
+  store.reset();
+  store = OpenSqlitePrefs(p);
+  EXPECT_EQ(store->GetInt("Later", 0), 1);
+  store.reset();
+  EXPECT_EQ(MovedAside(dir).size(), 1u);
+  EXPECT_EQ(log.lines().size(), 1u);
+  if (isFile) {
+    EXPECT_TRUE(ReadBytes(aside[0]) == original) << "no later run writes into it";
+  }
+}
+
+struct Harm {
+  const char* name;
+  std::function<void(const std::string& path)> make;  // applied to a closed known save
+  Outcome expected;
+};
+void PrintTo(const Harm& h, std::ostream* os) { *os << h.name; }
+
+std::function<void(const std::string&)> Truncate(long long size) {
+  return [size](const std::string& p) {
+    std::string bytes = ReadBytes(p);
+    size_t keep = size >= 0 ? static_cast<size_t>(size) : bytes.size() + size;
+    WriteBytes(p, bytes.substr(0, keep));
+  };
+}
+std::function<void(const std::string&)> FlipAt(long long at, unsigned char mask = 0x01) {
+  return [at, mask](const std::string& p) {
+    std::string bytes = ReadBytes(p);
+    WriteBytes(p, Flip(bytes, at >= 0 ? static_cast<size_t>(at) : bytes.size() + at, mask));
+  };
+}
+// Flips a byte of the first copy of `text` in the file: a key or a value in a page.
+std::function<void(const std::string&)> FlipIn(std::string text) {
+  return [text](const std::string& p) {
+    std::string bytes = ReadBytes(p);
+    size_t at = bytes.find(text);
+    ASSERT_NE(at, std::string::npos) << text;
+    WriteBytes(p, Flip(bytes, at + text.size() - 1, 0x01));
+  };
+}
+// Flips a byte of the last copy of `text`: the key index's copy of a key.
+std::function<void(const std::string&)> FlipInLast(std::string text) {
+  return [text](const std::string& p) {
+    std::string bytes = ReadBytes(p);
+    size_t at = bytes.rfind(text);
+    ASSERT_NE(at, bytes.find(text)) << text << " is in the table and in the index";
+    WriteBytes(p, Flip(bytes, at + text.size() - 1, 0x01));
+  };
+}
+std::function<void(const std::string&)> Foreign(const char* sql) {
+  return [sql](const std::string& p) {
+    fs::remove(p);
+    RunSql(p, sql);
+  };
+}
+
+class HarmedSave : public SqliteSave, public ::testing::WithParamInterface<Harm> {};
+
+TEST_P(HarmedSave, OpensIntactOrIsMovedAsideUntouched) {
+  WriteKnownSave(path());
+  ASSERT_FALSE(fs::exists(path() + "-wal")) << "the known save is one closed file";
+  GetParam().make(path());
+  Outcome outcome;
+  ExpectIntactOrMovedAside(dir.path, path(), &outcome, log);
+  EXPECT_EQ(outcome, GetParam().expected)
+      << (outcome == Outcome::Intact ? "opened" : "moved aside");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Harms, HarmedSave,
+    ::testing::Values(
+        Harm{"CutTo1Byte", Truncate(1), Outcome::MovedAside},
+        Harm{"CutTo100Bytes", Truncate(100), Outcome::MovedAside},
+        Harm{"CutToOnePage", Truncate(4096), Outcome::MovedAside},
+        Harm{"CutToThreePages", Truncate(3 * 4096), Outcome::MovedAside},
+        Harm{"LastPageCut", Truncate(-4096), Outcome::MovedAside},
+        Harm{"LastByteCut", Truncate(-1), Outcome::MovedAside},
+        Harm{"HeaderMagic", FlipAt(0), Outcome::MovedAside},
+        Harm{"HeaderPageSize", FlipAt(16), Outcome::MovedAside},
+        // The file format versions: SQLite itself reads 3 at byte 18 as read-only.
+        Harm{"HeaderWriteVersion", FlipAt(18), Outcome::MovedAside},
+        Harm{"HeaderReadVersion", FlipAt(19), Outcome::MovedAside},
+        Harm{"HeaderPageCount", FlipAt(31), Outcome::MovedAside},
+        // The schema format number: "unsupported file format".
+        Harm{"HeaderSchemaFormat", FlipAt(47), Outcome::MovedAside},
+        Harm{"HeaderChecksum", FlipAt(63), Outcome::MovedAside},
+        Harm{"HeaderApplicationId", FlipAt(71), Outcome::MovedAside},
+        // The number of the SQLite that last wrote the file: nobody reads it.
+        Harm{"HeaderWriterVersion", FlipAt(99), Outcome::Intact},
+        Harm{"AKeyInThePage", FlipIn("Building17"), Outcome::MovedAside},
+        // Reading the table alone never meets it; quick_check does not compare the two.
+        Harm{"AKeyInTheIndex", FlipInLast("Building17"), Outcome::MovedAside},
+        Harm{"AnIntegerInThePage", FlipIn("Paid88"), Outcome::MovedAside},
+        Harm{"ATextInThePage", FlipIn("sign number 42"), Outcome::MovedAside},
+        Harm{"UnusedSpaceOfAPage", FlipAt(300), Outcome::Intact},
+        Harm{"TheLastByte", FlipAt(-1, 0x80), Outcome::MovedAside},
+        Harm{"NearTheEnd", FlipAt(-300, 0x10), Outcome::MovedAside},
+        Harm{"Zeros",
+             [](const std::string& p) { WriteBytes(p, std::string(ReadBytes(p).size(), '\0')); },
+             Outcome::MovedAside},
+        Harm{"ForeignWithoutPrefs", Foreign("CREATE TABLE notes(body TEXT)"), Outcome::MovedAside},
+        Harm{"ForeignEmptyDatabase", Foreign("PRAGMA user_version=3"), Outcome::MovedAside},
+        Harm{"ForeignOtherPrefs", Foreign("CREATE TABLE prefs(name TEXT, value INTEGER)"),
+             Outcome::MovedAside},
+        Harm{"ForeignPrefsAndMore",
+             Foreign("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+                     "value); CREATE TABLE accounts(id INTEGER)"),
+             Outcome::MovedAside},
+        Harm{"ForeignApplicationId",
+             Foreign("PRAGMA application_id=7; CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, "
+                     "kind INTEGER NOT NULL, value)"),
+             Outcome::MovedAside},
+        Harm{"ADirectory",
+             [](const std::string& p) {
+               fs::remove(p);
+               fs::create_directories(p);
+               WriteBytes(fs::path(p) / "inside", "keep me");
+             },
+             Outcome::MovedAside}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(SqliteSave, ForeignFilesAreNotSwitchedToWal) {
+  // The bytes of a moved-aside file are compared above; this names the one write SQLite
+  // would make first, switching the journal, in a form that does not need the bytes.
+  RunSql(path(), "CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES('mine')");
+  auto store = OpenSqlitePrefs(path());
+  std::vector<fs::path> aside = MovedAside(dir.path);
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_FALSE(fs::exists(aside[0].string() + "-wal"));
+  std::string header = ReadBytes(aside[0]).substr(18, 2);
+  EXPECT_EQ(header, std::string("\1\1", 2)) << "still a rollback-journal database";
+}
+
+TEST_F(SqliteSave, OneByteChangedAnywhereIsFoundOrHarmless) {
+  WriteKnownSave(path());
+  const std::string known = ReadBytes(path());
+  // A random sample of the whole file (the header, the table, the index and the free space
+  // of every page), each byte changed in one random bit; a failure names the seed.
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 gen(seed);
+  std::uniform_int_distribution<size_t> anywhere(0, known.size() - 1);
+  int moved = 0, intact = 0;
+  for (int n = 0; n < 120; ++n) {
+    size_t at = anywhere(gen);
+    SCOPED_TRACE("byte " + std::to_string(at));
+    for (const auto& e : fs::directory_iterator(dir.path)) fs::remove_all(e.path());
+    WriteBytes(path(), Flip(known, at, static_cast<unsigned char>(1u << gen() % 8)));
+    Outcome outcome;
+    ExpectIntactOrMovedAside(dir.path, path(), &outcome, log);
+    (outcome == Outcome::Intact ? intact : moved) += 1;
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(moved, 0);
+}
+
+TEST_F(SqliteSave, ASaveFromBeforeTheApplicationIdIsAdoptedWithItsValues) {
+  // What earlier builds wrote: the one table in WAL mode, no id, no checksum.
+  RunSql(path(),
+         "PRAGMA journal_mode=WAL; CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT "
+         "NULL, kind INTEGER NOT NULL, value); INSERT INTO prefs VALUES('Level', 0, 4), "
+         "('Zoom', 1, 0.5), ('Name', 2, 'hay'), ('Future', 9, x'00ff')");
+  {
+    auto store = OpenSqlitePrefs(path());
+    EXPECT_EQ(store->GetInt("Level", -1), 4);
+    EXPECT_EQ(store->GetFloat("Zoom", -1), 0.5f);
+    EXPECT_EQ(store->GetString("Name", ""), "hay");
+    EXPECT_FALSE(store->HasKey("Future")) << "a kind this build does not know";
+    store->SetInt("Money", 3);
+  }
+  // Adopted: the id is set, and the checksum now covers the rows, the unknown one too.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &s, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_NE(sqlite3_column_int(s, 0), 0);
+  sqlite3_finalize(s);
+  ASSERT_EQ(
+      sqlite3_exec(db, "UPDATE prefs SET value = 5 WHERE key = 'Level'", nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(db);
+  auto store = OpenSqlitePrefs(path());
+  EXPECT_FALSE(store->HasKey("Money")) << "a row changed behind the checksum is found";
+  EXPECT_EQ(MovedAside(dir.path).size(), 1u);
+  EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST_F(SqliteSave, SpecialFloatsKeepTheChecksumWhole) {
+  // SQLite keeps a NaN as NULL and may treat the sign of zero its own way: the checksum
+  // must follow what it stores, or a good save would be thrown away.
+  const float values[] = {-0.0f,
+                          std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::denorm_min(),
+                          1.0f,
+                          16777216.0f};
+  {
+    auto store = OpenSqlitePrefs(path());
+    for (size_t i = 0; i < std::size(values); ++i)
+      store->SetFloat("f" + std::to_string(i), values[i]);
+    store->SetInt("i", INT_MIN);
+    store->SetString("t", std::string("a\0b", 3));
+  }
+  auto store = OpenSqlitePrefs(path());
+  EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
+  EXPECT_TRUE(MovedAside(dir.path).empty());
+  EXPECT_EQ(store->GetInt("i", 0), INT_MIN);
+  EXPECT_EQ(store->GetFloat("f5", 0), 1.0f);
+}
+
+TEST_F(SqliteSave, ACommitThatFindsDamageMovesTheFileAsideAndKeepsThisRunsValues) {
+  WriteKnownSave(path());
+  auto store = OpenSqlitePrefs(path());
+  ASSERT_TRUE(log.lines().empty());
+  // The key index goes bad under the running game. Another connection's commit makes the
+  // store read pages from the file again, so its next commit meets the damage; that
+  // connection stays open until then and never checkpoints, so the file stays as found.
+  OverwritePages(path(), 3, 3);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path().c_str(), &other), SQLITE_OK);
+  sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA user_version = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+  const std::string found = ReadBytes(path());
+
+  store->SetInt("Money", 77);
+  store->Save();
+  sqlite3_close(other);
+  std::vector<fs::path> aside = MovedAside(dir.path);
+  ASSERT_EQ(aside.size(), 1u);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find("moved it to"), std::string::npos) << log.lines()[0];
+  EXPECT_TRUE(ReadBytes(aside[0]) == found) << "moved aside as it was found";
+
+  // Play goes on and keeps saving, into the fresh file, with everything of this run.
+  store->SetInt("Level", 9);
+  store.reset();
+  store = OpenSqlitePrefs(path());
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(store->GetInt("Money", 0), 77);
+  EXPECT_EQ(store->GetInt("Level", 0), 9);
+  store->SetInt("Level", 5);
+  EXPECT_TRUE(HoldsTheKnownSave(*store));
+  EXPECT_TRUE(ReadBytes(aside[0]) == found);
+}
+
+// A save the system will not let the game write. Tests run as root, who may write any
+// file, so the store is opened from a child that has given up root.
+TEST_F(SqliteSave, AReadOnlySaveOpensWithItsValuesAndSaysReadOnly) {
+  WriteKnownSave(path());
+  fs::permissions(dir.path, fs::perms::all);
+  fs::permissions(path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string original = ReadBytes(path());
+
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(report[0]);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    std::string out;
+    {
+      auto store = OpenSqlitePrefs(path());
+      out += HoldsTheKnownSave(*store) ? "intact\n" : "changed\n";
+      store->SetInt("Money", 3);
+      store->Tick(2.0f);
+      store->Save();
+      out += store->GetInt("Money", 0) == 3 ? "kept\n" : "lost\n";
+    }
+    for (const std::string& line : CurrentLog().lines) out += line + "\n";
+    if (write(report[1], out.data(), out.size()) != static_cast<ssize_t>(out.size())) _exit(3);
+    _exit(0);
+  }
+  close(report[1]);
+  std::string got;
+  char buffer[512];
+  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) got.append(buffer, n);
+  close(report[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = got.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(got.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 3u) << got;
+  EXPECT_EQ(lines[0], "intact");
+  EXPECT_EQ(lines[1], "kept") << "play goes on with the value in memory";
+  EXPECT_NE(lines[2].find("read-only"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find(path()), std::string::npos) << lines[2];
+  EXPECT_TRUE(ReadBytes(path()) == original);
+  EXPECT_TRUE(MovedAside(dir.path).empty()) << "a read-only save is not damaged";
+}
 
 TEST_F(SqliteSave, AnUnusablePathKeepsValuesInMemoryForTheRun) {
   // A file where the save's folder should be: nothing can be created there.

@@ -19,7 +19,6 @@
 
 #include "backend/snapshot_format.h"
 #include "platform/log.h"
-
 #include "support/temp_dir.h"
 
 namespace hl {
@@ -98,22 +97,50 @@ TEST(SnapshotFormat, EveryValueRoundTripsExactlyAndTheBytesAreCanonical) {
   EXPECT_EQ(first, second) << "the same values give the same bytes";
 }
 
-TEST(SnapshotFormat, TheLayoutIsFrozenSoOldSavesStillRead) {
-  const std::string saved =
+TEST(SnapshotFormat, TheLayoutIsFrozenAndSavesFromBeforeTheChecksumStillRead) {
+  // The checksum is zlib's CRC-32 of the lines above it, so any tool can check a save.
+  const std::string current =
+      "hayloft-save 2\n"
+      "i 5 Money 120\n"
+      "t 4 Name 3 hay\n"
+      "f 3 a.x 3f800000\n"
+      "end 3\n"
+      "crc e006ef36\n";
+  const std::string older =
       "hayloft-save 1\n"
       "i 5 Money 120\n"
       "t 4 Name 3 hay\n"
       "f 3 a.x 3f800000\n"
       "end 3\n";
-  SnapshotValues values;
-  std::string error;
-  ASSERT_TRUE(ParseSnapshot(saved, values, error)) << error;
-  EXPECT_EQ(std::get<int>(values.at("Money")), 120);
-  EXPECT_EQ(std::get<std::string>(values.at("Name")), "hay");
-  EXPECT_EQ(std::get<float>(values.at("a.x")), 1.0f);
-  std::string written;
-  WriteSnapshot(values, written);
-  EXPECT_EQ(written, saved);
+  for (const std::string& saved : {current, older}) {
+    SCOPED_TRACE(saved.substr(0, 14));
+    SnapshotValues values;
+    std::string error;
+    ASSERT_TRUE(ParseSnapshot(saved, values, error)) << error;
+    EXPECT_EQ(std::get<int>(values.at("Money")), 120);
+    EXPECT_EQ(std::get<std::string>(values.at("Name")), "hay");
+    EXPECT_EQ(std::get<float>(values.at("a.x")), 1.0f);
+    std::string written;
+    WriteSnapshot(values, written);
+    EXPECT_EQ(written, current) << "saves are written in the newest version";
+  }
+}
+
+TEST(SnapshotFormat, EveryChangeOfOneByteIsRefused) {
+  SnapshotValues values = {{"Money", 120}, {"Name", std::string("hay")}, {"a.x", 1.0f}};
+  std::string whole;
+  WriteSnapshot(values, whole);
+  for (size_t at = 0; at < whole.size(); ++at) {
+    for (int byte = 0; byte < 256; ++byte) {
+      if (static_cast<char>(byte) == whole[at]) continue;
+      std::string changed = whole;
+      changed[at] = static_cast<char>(byte);
+      SnapshotValues out;
+      std::string error;
+      ASSERT_FALSE(ParseSnapshot(changed, out, error)) << "byte " << at << " made " << byte;
+      EXPECT_TRUE(out.empty());
+    }
+  }
 }
 
 TEST(SnapshotFormat, EveryFileCutShortIsRefused) {
@@ -137,7 +164,12 @@ TEST(SnapshotFormat, AnythingButOneWholeSnapshotIsRefusedWithTheOffset) {
   } cases[] = {
       {"empty", "", "at byte 0:"},
       {"another file", "SQLite format 3\0", "at byte 0:"},
-      {"a later version", "hayloft-save 2\nend 0\n", "at byte 0:"},
+      {"a later version", "hayloft-save 3\nend 0\n", "at byte 0:"},
+      {"no checksum", "hayloft-save 2\nend 0\n", "at byte 21:"},
+      {"a wrong checksum", "hayloft-save 2\nend 0\ncrc 00000000\n", "at byte 25:"},
+      {"a checksum in capitals", "hayloft-save 2\ni 1 a 1\nend 1\ncrc A70EFEDB\n", "at byte 33:"},
+      {"another save's checksum", "hayloft-save 2\ni 1 a 2\nend 1\ncrc a70efedb\n", "at byte 33:"},
+      {"a checksum on an older save", "hayloft-save 1\nend 0\ncrc 00000000\n", "at byte 21:"},
       {"an unknown kind", "hayloft-save 1\nx 1 a 1\nend 1\n", "at byte 15:"},
       {"a key past the end", "hayloft-save 1\ni 99 a 1\nend 1\n", "at byte 20:"},
       {"a negative length", "hayloft-save 1\ni -1 a 1\nend 1\n", "at byte 17:"},
@@ -274,9 +306,13 @@ TEST_F(SnapshotSave, AWriteReplacesTheWholeFileAndAStrayTemporaryIsDropped) {
 }
 
 TEST_F(SnapshotSave, ADamagedSaveIsMovedAsideAndAFreshSaveStarts) {
+  std::string changedByte;
+  WriteSnapshot({{"Money", 120}}, changedByte);
+  changedByte[changedByte.find("120")] = '9';
   const std::string damaged[] = {
       "not a save",
       "hayloft-save 1\ni 5 Money 120\n",  // cut before the end line
+      changedByte,                        // a value changed: only the checksum tells
   };
   for (const std::string& bytes : damaged) {
     SCOPED_TRACE(bytes);
