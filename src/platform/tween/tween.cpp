@@ -463,6 +463,7 @@ namespace {
 template <class F>
 bool AnyStep(Tweens::Impl& p, uint32_t sequence, F&& f) {
   const uint32_t gen = p.nodes[sequence].generation;
+  if (gen == 0) return false;  // killed on the way: its steps are dead too
   const uint32_t data = p.nodes[sequence].cold->data;
   // By index: a callback run by `f` may add steps to a sequence that has not started.
   for (size_t j = 0; p.nodes[sequence].generation == gen && j < p.sequences[data].steps.size();
