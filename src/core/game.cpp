@@ -54,7 +54,7 @@ void Game::Load() {
     Reveal();
     return;
   }
-  loading_ = FadeCover(cover, 1, 0.5f).OnComplete([this] { SwapCity(); });
+  loading_ = Own(FadeCover(cover, 1, 0.5f)).OnComplete([this] { SwapCity(); });
 }
 
 void Game::SwapCity() {
@@ -63,7 +63,7 @@ void Game::SwapCity() {
   Image* cover = load.get();
   if (!cover) return;
   // Destroy completed every running tween, so the fade out is made only now.
-  loading_ = FadeCover(cover, 0, 0.5f)
+  loading_ = Own(FadeCover(cover, 0, 0.5f))
                  .SetDelay(0.25f)
                  .OnStart([this] { BuildCity(); })
                  .OnComplete([this] { Reveal(); });

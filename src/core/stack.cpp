@@ -151,7 +151,7 @@ void Stack::Push(Item* item) {
   tween::PunchScale(t, {0.25f, 0.25f, 0.25f}, pushTime, 10, 1);
   tween::LocalRotate(t, Vec3::Zero(), pushTime).SetEase(Ease::OutSine);
   Ref<Item> ref = item;
-  tween::LocalJump(t, Position(slot), 1, 1, pushTime)
+  Own(tween::LocalJump(t, Position(slot), 1, 1, pushTime))
       .SetEase(Ease::OutSine)
       .OnComplete([this, ref, countAtPush] {
         if (Item* arrived = ref.get()) Arrived(arrived, countAtPush);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine.h"
+#include "platform/tween/tween.h"
 
 namespace hl {
 
@@ -46,6 +47,13 @@ bool Behaviour::IsInvoking(std::string_view name) const {
   return CurrentEngine().timers.IsInvoking(this, name);
 }
 bool Behaviour::IsInvoking() const { return timerHead_ >= 0; }
+
+Sequence Behaviour::NewSequence() {
+  Sequence s = tween::NewSequence();
+  detail::SetOwner(s, this);
+  return s;
+}
+Tween Behaviour::Own(Tween tween) { return detail::SetOwner(tween, this); }
 
 // ---- Transform ----
 

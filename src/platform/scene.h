@@ -22,6 +22,8 @@ class GameObject;
 class Transform;
 class Scene;
 class Collider;
+class Tween;
+class Sequence;
 
 class Component : public Object {
  public:
@@ -66,6 +68,15 @@ class Behaviour : public Component {
   void CancelInvoke();
   bool IsInvoking(std::string_view name) const;
   bool IsInvoking() const;
+
+  // Tweens owned by this behaviour: for every tween or sequence whose callbacks call it.
+  // Once it is destroyed they die quietly, neither completed nor calling OnKill, as its
+  // timers end; tween::Kill(this) and the other by-target calls find them. A transform
+  // tween keeps its transform as its target besides: Kill of either ends it.
+  //   NewSequence().Append(tween::Move(t, door, 0.5f)).AppendCall([this] { Open(); });
+  //   Own(tween::Scale(t, 0, 0.2f)).OnComplete([this] { Hide(); });
+  Sequence NewSequence();
+  Tween Own(Tween tween);
 
  protected:
   Behaviour() = default;

@@ -134,7 +134,7 @@ void Control::HideStick(float duration) {
   }
   tween::Kill(base);
   base->SetLocalScale(Vec3::One());
-  tween::Scale(base, 0.0f, duration).SetEase(Ease::OutBack).OnComplete(hidden);
+  Own(tween::Scale(base, 0.0f, duration)).SetEase(Ease::OutBack).OnComplete(hidden);
 }
 
 bool Control::stick() {

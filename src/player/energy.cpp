@@ -56,10 +56,10 @@ Tween Energy::Max(float maxTime, std::function<void()> onComplete) {
   // A missing bar still gives a tween of the right length, for the owner's sequence.
   Tween fill =
       progress ? tween::ScaleX(progress.get(), 1, maxTime) : tween::After(maxTime, nullptr, this);
-  return fill.SetEase(Ease::Linear)
-      .OnStart([self = Ref<Energy>(this)] {
-        Energy* e = self.get();
-        if (Transform* o = e ? e->on.get() : nullptr) o->gameObject()->SetActive(true);
+  return Own(fill)
+      .SetEase(Ease::Linear)
+      .OnStart([this] {
+        if (Transform* o = on.get()) o->gameObject()->SetActive(true);
       })
       .OnComplete([done = std::move(onComplete)] {
         if (done) done();
@@ -72,9 +72,7 @@ void Energy::Play(float value, float duration) {
   SetFill(value);
   Tween drain = progress ? tween::ScaleX(progress.get(), 0, value * duration)
                          : tween::After(value * duration, nullptr, this);
-  drain.SetEase(Ease::Linear).OnComplete([self = Ref<Energy>(this)] {
-    if (Energy* e = self.get()) e->Stop();
-  });
+  Own(drain).SetEase(Ease::Linear).OnComplete([this] { Stop(); });
   if (TextLabel* t = timer.get()) t->gameObject()->SetActive(true);
   timerValue_ = RoundToEvenInt(value * duration);
   // The first step shows at once, the rest once a second.
@@ -97,11 +95,9 @@ void Energy::Stop() {
   if (Transform* o = on.get()) o->gameObject()->SetActive(false);
   if (!doHide) return;
   popping_.Kill();
-  hiding_ = tween::Scale(transform(), 0.0f, kPopTime)
+  hiding_ = Own(tween::Scale(transform(), 0.0f, kPopTime))
                 .SetEase(Ease::InBack)
-                .OnComplete([self = Ref<Energy>(this)] {
-                  if (Energy* e = self.get()) e->gameObject()->SetActive(false);
-                });
+                .OnComplete([this] { gameObject()->SetActive(false); });
 }
 
 }  // namespace hl

@@ -44,7 +44,7 @@ void HandIK::Gesture(Transform* hand, Vec3 start, Vec3 to, float time, int loops
   else
     move.SetEase(Ease::Linear).SetDelay(delay);
   Ref<Transform> ref = hand;
-  move.OnComplete([this, ref, remembered, offAfter] {
+  Own(move).OnComplete([this, ref, remembered, offAfter] {
     if (Transform* t = ref.get()) t->SetLocalPosition(remembered);
     if (offAfter) Toggle(false);
   });

@@ -86,10 +86,12 @@ Stack* Player::SideFor(const Stack* other) const {
 
 void Player::StackEnter(Stack* other) {
   if (Transform* m = other->model.get()) {
+    // Targeted at the model, so that the next contact's Kill ends it.
     tween::Kill(m);
     tween::NewSequence()
         .Append(tween::Scale(m, 1.1f, 0.05f).SetEase(Ease::Linear))
-        .Append(tween::PunchScale(m, {0.1f, 0.1f, 0.1f}, 0.2f, 1, 1));
+        .Append(tween::PunchScale(m, {0.1f, 0.1f, 0.1f}, 0.2f, 1, 1))
+        .SetTarget(m);
   }
   if (auto* zone = other->GetComponentInParent<Upgrade>()) {
     zone->PlayerEnter();
@@ -108,7 +110,8 @@ void Player::StackExit(Stack* other) {
     tween::Kill(m);
     tween::NewSequence()
         .Append(tween::Scale(m, 1.0f, 0.05f).SetEase(Ease::Linear))
-        .Append(tween::PunchScale(m, {-0.1f, -0.1f, -0.1f}, 0.2f, 1, 1));
+        .Append(tween::PunchScale(m, {-0.1f, -0.1f, -0.1f}, 0.2f, 1, 1))
+        .SetTarget(m);
   }
   if (auto* zone = other->GetComponentInParent<Upgrade>()) {
     zone->PlayerExit();
@@ -217,7 +220,8 @@ void Player::Push(Transform* item, float xSize, std::function<void()> onComplete
   pushSize_ = xSize;
   pushDone_ = std::move(onComplete);
   Vec3 front = item->position() + item->forward();
-  Sequence seq = tween::NewSequence();
+  // Owned: its calls reach this player, so the show ends if the player goes.
+  Sequence seq = NewSequence();
   seq.Append(tween::Move(transform(), {front.x, 0, front.z}, 0.5f));
   // Facing the item: along its backward direction.
   if (Transform* m = model.get())

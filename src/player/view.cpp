@@ -87,15 +87,15 @@ void View::Show(Transform* target, float flyTime, float duration,
   // it has walked meanwhile.
   Vec3 there = target ? target->position() : t->position();
   Vec3 back = move ? move->position() : t->position();
-  tween::NewSequence()
+  // Owned, so the call never reaches a destroyed rig.
+  NewSequence()
       .Append(tween::Move(t, there, flyTime).SetEase(Ease::InOutSine))
       .AppendInterval(duration)
       .Append(tween::Move(t, back, flyTime).SetEase(Ease::InOutSine))
       .AppendCall([this, done = std::move(onComplete)] {
         SetEnabled(true);
         if (done) done();
-      })
-      .SetTarget(this);  // dies with the rig, so the call never reaches a destroyed one
+      });
 }
 
 void Viewpointone::Update() {

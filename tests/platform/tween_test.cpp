@@ -488,6 +488,81 @@ TEST_F(TweenTest, BlendableMovesAddUpAndAxisMovesLeaveTheOtherAxes) {
   EXPECT_EQ(s->localScale(), Vec3(0, 3, 1));
 }
 
+// Blendable and relative moves add up and land exactly on start plus the sum of their
+// offsets, however many frames they take and however large the position is.
+TEST_F(TweenTest, BlendedMovesLandExactlyOnTheSumOfTheirOffsets) {
+  enum How { By, LocalBy, RelativeX, RelativeLocalX };
+  struct Move {
+    How how;
+    float offset, duration;
+    Ease ease;
+  };
+  struct Case {
+    const char* name;
+    float start, frame;
+    std::vector<Move> moves;
+  };
+  const Case cases[] = {
+      {"+3 from 1000 in 1 ms frames", 1000, 0.001f, {{By, 3, 3, Ease::OutQuad}}},
+      {"+3 from 1000 locally", 1000, 0.001f, {{LocalBy, 3, 3, Ease::InOutSine}}},
+      {"relative +1 and +2 from 5", 5, World::kFrame,
+       {{RelativeLocalX, 1, 1, Ease::OutQuad}, {RelativeLocalX, 2, 1, Ease::OutQuad}}},
+      {"relative +1 and +2 ending apart", 5, World::kFrame,
+       {{RelativeX, 1, 0.7f, Ease::InOutSine}, {RelativeX, 2, 1.3f, Ease::OutBack}}},
+      {"a blend and a relative move, 1 ms frames", 1000, 0.001f,
+       {{By, 0.1f, 0.9f, Ease::Linear}, {RelativeX, 0.2f, 1.1f, Ease::OutQuad}}},
+      {"three, one backwards", 100, World::kFrame,
+       {{By, 0.7f, 0.5f, Ease::OutBack},
+        {LocalBy, -0.3f, 0.8f, Ease::InQuad},
+        {RelativeLocalX, 0.45f, 0.65f, Ease::OutSine}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Transform* t = Make("t", {c.start, 2, 0});
+    double sum = c.start;
+    for (const Move& m : c.moves) {
+      Tween tw = m.how == By        ? tween::MoveBy(t, {m.offset, 0, 0}, m.duration)
+                 : m.how == LocalBy ? tween::LocalMoveBy(t, {m.offset, 0, 0}, m.duration)
+                 : m.how == RelativeX
+                     ? tween::MoveX(t, m.offset, m.duration).SetRelative()
+                     : tween::LocalMoveX(t, m.offset, m.duration).SetRelative();
+      tw.SetEase(m.ease);
+      sum += m.offset;
+    }
+    for (int i = 0; i < 100000 && w.engine.tweens.aliveCount() > 0; ++i) w.engine.Frame(c.frame);
+    EXPECT_EQ(w.engine.tweens.aliveCount(), 0u);
+    EXPECT_EQ(t->position(), Vec3(static_cast<float>(sum), 2, 0));
+  }
+}
+
+// The tutorial arrow's bob: an endless yoyo of a blendable move, with a spin beside it. It is
+// exactly back on its start at the end of every other loop, hour after hour, and a blend
+// that comes and goes meanwhile leaves its own offset exactly.
+TEST_F(TweenTest, AnEndlessYoyoBlendReturnsExactlyToItsStartEveryLoop) {
+  Transform* arrow = Make("arrow", {100, 3, 0});
+  std::vector<Vec3> ends;
+  tween::MoveBy(arrow, {0, -0.5f, 0}, 0.5f)
+      .SetEase(Ease::InOutSine)
+      .SetLoops(-1, LoopType::Yoyo)
+      .OnStep([&] { ends.push_back(arrow->position()); });
+  tween::RotateBy(arrow, {0, 360, 0}, 3, RotateSpace::World)
+      .SetEase(Ease::Linear)
+      .SetLoops(-1, LoopType::Restart);
+  w.Advance(1000);
+  ASSERT_GE(ends.size(), 1990u);
+  for (size_t i = 0; i < ends.size(); ++i)
+    ASSERT_EQ(ends[i], Vec3(100, i % 2 ? 3.0f : 2.5f, 0)) << "loop " << i;
+
+  const size_t before = ends.size();
+  tween::MoveBy(arrow, {0.3f, 0.2f, 0}, 0.7f).SetEase(Ease::OutBack);
+  w.Advance(10);
+  const float x = static_cast<float>(100.0 + static_cast<double>(0.3f));
+  for (size_t i = before + 2; i < ends.size(); ++i) {
+    const double y = (i % 2 ? 3.0 : 2.5) + static_cast<double>(0.2f);
+    ASSERT_EQ(ends[i], Vec3(x, static_cast<float>(y), 0)) << "loop " << i;
+  }
+}
+
 TEST_F(TweenTest, RelativeEndIsAnOffsetFromTheStartValue) {
   Transform* t = Make("t", {0, 1, 0});
   tween::LocalMoveY(t, 2, 0.5f).SetRelative().SetDelay(0.25f);
@@ -691,32 +766,114 @@ TEST_F(TweenTest, KillCompletePauseAndPlayByTarget) {
   tween::Scale(a, 2, 1);
   cb.Watch(tween::MoveX(b, 1, 1));
   Sequence s = tween::NewSequence();
-  s.Append(tween::MoveZ(a, 1, 1));
+  s.Append(tween::MoveZ(a, 1, 1)).Append(tween::MoveZ(b, 1, 1));
   w.Advance(0.5f);
   Vec3 where = a->position();
   EXPECT_TRUE(w.engine.tweens.IsTweening(a));
-  EXPECT_EQ(tween::Kill(a), 2) << "steps of a sequence are the sequence's";
+  EXPECT_EQ(tween::Kill(a), 3) << "a step of another sequence is reached too";
   EXPECT_FALSE(w.engine.tweens.IsTweening(a));
   EXPECT_EQ(ca.kill, 1);
   EXPECT_EQ(ca.complete, 0);
-  EXPECT_EQ(tween::Pause(b), 1);
+  EXPECT_EQ(tween::Pause(b), 2);
   w.Advance(0.25f);
-  EXPECT_EQ(a->position().x, where.x) << "killed tweens stop where they are";
-  EXPECT_GT(a->position().z, where.z) << "the sequence plays on";
+  EXPECT_EQ(a->position(), where) << "killed tweens and steps stop where they are";
+  EXPECT_TRUE(s.IsAlive()) << "the sequence plays on without its step";
   EXPECT_NEAR(b->position().x, 0.75f, 1e-4f);
-  EXPECT_EQ(tween::Play(b), 1);
-  EXPECT_EQ(tween::Kill(b, true), 1);
-  EXPECT_EQ(b->position().x, 1.0f);
+  EXPECT_EQ(tween::Play(b), 2);
+  EXPECT_EQ(tween::Kill(b, true), 2);
+  EXPECT_EQ(b->position(), Vec3(1, 0, 1)) << "the move and the step not yet reached, both ended";
   EXPECT_EQ(cb.complete, 1);
   EXPECT_EQ(cb.kill, 1);
 
   // A value tween and a sequence count for the target they were given.
   Box box;
+  Transform* c = Make("c");
   ToValue(box, 1, 1).SetTarget(b);
-  s.SetTarget(b);
+  Sequence t = tween::NewSequence();
+  t.Append(tween::MoveZ(c, 1, 1)).SetTarget(b);
   EXPECT_EQ(tween::Complete(b), 2);
   EXPECT_EQ(box.v, 1.0f);
-  EXPECT_EQ(a->position().z, 1.0f);
+  EXPECT_EQ(c->position().z, 1.0f);
+}
+
+// By target reaches steps anywhere in a sequence: nested ones too, paused and completed
+// ones, and a step whose own update asks for its completion.
+TEST_F(TweenTest, ByTargetCallsReachStepsOfSequencesNestedAnywhere) {
+  Transform* a = Make("a");
+  Transform* b = Make("b");
+  Calls step;
+  int called = 0;
+  Sequence inner = tween::NewSequence();
+  inner.Append(step.Watch(tween::MoveX(a, 1, 1).SetEase(Ease::Linear)));
+  Sequence outer = tween::NewSequence();
+  outer.Append(inner).Join(tween::MoveX(b, 1, 1).SetEase(Ease::Linear)).AppendCall([&] {
+    ++called;
+  });
+  w.Advance(0.25f);
+  EXPECT_TRUE(w.engine.tweens.IsTweening(a));
+  EXPECT_EQ(tween::Pause(a), 1);
+  w.Advance(0.25f);
+  EXPECT_NEAR(a->position().x, 0.25f, 1e-4f) << "a paused step holds";
+  EXPECT_NEAR(b->position().x, 0.5f, 1e-4f) << "the rest plays on";
+  EXPECT_EQ(tween::Play(a), 1);
+  w.Frame();
+  EXPECT_NEAR(a->position().x, 0.5f + World::kFrame, 1e-4f) << "then goes where the playhead is";
+  EXPECT_EQ(tween::Complete(a), 1);
+  EXPECT_EQ(a->position().x, 1.0f);
+  EXPECT_EQ(step.complete, 1);
+  EXPECT_EQ(step.kill, 1);
+  EXPECT_FALSE(w.engine.tweens.IsTweening(a));
+  w.Advance(0.6f);
+  EXPECT_EQ(b->position().x, 1.0f);
+  EXPECT_EQ(called, 1);
+  EXPECT_EQ(step.complete, 1) << "a completed step is not played again";
+
+  // Completing itself from its own update: done once its update has unwound.
+  Transform* c = Make("c");
+  Calls self;
+  Sequence s = tween::NewSequence();
+  s.Append(self.Watch(tween::MoveX(c, 2, 1)).OnUpdate([&] {
+    ++self.update;
+    tween::Kill(c, true);
+  }));
+  w.Frame();
+  w.Frame();
+  EXPECT_EQ(c->position().x, 2.0f);
+  EXPECT_EQ(self.complete, 1);
+  EXPECT_EQ(self.kill, 1);
+}
+
+// Tweens a behaviour owns die with it, as its timers do: the transform tween of another
+// object's transform and the sequence alike, calling nothing.
+TEST_F(TweenTest, OwnedTweensDieQuietlyWithTheirBehaviourAndAreKilledByIt) {
+  struct Owner : Behaviour {
+    int calls = 0;
+    Sequence Show(Transform* t) {
+      Own(tween::MoveX(t, 5, 1)).OnComplete([this] { ++calls; }).OnKill([this] { ++calls; });
+      Sequence s = NewSequence();
+      s.Append(tween::MoveY(t, 1, 0.5f)).AppendCall([this] { ++calls; }).AppendInterval(1);
+      s.OnKill([this] { ++calls; });
+      return s;
+    }
+  };
+  Transform* t = Make("t");
+  Owner* owner = w.Make<Owner>("owner");
+  Sequence s = owner->Show(t);
+  EXPECT_TRUE(w.engine.tweens.IsTweening(owner));
+  w.Advance(0.25f);
+  w.engine.scene.Destroy(owner->gameObject());
+  w.Frame();  // freed at the end of this frame
+  const Vec3 at = t->position();
+  w.Advance(1.5f);
+  EXPECT_EQ(t->position(), at) << "nothing moves for a behaviour that is gone";
+  EXPECT_FALSE(s.IsAlive());
+  EXPECT_EQ(w.engine.tweens.aliveCount(), 0u);
+
+  Owner* second = w.Make<Owner>("second");
+  second->Show(t);
+  EXPECT_EQ(tween::Kill(second), 2);
+  EXPECT_EQ(second->calls, 2) << "killed by its owner: each calls OnKill";
+  EXPECT_EQ(w.engine.tweens.aliveCount(), 0u);
 }
 
 TEST_F(TweenTest, TweenOfADestroyedTargetDiesQuietly) {

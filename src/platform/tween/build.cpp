@@ -429,6 +429,16 @@ Tween MakeValueTween(int count, ValueGetter get, ValueSetter set, const float* e
   for (int i = 0; i < (alphaOnly ? 1 : count); ++i) n.to[i] = end[i];
   return TweenAccess::Handle(s, n.generation);
 }
+Tween SetOwner(Tween t, Object* owner) {
+  if (Node* n = Resolve(t)) {
+    n->cold->owner = owner;
+    if (owner)
+      n->flags |= kHasOwner;
+    else
+      n->flags &= ~kHasOwner;
+  }
+  return t;
+}
 }  // namespace detail
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/object.h"
-#include "platform/tween/tween.h"
 #include "platform/tween/path.h"
+#include "platform/tween/tween.h"
 
 namespace hl::detail {
 
@@ -92,9 +92,10 @@ enum Flag : uint16_t {
   kAutoKill = 1 << 6,
   kHasTarget = 1 << 7,
   kEndReached = 1 << 8,  // a step at its end; cleared when the playhead moves it back
-  kTargetGone = 1 << 9,  // a step whose target died: skipped from then on
+  kTargetGone = 1 << 9,  // a step whose target or owner died: skipped from then on
   kLocked = 1 << 10,     // a step (timing fixed), or a sequence that takes no more steps
   kFresh = 1 << 11,      // not yet updated
+  kHasOwner = 1 << 12,   // owned by a behaviour besides its target (Behaviour::Own)
 };
 
 enum CallbackKind : uint8_t { kOnStart, kOnUpdate, kOnStep, kOnComplete, kOnKill };
@@ -105,6 +106,10 @@ enum class Pending : uint8_t { None, Complete, CompleteAndKill, Rewind, Restart 
 // the hot records one after another.
 struct NodeCold {
   Ref<Object> target;
+  Ref<Object> owner;  // with kHasOwner: the behaviour whose destruction ends it
+  // A blendable move's offset applied so far, as the transform really took it: each write
+  // rounds to float, and measuring what it did lets the next write make up for it.
+  double applied[3] = {};
   float extra[4] = {};  // jump power and count, punch vibrato and elasticity, look-at up
   double delay = 0;
   double lastLocal = -1;    // a step's last local time in its sequence; -1 before the first
@@ -195,6 +200,17 @@ struct Tweens::Impl {
   bool updating = false;
   bool needsSweep = false;
 
+  // Whether by-target calls for the object with `id` find this node.
+  static bool Owns(const Node& n, uint64_t id) {
+    return ((n.flags & detail::kHasTarget) && n.cold->target.id() == id) ||
+           ((n.flags & detail::kHasOwner) && n.cold->owner.id() == id);
+  }
+  // Its target or its owner has been destroyed.
+  static bool Orphaned(const Node& n) {
+    return ((n.flags & detail::kHasTarget) && !n.cold->target.get()) ||
+           ((n.flags & detail::kHasOwner) && !n.cold->owner.get());
+  }
+
   Node* Find(uint32_t slot, uint32_t generation) {
     if (generation == 0 || slot >= nodes.size()) return nullptr;
     Node& n = nodes[slot];
@@ -222,6 +238,9 @@ struct Tweens::Impl {
   void MoveSequence(uint32_t slot, double to, bool silent);
   void PlaySequence(uint32_t slot, double to, bool silent);
   void GotoStep(uint32_t slot, double local, bool silent);
+  void PlaceStep(uint32_t slot, double local, bool silent);
+  void DropStep(uint32_t slot, bool complete);
+  void SettleBlend(uint32_t slot);
   void Finish(uint32_t slot);
   void Fire(uint32_t slot, detail::CallbackKind kind);
   void ReadStart(Node& n);

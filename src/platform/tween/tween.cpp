@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
+#include <type_traits>
 
 #include "platform/engine.h"
 #include "platform/scene.h"
@@ -124,7 +126,7 @@ void Tweens::Impl::Update(float deltaTime, float unscaledDeltaTime) {
     // no OnUpdate to call.
     constexpr uint16_t kQuick = detail::kStarted | detail::kPlaying;
     constexpr uint16_t kQuickMask =
-        kQuick | detail::kComplete | detail::kHasTarget | detail::kFresh;
+        kQuick | detail::kComplete | detail::kHasTarget | detail::kHasOwner | detail::kFresh;
     if ((n.flags & kQuickMask) == kQuick && n.kind != Kind::Sequence && n.delayLeft <= 0 &&
         !(n.callbackMask & (1u << detail::kOnUpdate)) && n.time + scale < n.duration - kTimeSlack) {
       n.time += scale;
@@ -141,7 +143,7 @@ void Tweens::Impl::Update(float deltaTime, float unscaledDeltaTime) {
       }
       continue;
     }
-    if ((n.flags & detail::kHasTarget) && !n.cold->target.get()) {
+    if (Orphaned(n)) {
       Die(e.slot, false);
       continue;
     }
@@ -366,16 +368,28 @@ void Tweens::Impl::PlaySequence(uint32_t slot, double to, bool silent) {
   d.cursor = to;
 }
 
-// Places a step at `local` seconds from its start in its sequence (delay included).
+// Places a step at `local` seconds from its start in its sequence (delay included). A step
+// killed or paused by target, or whose target or owner died, is left where it is.
 void Tweens::Impl::GotoStep(uint32_t slot, double local, bool silent) {
   Node& n = nodes[slot];
   const uint32_t gen = n.generation;
-  if (n.flags & detail::kTargetGone) return;
-  if ((n.flags & detail::kHasTarget) && !n.cold->target.get()) {
-    // Its target died: the step goes quiet and the sequence plays on without it.
+  if (gen == 0 || (n.flags & detail::kTargetGone) || !(n.flags & detail::kPlaying)) return;
+  if (Orphaned(n)) {
+    // The step goes quiet and the sequence plays on without it.
     n.flags |= detail::kTargetGone;
     return;
   }
+  ++n.busy;
+  PlaceStep(slot, local, silent);
+  if (n.generation != gen || --n.busy > 0 || n.pending != Pending::CompleteAndKill) return;
+  // Killed with completion by target while it was being placed: done now.
+  n.pending = Pending::None;
+  DropStep(slot, true);
+}
+
+void Tweens::Impl::PlaceStep(uint32_t slot, double local, bool silent) {
+  Node& n = nodes[slot];
+  const uint32_t gen = n.generation;
   if (local == n.cold->lastLocal) return;
   n.cold->lastLocal = local;
   double t = local - n.cold->delay;
@@ -405,6 +419,7 @@ void Tweens::Impl::GotoStep(uint32_t slot, double local, bool silent) {
     return;
   }
   if (newlyEnded) {
+    SettleBlend(slot);
     Fire(slot, detail::kOnStep);
     if (n.generation != gen) return;
   }
@@ -414,12 +429,89 @@ void Tweens::Impl::GotoStep(uint32_t slot, double local, bool silent) {
   Fire(slot, detail::kOnComplete);
 }
 
+// A step found by target: killed where it is, or first played to its end (calling what it
+// would on the way); the sequence plays on without it. Its memory goes with the sequence.
+void Tweens::Impl::DropStep(uint32_t slot, bool complete) {
+  Node& n = nodes[slot];
+  const uint32_t gen = n.generation;
+  if (gen == 0) return;
+  if (complete) {
+    if (n.busy > 0) {
+      n.pending = Pending::CompleteAndKill;
+      return;
+    }
+    n.flags |= detail::kPlaying;  // a paused step completes too
+    if (!Orphaned(n)) GotoStep(slot, n.cold->delay + n.duration * std::max(1, n.loops), false);
+    if (n.generation != gen) return;
+  }
+  MarkDead(slot);
+  if (!Orphaned(n)) Fire(slot, detail::kOnKill);
+}
+
 void Tweens::Impl::Finish(uint32_t slot) {
   Node& n = nodes[slot];
   const uint32_t gen = n.generation;
+  SettleBlend(slot);
   n.flags |= detail::kComplete;
   Fire(slot, detail::kOnComplete);
   if (n.generation == gen && (n.flags & detail::kAutoKill)) Die(slot, true);
+}
+
+namespace {
+// Calls `f(slot)` for every live node of a step tree, sequences nested in sequences too,
+// until it returns true; true if one did.
+template <class F>
+bool AnyStep(Tweens::Impl& p, uint32_t sequence, F&& f) {
+  const uint32_t gen = p.nodes[sequence].generation;
+  if (gen == 0) return false;  // killed on the way: its steps are dead too
+  const uint32_t data = p.nodes[sequence].cold->data;
+  // By index: a callback run by `f` may add steps to a sequence that has not started.
+  for (size_t j = 0; p.nodes[sequence].generation == gen && j < p.sequences[data].steps.size();
+       ++j) {
+    const Step st = p.sequences[data].steps[j];
+    if (st.isCallback || p.nodes[st.ref].generation == 0) continue;
+    if (f(st.ref)) return true;
+    if (p.nodes[st.ref].kind == Kind::Sequence && AnyStep(p, st.ref, f)) return true;
+  }
+  return false;
+}
+
+bool IsBlend(Kind k) { return k == Kind::MoveBy || k == Kind::LocalMoveBy; }
+}  // namespace
+
+// A blendable move at its end has applied its offset but for the rounding of its last write.
+// When another blendable move of the same transform is still under way, it takes that
+// rounding over and makes up for it with its next write, so that moves that add up land
+// exactly on the sum of their offsets.
+void Tweens::Impl::SettleBlend(uint32_t slot) {
+  Node& n = nodes[slot];
+  if (!IsBlend(n.kind)) return;
+  const float x = (IsYoyoBack(n) ? 0.0f : 1.0f) +
+                  static_cast<float>(n.loopType == LoopType::Incremental ? n.loop : 0);
+  double rest[3];
+  bool any = false;
+  for (int i = 0; i < 3; ++i) {
+    rest[i] = n.cold->applied[i] - static_cast<double>(n.to[i]) * static_cast<double>(x);
+    any |= rest[i] != 0;
+  }
+  if (!any) return;
+  const uint64_t id = n.cold->target.id();
+  auto takeOver = [&](uint32_t other) {
+    Node& o = nodes[other];
+    if (other == slot || o.kind != n.kind || o.generation == 0 || o.cold->target.id() != id ||
+        (o.flags & (detail::kComplete | detail::kEndReached)) || !(o.flags & detail::kStarted))
+      return false;
+    for (int i = 0; i < 3; ++i) {
+      o.cold->applied[i] += rest[i];
+      n.cold->applied[i] -= rest[i];
+    }
+    return true;
+  };
+  for (const Entry& e : active) {
+    const Node& o = nodes[e.slot];
+    if (o.generation != e.generation || IsStep(o)) continue;
+    if (takeOver(e.slot) || (o.kind == Kind::Sequence && AnyStep(*this, e.slot, takeOver))) return;
+  }
 }
 
 void Tweens::Impl::Fire(uint32_t slot, CallbackKind kind) {
@@ -487,17 +579,25 @@ void Tweens::Impl::ReadStart(Node& n) {
       break;
     }
     case Kind::Position:
+    case Kind::LocalPosition:
+      if (relative) {
+        // A relative move blends: it adds its offset to whatever else moves the transform.
+        n.kind = n.kind == Kind::Position ? Kind::MoveBy : Kind::LocalMoveBy;
+        std::fill(std::begin(n.cold->applied), std::end(n.cold->applied), 0.0);
+        break;
+      }
+      readVec(n.kind == Kind::Position ? t->position() : t->localPosition());
+      break;
     case Kind::Jump:
       readVec(t->position());
       break;
-    case Kind::LocalPosition:
     case Kind::LocalJump:
       readVec(t->localPosition());
       break;
     case Kind::MoveBy:
     case Kind::LocalMoveBy:
-      Put(n.from, Vec3{});
-      break;  // the offset applied so far
+      std::fill(std::begin(n.cold->applied), std::end(n.cold->applied), 0.0);
+      break;
     case Kind::Scale:
       readVec(t->localScale());
       break;
@@ -626,14 +726,28 @@ void Tweens::Impl::Apply(Node& n, int loopOffset, float e) {
     }
     case Kind::MoveBy:
     case Kind::LocalMoveBy: {
-      // Adds only what changed since the last update, so other moves add up with it.
-      Vec3 offset = V3(n.to) * x;
-      Vec3 delta = offset - V3(n.from);
-      Put(n.from, offset);
-      if (n.kind == Kind::MoveBy)
-        t->SetPosition(t->position() + delta);
+      // Adds what its offset should be by now less what it has applied so far, so other
+      // moves add up with it. The sum is taken in double and rounded once, and what the
+      // transform really took is measured: rounding never builds up, and a write at an
+      // exact offset (the end, a yoyo back at its start) lands exactly.
+      const bool world = n.kind == Kind::MoveBy;
+      const Vec3 before = world ? t->position() : t->localPosition();
+      double* applied = n.cold->applied;
+      Vec3 p = before;
+      for (int i = 0; i < 3; ++i) {
+        if (n.to[i] == 0 && applied[i] == 0) continue;
+        const double want = static_cast<double>(n.to[i]) * static_cast<double>(x);
+        p[i] = static_cast<float>(static_cast<double>(before[i]) + (want - applied[i]));
+      }
+      if (p == before) break;
+      if (world)
+        t->SetPosition(p);
       else
-        t->SetLocalPosition(t->localPosition() + delta);
+        t->SetLocalPosition(p);
+      // A parent's matrix may round the world position it is given.
+      const Vec3 after = world && t->parent() ? t->position() : p;
+      for (int i = 0; i < 3; ++i)
+        applied[i] += static_cast<double>(after[i]) - static_cast<double>(before[i]);
       break;
     }
     case Kind::Scale: {
@@ -722,7 +836,7 @@ void Tweens::Impl::EndBusy(uint32_t slot, uint32_t gen) {
 // things; it dies quietly then instead.
 bool Tweens::Impl::TargetGone(uint32_t slot) {
   Node& n = nodes[slot];
-  if (!(n.flags & detail::kHasTarget) || n.cold->target.get()) return false;
+  if (!Orphaned(n)) return false;
   Die(slot, false);
   return true;
 }
@@ -804,6 +918,7 @@ void Tweens::Impl::Die(uint32_t slot, bool callOnKill) {
 
 void Tweens::Impl::MarkDead(uint32_t slot) {
   Node& n = nodes[slot];
+  if (n.generation == 0) return;  // a step dropped earlier
   n.generation = 0;
   --alive;
   if (n.kind != Kind::Sequence) return;
@@ -883,10 +998,15 @@ void Tweens::Update(float deltaTime, float unscaledDeltaTime) {
 
 namespace {
 
-// Runs `op` on every tween that runs on its own (and has `target`, unless null), as they
-// were when the call began; returns how many.
-template <class Op>
-int ForEach(Tweens::Impl& p, const Object* target, bool everyTween, Op op) {
+struct NoStepOp {
+  void operator()(uint32_t) const {}
+};
+
+// Runs `op` on every tween that runs on its own (and has `target` or is owned by it, unless
+// null), as they were when the call began, and `stepOp` on every step of a sequence found that
+// way inside sequences that are not; returns how many.
+template <class Op, class StepOp = NoStepOp>
+int ForEach(Tweens::Impl& p, const Object* target, bool everyTween, Op op, StepOp stepOp = {}) {
   if (!everyTween && !target) return 0;
   const uint64_t id = target ? target->instanceId() : 0;
   const size_t count = p.active.size();
@@ -896,9 +1016,17 @@ int ForEach(Tweens::Impl& p, const Object* target, bool everyTween, Op op) {
     Entry e = p.active[i];
     Node& n = p.nodes[e.slot];
     if (n.generation != e.generation || p.IsStep(n)) continue;
-    if (!everyTween && (!(n.flags & detail::kHasTarget) || n.cold->target.id() != id)) continue;
-    ++hits;
-    op(e.slot);
+    if (everyTween || Tweens::Impl::Owns(n, id)) {
+      ++hits;
+      op(e.slot);
+    } else if (n.kind == Kind::Sequence && !std::is_same_v<StepOp, NoStepOp>) {
+      AnyStep(p, e.slot, [&](uint32_t s) {
+        if (!Tweens::Impl::Owns(p.nodes[s], id)) return false;
+        ++hits;
+        stepOp(s);
+        return false;
+      });
+    }
   }
   --p.iterating;
   p.Flush();
@@ -908,18 +1036,22 @@ int ForEach(Tweens::Impl& p, const Object* target, bool everyTween, Op op) {
 }  // namespace
 
 int Tweens::Kill(const Object* target, bool complete) {
-  return ForEach(*impl_, target, false, [&](uint32_t s) { impl_->Kill(s, complete); });
+  return ForEach(
+      *impl_, target, false, [&](uint32_t s) { impl_->Kill(s, complete); },
+      [&](uint32_t s) { impl_->DropStep(s, complete); });
 }
 int Tweens::Complete(const Object* target) {
-  return ForEach(*impl_, target, false, [&](uint32_t s) { impl_->Complete(s); });
+  return ForEach(
+      *impl_, target, false, [&](uint32_t s) { impl_->Complete(s); },
+      [&](uint32_t s) { impl_->DropStep(s, true); });
 }
 int Tweens::Pause(const Object* target) {
-  return ForEach(*impl_, target, false,
-                 [&](uint32_t s) { impl_->nodes[s].flags &= ~detail::kPlaying; });
+  auto pause = [&](uint32_t s) { impl_->nodes[s].flags &= ~detail::kPlaying; };
+  return ForEach(*impl_, target, false, pause, pause);
 }
 int Tweens::Play(const Object* target) {
-  return ForEach(*impl_, target, false,
-                 [&](uint32_t s) { impl_->nodes[s].flags |= detail::kPlaying; });
+  auto play = [&](uint32_t s) { impl_->nodes[s].flags |= detail::kPlaying; };
+  return ForEach(*impl_, target, false, play, play);
 }
 int Tweens::Rewind(const Object* target) {
   return ForEach(*impl_, target, false, [&](uint32_t s) { impl_->Rewind(s); });
@@ -941,10 +1073,14 @@ int Tweens::PlayAll() {
 
 bool Tweens::IsTweening(const Object* target) const {
   if (!target) return false;
-  for (const Entry& e : impl_->active) {
-    const Node& n = impl_->nodes[e.slot];
-    if (n.generation == e.generation && !impl_->IsStep(n) && (n.flags & detail::kHasTarget) &&
-        n.cold->target.id() == target->instanceId())
+  Impl& p = *impl_;
+  const uint64_t id = target->instanceId();
+  for (const Entry& e : p.active) {
+    const Node& n = p.nodes[e.slot];
+    if (n.generation != e.generation || p.IsStep(n)) continue;
+    if (Impl::Owns(n, id)) return true;
+    if (n.kind == Kind::Sequence &&
+        AnyStep(p, e.slot, [&](uint32_t s) { return Impl::Owns(p.nodes[s], id); }))
       return true;
   }
   return false;

@@ -6,8 +6,8 @@
 //
 // Handles (Tween, Sequence) are small values that stay safe after their tween is gone: every
 // call on a dead handle does nothing and every query reads "not alive". A tween whose target
-// has been destroyed dies quietly, calling nothing. Callbacks may make, kill or complete any
-// tween, the running one included.
+// or owner (Behaviour::Own) has been destroyed dies quietly, calling nothing. Callbacks may
+// make, kill or complete any tween, the running one included.
 //
 //   tween::Scale(base, 1.0f, 0.25f).SetEase(Ease::OutBack).OnComplete([this] { Ready(); });
 //   Sequence s = tween::NewSequence();
@@ -97,7 +97,8 @@ class Tween {
   // The object that by-target calls find it by, and whose destruction ends it. For value
   // tweens and sequences; a transform tween's target is its transform.
   Tween SetTarget(Object* target) const;
-  // The end is an offset from the start value, added when the tween starts.
+  // The end is an offset from the start value, added when the tween starts. A relative move
+  // (Move, LocalMove and their one-axis forms) blends as MoveBy does.
   Tween SetRelative(bool on = true) const;
   // Finishing kills a tween unless it is kept: then it stays, complete, for Rewind and Restart
   // until it is killed.
@@ -153,8 +154,12 @@ class Sequence : public Tween {
   Sequence(uint32_t slot, uint32_t generation) : Tween(slot, generation) {}
 };
 
-// The engine's tween pool (engine.tweens). Everything "by target" concerns tweens and
-// sequences that run on their own, not the steps inside a sequence.
+// The engine's tween pool (engine.tweens). By target means: the tweens and sequences given
+// that target or owned by it (Behaviour::Own), and the steps of other sequences that are.
+// A step found so goes quiet and its sequence plays on: killed, it stops where it is;
+// completed (or killed with completion), it plays to its end first; paused, it holds until
+// played, then the sequence puts it where its playhead is. Rewind and Restart leave steps
+// to their sequence.
 class Tweens {
  public:
   Tweens();
@@ -194,7 +199,9 @@ class Tweens {
 namespace detail {
 Tween MakeValueTween(int count, ValueGetter get, ValueSetter set, const float* end, float duration,
                      Object* target, bool alphaOnly);
-}
+// Behind Behaviour::Own: `owner` ends the tween when it goes and by-target calls find it by it.
+Tween SetOwner(Tween t, Object* owner);
+}  // namespace detail
 
 // Builders. A null transform gives a tween that changes nothing but keeps its timing and its
 // callbacks, so a sequence with a missing part still runs on time.
@@ -238,8 +245,10 @@ Tween ColorTween(Get get, Set set, const float* end, float duration, Object* tar
         v[2] = c.b;
         v[3] = c.a;
       },
-      [set](const float* v) mutable { set(Color{v[0], v[1], v[2], v[3]}); }, end, duration,
-      target, alphaOnly);
+      [set](const float* v) mutable {
+        set(Color{v[0], v[1], v[2], v[3]});
+      },
+      end, duration, target, alphaOnly);
 }
 }  // namespace detail
 template <class Get, class Set>
@@ -264,6 +273,9 @@ Tween LocalMoveX(Transform* t, float end, float duration);
 Tween LocalMoveY(Transform* t, float end, float duration);
 Tween LocalMoveZ(Transform* t, float end, float duration);
 // Blendable moves: add `offset` over the duration on top of whatever else moves the transform.
+// Several on one transform add up; alone they land exactly on start + offset (a yoyo exactly
+// back on its start at every other loop end), and together on start + the sum of offsets. A
+// plain move of the same axis sets the position outright, wiping what the blends added.
 Tween MoveBy(Transform* t, Vec3 offset, float duration);
 Tween LocalMoveBy(Transform* t, Vec3 offset, float duration);
 
