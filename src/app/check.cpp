@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "core/components.h"
+#include "core/game.h"
 #include "core/layers.h"
 #include "platform/engine.h"
 #include "platform/templates/templates.h"
@@ -19,6 +20,7 @@ int RunCheck(const std::vector<std::string>& files, const std::string& assetsRoo
   RegisterGameComponents(registry);
   TemplateLibrary library(registry, assetsRoot);
   DeclareGameLayers(engine, &library);
+  Game::DeclareLevels(library);
   return CheckTemplateFiles(library, files, std::cout, std::cerr);
 }
 

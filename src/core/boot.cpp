@@ -1,6 +1,7 @@
 #include "core/boot.h"
 
 #include "core/components.h"
+#include "core/game.h"
 #include "core/layers.h"
 #include "platform/engine.h"
 #include "platform/reflect.h"
@@ -18,6 +19,7 @@ std::unique_ptr<GameContext> BootGame(Engine& engine, const std::string& assetRo
   RegisterGameComponents(*game->registry);
   game->templates = std::make_unique<TemplateLibrary>(*game->registry, assetRoot);
   DeclareGameLayers(engine, game->templates.get());
+  Game::DeclareLevels(*game->templates);
   if (const Template* t = game->templates->Load("main.json")) game->root = Instantiate(*t);
   return game;
 }

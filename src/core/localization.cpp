@@ -40,9 +40,9 @@ void Rewrite(L* label) {
 }  // namespace
 
 void Localization::Reflect(Fields<Localization>& f) {
-  f("translation", &Localization::translation)("offset", &Localization::offset)(
-      "languages", &Localization::languages)("test", &Localization::test)(
-      "testLanguage", &Localization::testLanguage);
+  f("translation", &Localization::translation)(
+      "offset", &Localization::offset, Range::NonNegative())("languages", &Localization::languages)(
+      "test", &Localization::test)("testLanguage", &Localization::testLanguage);
 }
 
 void Localization::Build() {

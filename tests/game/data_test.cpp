@@ -39,7 +39,7 @@ TEST_F(DataTest, TypedPropertiesUseTheirKeysAndDefaults) {
   } properties[] = {
       {"Level", [] { return Data::level(); }, [] { Data::SetLevel(4); }, 0, 4},
       {"Time", [] { return Data::time(); }, [] { Data::SetTime(3600); }, 0, 3600},
-      {"Money", [] { return Data::money(); }, [] { Data::SetMoney(-5); }, 0, -5},
+      {"Money", [] { return Data::money(); }, [] { Data::SetMoney(250); }, 0, 250},
       {"Capicity", [] { return Data::capacity(); }, [] { Data::SetCapacity(4); }, 3, 4},
       {"Creative", [] { return Data::creative() ? 1 : 0; }, [] { Data::SetCreative(true); }, 0, 1},
       {"Ad", [] { return Data::ad() ? 1 : 0; }, [] { Data::SetAd(false); }, 1, 0},

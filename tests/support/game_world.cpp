@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/components.h"
+#include "core/game.h"
 #include "core/layers.h"
 #include "player/control.h"
 
@@ -14,6 +15,7 @@ GameWorld::GameWorld(std::string assetRoot) {
   templates = std::make_unique<TemplateLibrary>(
       registry, assetRoot.empty() ? std::string(HAYLOFT_BIN_DIR) + "/no-assets" : assetRoot);
   DeclareGameLayers(engine, templates.get());
+  Game::DeclareLevels(*templates);
   Control::ResetShared();
 }
 
@@ -35,8 +37,9 @@ Pool* GameWorld::MakePool(std::initializer_list<ItemType> kinds) {
                            R"(", "cost": )" + std::to_string(static_cast<int>(k)) + "}}}");
     list += (list.empty() ? "\"items/" : ", \"items/") + name + "\"";
   }
-  GameObject* g = Build(R"({"name": "Pool", "active": false, "components": {"Pool": {"itemPrefabs": [)" +
-                        list + "]}}}");
+  GameObject* g =
+      Build(R"({"name": "Pool", "active": false, "components": {"Pool": {"itemPrefabs": [)" + list +
+            "]}}}");
   return g ? g->GetComponent<Pool>() : nullptr;
 }
 
