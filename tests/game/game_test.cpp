@@ -1,11 +1,13 @@
 // Start-up and level loading: the cover's timeline, the stored level clamped to the
 // templates, and exactly one city whatever the calls.
+#include "core/game.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/data.h"
-#include "core/game.h"
+#include "platform/templates/templates.h"
 #include "player/player.h"
 #include "support/game_world.h"
 #include "town/city.h"
@@ -17,20 +19,21 @@ using test::GameWorld;
 
 // `levels` templates, each a city named CityN with a player, and the game loading them.
 Game* MakeGame(GameWorld& w, int levels) {
-    std::string list;
-    for (int i = 0; i < levels; ++i) {
-      std::string n = std::to_string(i);
-      w.templates->AddFile("levels/l" + n + ".json",
-                           R"({"name": "City)" + n + R"(", "components": {"City": {"player": "$Player"}},
+  std::string list;
+  for (int i = 0; i < levels; ++i) {
+    std::string n = std::to_string(i);
+    w.templates->AddFile(
+        "levels/l" + n + ".json",
+        R"({"name": "City)" + n + R"(", "components": {"City": {"player": "$Player"}},
                                "children": [{"name": "Player", "components": {"Player": {}}}]})");
-      list += (i ? ", " : "") + std::string("\"levels/l") + n + ".json\"";
-    }
-    GameObject* g = w.Build(R"({"name": "Main", "children": [
+    list += (i ? ", " : "") + std::string("\"levels/l") + n + ".json\"";
+  }
+  GameObject* g = w.Build(R"({"name": "Main", "children": [
         {"name": "Loading", "components": {"Canvas": {}}, "children": [
           {"name": "Cover", "components": {"Image": {"color": "#000000"}}}]},
         {"name": "Game", "components": {"Game": {"load": "$Loading/Cover", "cityPrefabs": [)" +
-                            list + "]}}}]}");
-    return g ? g->GetComponentInChildren<Game>() : nullptr;
+                          list + "]}}}]}");
+  return g ? g->GetComponentInChildren<Game>() : nullptr;
 }
 
 class GameTest : public ::testing::Test {
@@ -91,10 +94,63 @@ TEST(Game, StoredLevelIsClampedToTheTemplates) {
     GameWorld w;
     Data::SetLevel(c.stored);
     Game* game = MakeGame(w, 5);
-    EXPECT_EQ(Data::level(), c.loaded) << "stored " << c.stored << ": the corrected value is stored";
+    EXPECT_EQ(Data::level(), c.loaded)
+        << "stored " << c.stored << ": the corrected value is stored";
     w.Advance(1.5f);
     ASSERT_NE(game->city.get(), nullptr);
     EXPECT_EQ(game->city->name(), "City" + std::to_string(c.loaded));
+  }
+}
+
+TEST_F(GameTest, ALevelWithoutACityIsRefusedAndLeavesNothingBehind) {
+  Game* game = MakeGame(1);
+  w.templates->AddFile("levels/bare.json", R"({"name": "Bare", "children": [{"name": "Barn"}]})");
+  game->cityPrefabs.push_back("levels/bare.json");
+  w.Advance(1.5f);
+  size_t withOneCity = w.engine.scene.objectCount();
+  w.engine.log.lines.clear();
+  Data::SetLevel(1);
+  game->Load();
+  w.Advance(1.5f);
+  EXPECT_EQ(game->city.get(), nullptr);
+  EXPECT_EQ(CityCount(), 0);
+  EXPECT_EQ(w.engine.log.lines,
+            (std::vector<std::string>{"no-assets/levels/bare.json:1: /: no City on the root "
+                                      "object: every template under levels/ needs one"}));
+  EXPECT_FLOAT_EQ(CoverAlpha(game), 0) << "the cover still lifts";
+  Data::SetLevel(0);
+  game->Load();
+  w.Advance(1.5f);
+  EXPECT_EQ(CityCount(), 1);
+  EXPECT_EQ(w.engine.scene.objectCount(), withOneCity) << "no root of the bare level survives";
+}
+
+TEST_F(GameTest, ACityLessLevelBuiltByALibraryNotToldWhatALevelIsIsNotKept) {
+  Game* game = MakeGame(1);
+  w.Advance(1.5f);
+  size_t withOneCity = w.engine.scene.objectCount();
+  {
+    TemplateLibrary plain(w.registry, "no-assets");  // the current one while it lives
+    plain.AddFile("levels/l0.json", R"({"name": "Bare", "children": [{"name": "Barn"}]})");
+    w.engine.log.lines.clear();
+    game->Load();
+    w.Advance(1.5f);
+    EXPECT_EQ(w.engine.log.lines,
+              (std::vector<std::string>{"no-assets/levels/l0.json: no City on the root object; the "
+                                        "level is not loaded"}));
+  }
+  EXPECT_EQ(CityCount(), 0);
+  EXPECT_EQ(w.engine.scene.objectCount(), withOneCity - 2) << "the old city went, the bare one too";
+}
+
+TEST(Game, WithNoLevelTemplatesTheStoredLevelStaysWhereItWas) {
+  for (int stored : {0, 2}) {
+    GameWorld w;
+    Data::SetLevel(stored);
+    w.Make<Game>("Game");
+    w.Advance(1.5f);
+    EXPECT_EQ(Data::level(), stored);
+    EXPECT_EQ(ActivePrefs().GetInt("Level", -99), stored);
   }
 }
 
