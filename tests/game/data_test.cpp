@@ -221,7 +221,21 @@ TEST_F(DataTest, BadStoredValuesReadAsTheNearestSenseWithOneLineNamingTheKey) {
       {"an endless vector component", [](Prefs& p) { p.SetFloat("Gate.y", INFINITY); },
        [] { return std::to_string(Data::Get("Gate", Vec3(1, 2, 3)).y); }, "2.000000",
        "save: \"Gate.y\" holds inf, not a finite number; reading the default"},
-      {"a list length past what a list holds", [](Prefs& p) { p.SetInt("FooCount", 2000000000); },
+      // Lengths just past the most first, for each kind of list, then one far past it.
+      {"an integer list just past what a list holds", [](Prefs& p) { p.SetInt("FooCount", 70000); },
+       [] { return std::to_string(Data::GetInts("Foo").size()); },
+       std::to_string(Data::kMaxListLength),
+       "save: \"FooCount\" is 70000; reading 65536, the most it can be"},
+      {"a float list just past what a list holds", [](Prefs& p) { p.SetInt("FooCount", 70000); },
+       [] { return std::to_string(Data::GetFloats("Foo").size()); },
+       std::to_string(Data::kMaxListLength),
+       "save: \"FooCount\" is 70000; reading 65536, the most it can be"},
+      {"a vector list just past what a list holds", [](Prefs& p) { p.SetInt("FooCount", 70000); },
+       [] { return std::to_string(Data::GetVectors("Foo").size()); },
+       std::to_string(Data::kMaxListLength),
+       "save: \"FooCount\" is 70000; reading 65536, the most it can be"},
+      {"a list length far past what a list holds",
+       [](Prefs& p) { p.SetInt("FooCount", 2000000000); },
        [] { return std::to_string(Data::GetInts("Foo").size()); },
        std::to_string(Data::kMaxListLength),
        "save: \"FooCount\" is 2000000000; reading 65536, the most it can be"},
@@ -245,7 +259,8 @@ TEST_F(DataTest, BadStoredValuesReadAsTheNearestSenseWithOneLineNamingTheKey) {
     c.store(store);
     Restart();
     log.lines.clear();
-    EXPECT_EQ(c.read(), c.expected);
+    // A first wrong value ends the test: an unbounded length further down would not end.
+    ASSERT_EQ(c.read(), c.expected);
     EXPECT_EQ(c.read(), c.expected) << "read again, from the cache";
     std::vector<std::string> said;
     if (!c.line.empty()) said.push_back(c.line);

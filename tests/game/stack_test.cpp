@@ -239,6 +239,13 @@ TEST_F(StackTest, LoadBuildsStoredItemsSilentlyThenSavesOnChange) {
 }
 
 TEST_F(StackTest, AStoredCountBeyondTheGridLoadsClampedAndSaysSo) {
+  // A small excess first: were counts not clamped, the test ends here and not in an
+  // allocation of two billion items below.
+  ActivePrefs().SetInt("ShedOutput", 13);
+  Stack* shed = MakeStack("Shed", R"("size": [2, 3, 2], "type": "Egg")");
+  shed->Load("ShedOutput");
+  ASSERT_EQ(shed->count(), 12);
+
   // As a damaged save holds it: in the store, not yet read this run.
   ActivePrefs().SetInt("BarnOutput", 2000000000);
   Stack* s = MakeStack("S", R"("size": [2, 3, 2], "type": "Egg")");
