@@ -2,7 +2,12 @@
 // of booleans, vectors and lists.
 #include "core/data.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
+
+#include "platform/log.h"
 
 namespace hl {
 
@@ -47,6 +52,57 @@ void ForComponents(std::string_view key, F visit) {
   }
 }
 
+// What the store holds under `key` when it is not what was asked for, for the log line.
+std::string StoredKind(Prefs& prefs, std::string_view key) {
+  const std::string probe = "\x01?";
+  std::string text = prefs.GetString(key, probe);
+  if (text != probe) {
+    if (text.size() > 40) text = text.substr(0, 40) + "...";
+    return "the text \"" + text + "\"";
+  }
+  float f = prefs.GetFloat(key, NAN);
+  if (!std::isnan(f)) return "the float " + std::to_string(f);
+  constexpr int kProbe = std::numeric_limits<int>::min();
+  int i = prefs.GetInt(key, kProbe);
+  if (i != kProbe || prefs.GetInt(key, 0) == kProbe) return "the integer " + std::to_string(i);
+  return "a value of another kind";
+}
+
+void Report(std::string_view key, const std::string& what) {
+  std::string line = "save: \"";
+  line += key;
+  line += "\" ";
+  line += what;
+  CurrentLog().Warning(line);
+}
+
+// The integer stored under `key`; nothing when there is none or it is of another kind
+// (reported). Probing with the rarest value costs a second look only for missing keys.
+std::optional<int> StoredInt(Prefs& prefs, std::string_view key) {
+  constexpr int kProbe = std::numeric_limits<int>::min();
+  int value = prefs.GetInt(key, kProbe);
+  if (value != kProbe) return value;
+  if (!prefs.HasKey(key)) return std::nullopt;
+  if (prefs.GetInt(key, 0) == kProbe) return value;  // the probe value really is stored
+  Report(key, "holds " + StoredKind(prefs, key) + ", not an integer; reading the default");
+  return std::nullopt;
+}
+
+// The finite float stored under `key`; nothing when there is none, it is of another
+// kind, or it is not a number (each reported).
+std::optional<float> StoredFloat(Prefs& prefs, std::string_view key) {
+  float value = prefs.GetFloat(key, NAN);
+  if (std::isfinite(value)) return value;
+  if (!prefs.HasKey(key)) return std::nullopt;
+  bool otherKind = std::isnan(value) && !std::isnan(prefs.GetFloat(key, 0.0f));
+  if (otherKind) {
+    Report(key, "holds " + StoredKind(prefs, key) + ", not a float; reading the default");
+  } else {
+    Report(key, "holds " + std::to_string(value) + ", not a finite number; reading the default");
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void Data::Refresh() {
@@ -64,7 +120,22 @@ int Data::Get(std::string_view key, int def) {
   Refresh();
   auto it = ints.find(key);
   if (it != ints.end()) return it->second;
-  int value = ActivePrefs().GetInt(key, def);
+  int value = StoredInt(ActivePrefs(), key).value_or(def);
+  ints.emplace(std::string(key), value);
+  return value;
+}
+
+int Data::Get(std::string_view key, int def, int lo, int hi) {
+  Refresh();
+  auto it = ints.find(key);
+  if (it != ints.end()) return it->second;
+  int value = def;
+  if (std::optional<int> stored = StoredInt(ActivePrefs(), key)) {
+    value = std::clamp(*stored, lo, hi);
+    if (value != *stored)
+      Report(key, "is " + std::to_string(*stored) + "; reading " + std::to_string(value) +
+                      (*stored < lo ? ", the least it can be" : ", the most it can be"));
+  }
   ints.emplace(std::string(key), value);
   return value;
 }
@@ -83,7 +154,7 @@ float Data::Get(std::string_view key, float def) {
   Refresh();
   auto it = floats.find(key);
   if (it != floats.end()) return it->second;
-  float value = ActivePrefs().GetFloat(key, def);
+  float value = StoredFloat(ActivePrefs(), key).value_or(def);
   floats.emplace(std::string(key), value);
   return value;
 }
@@ -101,7 +172,7 @@ Vec3 Data::Get(std::string_view key, Vec3 def) {
   Prefs& prefs = ActivePrefs();
   Vec3 value;
   ForComponents(key, [&](int axis, const std::string& component) {
-    value[axis] = prefs.GetFloat(component, def[axis]);
+    value[axis] = StoredFloat(prefs, component).value_or(def[axis]);
   });
   vectors.emplace(std::string(key), value);
   return value;
@@ -121,7 +192,7 @@ void Data::SetInts(std::string_view key, const std::vector<int>& values) {
 }
 
 std::vector<int> Data::GetInts(std::string_view key) {
-  int count = Get(CountKey(key), 0);
+  int count = Get(CountKey(key), 0, 0, kMaxListLength);
   std::vector<int> values;
   for (int i = 0; i < count; ++i) values.push_back(Get(ElementKey(key, static_cast<size_t>(i)), 0));
   return values;
@@ -133,7 +204,7 @@ void Data::SetFloats(std::string_view key, const std::vector<float>& values) {
 }
 
 std::vector<float> Data::GetFloats(std::string_view key) {
-  int count = Get(CountKey(key), 0);
+  int count = Get(CountKey(key), 0, 0, kMaxListLength);
   std::vector<float> values;
   for (int i = 0; i < count; ++i) {
     values.push_back(Get(ElementKey(key, static_cast<size_t>(i)), 0.0f));
@@ -147,7 +218,7 @@ void Data::SetVectors(std::string_view key, const std::vector<Vec3>& values) {
 }
 
 std::vector<Vec3> Data::GetVectors(std::string_view key) {
-  int count = Get(CountKey(key), 0);
+  int count = Get(CountKey(key), 0, 0, kMaxListLength);
   std::vector<Vec3> values;
   for (int i = 0; i < count; ++i) {
     values.push_back(Get(ElementKey(key, static_cast<size_t>(i)), Vec3::Zero()));

@@ -2,6 +2,7 @@
 
 #include "core/data.h"
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/templates/templates.h"
 #include "player/control.h"
 #include "player/player.h"
@@ -19,9 +20,11 @@ Tween FadeCover(Image* cover, float alpha, float duration) {
 }  // namespace
 
 void Game::Reflect(Fields<Game>& f) {
-  f("info", &Game::info)("load", &Game::load)("cityPrefabs", &Game::cityPrefabs)(
-      "isLine", &Game::isLine);
+  f("info", &Game::info)("load", &Game::load)("cityPrefabs", &Game::cityPrefabs, AssetKind::Level,
+                                              Range::NonEmpty())("isLine", &Game::isLine);
 }
+
+void Game::DeclareLevels(TemplateLibrary& templates) { templates.RequireRoot<City>("levels/"); }
 
 Game* Game::active() { return FindInstance(active_); }
 
@@ -40,7 +43,9 @@ void Game::Awake() {
 void Game::ClampLevel() {
   int n = static_cast<int>(cityPrefabs.size());
   if (Data::level() < 0) Data::SetLevel(0);
-  if (Data::level() >= n) Data::SetLevel(n - 1);
+  // With no templates there is nothing to clamp to: the stored level waits for a build
+  // that has levels again.
+  if (n > 0 && Data::level() >= n) Data::SetLevel(n - 1);
 }
 
 void Game::Load() {
@@ -76,6 +81,13 @@ void Game::BuildCity() {
   if (!t) return;  // the faults are in the log; the cover still lifts
   GameObject* root = Instantiate(*t);
   city = root->GetComponent<City>();
+  if (!city) {
+    // Only a library that was never told what a level is lets one through: without its
+    // City it would never be destroyed by the next load.
+    CurrentLog().Error(t->path() + ": no City on the root object; the level is not loaded");
+    root->scene().Destroy(root);
+    return;
+  }
   if (Player* p = player()) p->SetEnabled(false);
 }
 

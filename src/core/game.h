@@ -18,6 +18,7 @@ namespace hl {
 class City;
 class Info;
 class Player;
+class TemplateLibrary;
 
 class Game : public Behaviour {
  public:
@@ -30,6 +31,9 @@ class Game : public Behaviour {
 
   static void Reflect(Fields<Game>& f);
   static Game* active();
+  // Declares what a level template must be: a City on its root, checked when a level
+  // loads and by `hayloft --check`.
+  static void DeclareLevels(TemplateLibrary& templates);
 
   Player* player() const;
   // (Re)loads the stored level. A request while a load is under way starts the timeline

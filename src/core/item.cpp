@@ -5,7 +5,8 @@
 namespace hl {
 
 void Item::Reflect(Fields<Item>& f) {
-  f("type", &Item::type)("cost", &Item::cost)("icon", &Item::icon, AssetKind::Sprite);
+  f("type", &Item::type)("cost", &Item::cost, Range::NonNegative())("icon", &Item::icon,
+                                                                    AssetKind::Sprite);
 }
 
 // Killed, not completed: a parked item must stop where it is, not land somewhere.

@@ -61,9 +61,9 @@ void Localization::Rewrite(L* label) {
 }
 
 void Localization::Reflect(Fields<Localization>& f) {
-  f("translation", &Localization::translation)("offset", &Localization::offset)(
-      "languages", &Localization::languages)("test", &Localization::test)(
-      "testLanguage", &Localization::testLanguage);
+  f("translation", &Localization::translation)(
+      "offset", &Localization::offset, Range::NonNegative())("languages", &Localization::languages)(
+      "test", &Localization::test)("testLanguage", &Localization::testLanguage);
 }
 
 void Localization::Build() {

@@ -1,5 +1,6 @@
 #include "core/names.h"
 
+#include "core/game.h"
 #include "core/item_icons.h"
 #include "core/layers.h"
 #include "core/sounds.h"
@@ -12,8 +13,9 @@ void RegisterGameNames(Engine& engine, TemplateLibrary* templates) {
   DeclareGameLayers(engine, templates);
   RegisterItemIcons(engine.ui);
   RegisterGameSounds(engine.audio);
-  if (templates)
-    for (std::string_view s : sounds::kAll) templates->assets.Add(AssetKind::Sound, s);
+  if (!templates) return;
+  for (std::string_view s : sounds::kAll) templates->assets.Add(AssetKind::Sound, s);
+  Game::DeclareLevels(*templates);
 }
 
 }  // namespace hl

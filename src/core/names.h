@@ -1,5 +1,5 @@
 // What the engine holds for the game by name, given at start-up before any level loads:
-// the physics layers, the item icons and the sounds. Everything that starts the game
+// the physics layers, the item icons and the sounds, and what a level file must be. Everything that starts the game
 // (the app, the template check, the test worlds) calls this once per engine.
 #pragma once
 
@@ -9,7 +9,7 @@ class Engine;
 class TemplateLibrary;
 
 // With `templates`, it also learns the layer and sound names so level files are checked
-// against them.
+// against them, and that every level's root is a City.
 void RegisterGameNames(Engine& engine, TemplateLibrary* templates);
 
 }  // namespace hl

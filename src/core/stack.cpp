@@ -1,6 +1,7 @@
 #include "core/stack.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/data.h"
 #include "core/pool.h"
@@ -9,13 +10,15 @@
 namespace hl {
 namespace {
 constexpr const char* kPullTimer = "TryPop";
+constexpr Range kStackSize = Range::Positive().ProductAtMost(std::numeric_limits<int>::max());
 
 }  // namespace
 
 void Stack::Reflect(Fields<Stack>& f) {
-  f("model", &Stack::model)("size", &Stack::size)("type", &Stack::type)("isPool", &Stack::isPool)(
-      "pushTime", &Stack::pushTime)("popTime", &Stack::popTime)("mode", &Stack::mode)(
-      "shift", &Stack::shift);
+  // maxCount() multiplies the grid's axes into an int, so their product must fit one.
+  f("model", &Stack::model)("size", &Stack::size, kStackSize)("type", &Stack::type)(
+      "isPool", &Stack::isPool)("pushTime", &Stack::pushTime, Range::Positive())(
+      "popTime", &Stack::popTime, Range::Positive())("mode", &Stack::mode)("shift", &Stack::shift);
 }
 
 Vec3 Stack::Position(int i) const {
@@ -38,7 +41,8 @@ bool Stack::ForgetArrival(const Item* item) {
   return true;
 }
 
-int Stack::dataCount() const { return Data::Get(id, 0); }
+// Never more than the grid holds: a damaged count must not build millions of items.
+int Stack::dataCount() const { return Data::Get(id, 0, 0, std::max(0, maxCount())); }
 
 void Stack::Save() { Data::Set(id, count() + unbuilt_); }
 

@@ -7,8 +7,8 @@
 namespace hl {
 
 void Shepherd::Reflect(Fields<Shepherd>& f) {
-  f("model", &Shepherd::model)("sphere", &Shepherd::sphere)("maxCount", &Shepherd::maxCount)(
-      "isPlayer", &Shepherd::isPlayer);
+  f("model", &Shepherd::model)("sphere", &Shepherd::sphere)(
+      "maxCount", &Shepherd::maxCount, Range::NonNegative())("isPlayer", &Shepherd::isPlayer);
 }
 
 float Shepherd::radius() const {

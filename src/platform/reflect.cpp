@@ -51,6 +51,28 @@ bool AssetNames::Knows(AssetKind kind, std::string_view name) const {
   return std::binary_search(list.begin(), list.end(), name);
 }
 
+// ---- Range ----
+
+namespace {
+
+// 46340 rather than 46340.000000; bounds are whole numbers or short decimals.
+std::string Number(double v) {
+  if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<int64_t>(v));
+  std::string s = std::to_string(v);
+  while (s.size() > 1 && s.back() == '0') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+std::string Range::Wanted() const {
+  std::string s = low == Low::Positive      ? "a positive number"
+                  : low == Low::NonNegative ? "a number of 0 or more"
+                                            : "a number";
+  if (hasHigh) s += (low == Low::Any ? " at most " : ", at most ") + Number(high);
+  return s;
+}
+
 // ---- ValueReader ----
 
 ValueReader::ValueReader(std::string pointer, std::vector<Fault>& faults, const RefResolver& refs,
@@ -97,18 +119,24 @@ bool ValueReader::ReadBool(const Json& j, bool& out) {
   return true;
 }
 
+bool ValueReader::InRange(const Json& j, double v) {
+  if (!faults_ || range.Allows(v)) return true;
+  Fail("expected " + range.Wanted() + ", got " + Describe(j));
+  return false;
+}
+
 bool ValueReader::ReadInteger(const Json& j, int64_t lo, int64_t hi, int64_t& out) {
   if (j.is_number_unsigned()) {
     uint64_t u = j.get<uint64_t>();
     if (hi >= 0 && u <= static_cast<uint64_t>(hi)) {
       out = static_cast<int64_t>(u);
-      return true;
+      return InRange(j, static_cast<double>(u));
     }
   } else if (j.is_number_integer()) {
     int64_t v = j.get<int64_t>();
     if (v >= lo && v <= hi) {
       out = v;
-      return true;
+      return InRange(j, static_cast<double>(v));
     }
   } else {
     Fail("expected an integer, got " + Describe(j));
@@ -129,7 +157,7 @@ bool ValueReader::ReadNumber(const Json& j, float& out) {
     return false;
   }
   out = static_cast<float>(d);
-  return true;
+  return InRange(j, d);
 }
 
 bool ValueReader::ReadText(const Json& j, std::string& out) {
@@ -193,6 +221,10 @@ bool ValueReader::ReadList(const Json& j, size_t& count) {
     return false;
   }
   count = j.size();
+  if (faults_ && range.nonEmpty && count == 0) {
+    Fail("expected at least one element, got an empty list");
+    return false;
+  }
   return true;
 }
 
@@ -285,6 +317,17 @@ bool Read(const Json& j, Int3& out, ValueReader& r) {
     r.Enter(i);
     ok = Read(j[i], v[i], r) && ok;
     r.Leave();
+  }
+  if (ok && r.checking() && r.range.hasProductHigh) {
+    // The slot count x * y * z is an int too: a grid whose product overflows is refused
+    // here, not found later as a negative capacity.
+    double product = static_cast<double>(v[0]) * v[1] * v[2];
+    if (product > r.range.productHigh) {
+      r.Fail("expected at most " + Number(r.range.productHigh) + " in all, got " +
+             std::to_string(v[0]) + " x " + std::to_string(v[1]) + " x " + std::to_string(v[2]) +
+             " = " + Number(product));
+      ok = false;
+    }
   }
   if (ok) out = {v[0], v[1], v[2]};
   return ok;

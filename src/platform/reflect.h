@@ -53,6 +53,53 @@ class AssetNames {
   std::vector<std::string> names_[kAssetKindCount];  // each sorted
 };
 
+// ---- value ranges ----
+
+// What a field means beyond what its type holds: a size, count, interval or duration that
+// must be positive, an index or amount that may not be negative, an upper bound, a list
+// that may not be empty. Every number of the field is checked (each element of a list,
+// each axis of a vector or grid); a grid of three integers may also bound the product of
+// its axes, which is what a slot count computed from it must fit. A level that breaks a
+// range is refused whole, at load and by `hayloft --check` alike.
+struct Range {
+  enum class Low : uint8_t { Any, NonNegative, Positive };
+  Low low = Low::Any;
+  bool hasHigh = false;
+  double high = 0;  // at most, when hasHigh
+  bool hasProductHigh = false;
+  double productHigh = 0;  // x * y * z at most, when hasProductHigh (grids of integers)
+  bool nonEmpty = false;   // lists: at least one element
+
+  static constexpr Range Positive() { return {Low::Positive}; }
+  static constexpr Range NonNegative() { return {Low::NonNegative}; }
+  static constexpr Range Any() { return {}; }
+  static constexpr Range NonEmpty() {
+    Range r;
+    r.nonEmpty = true;
+    return r;
+  }
+  constexpr Range AtMost(double n) const {
+    Range r = *this;
+    r.hasHigh = true;
+    r.high = n;
+    return r;
+  }
+  constexpr Range ProductAtMost(double n) const {
+    Range r = *this;
+    r.hasProductHigh = true;
+    r.productHigh = n;
+    return r;
+  }
+
+  bool Allows(double v) const {
+    if (low == Low::Positive && !(v > 0)) return false;
+    if (low == Low::NonNegative && !(v >= 0)) return false;
+    return !hasHigh || v <= high;
+  }
+  // For fault messages: "a positive number", "a number of 0 or more, at most 10".
+  std::string Wanted() const;
+};
+
 // ---- reading values ----
 
 // What a reference field needs of the object it names: any object at all (GameObject,
@@ -123,8 +170,13 @@ class ValueReader {
 
   // The asset kind of the text being read (set by the field), checked while validating.
   AssetKind asset = AssetKind::None;
+  // The range of the field being read, checked on every number while validating.
+  Range range;
 
  private:
+  // Whether a number just read lies in `range`; a fault when not (validating only).
+  bool InRange(const Json& j, double v);
+
   std::string pointer_;
   std::vector<size_t> marks_;
   std::vector<Fault>* faults_ = nullptr;
@@ -251,6 +303,7 @@ concept FieldValue = requires(const Json& j, M& m, ValueReader& r) {
 struct FieldInfo {
   std::string name;
   AssetKind asset = AssetKind::None;
+  Range range;
   // Reads `value` into the component's member, or into a scratch value when `target` is
   // null (validation).
   std::function<bool(Component* target, const Json& value, ValueReader& r)> read;
@@ -276,9 +329,15 @@ class Fields {
  public:
   explicit Fields(ComponentType& type) : type_(type) {}
 
-  // `member` may belong to a base of T. Text members (and lists of them) may name assets.
+  // `member` may belong to a base of T. Text members (and lists of them) may name assets;
+  // numbers (and lists, vectors and grids of them) may declare their range.
   template <class C, class M>
-  Fields& operator()(const char* name, M C::*member, AssetKind asset = AssetKind::None) {
+  Fields& operator()(const char* name, M C::*member, Range range) {
+    return (*this)(name, member, AssetKind::None, range);
+  }
+  template <class C, class M>
+  Fields& operator()(const char* name, M C::*member, AssetKind asset = AssetKind::None,
+                     Range range = {}) {
     static_assert(std::is_base_of_v<C, T>, "the member must belong to T or one of its bases");
     static_assert(FieldValue<M>,
                   "this member's type cannot be read from a template (an enum needs EnumNames)");
@@ -289,6 +348,7 @@ class Fields {
     FieldInfo f;
     f.name = name;
     f.asset = asset;
+    f.range = range;
     f.read = [m](Component* target, const Json& value, ValueReader& r) {
       if (target) return Read(value, static_cast<T*>(target)->*m, r);
       M scratch{};

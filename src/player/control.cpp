@@ -19,8 +19,8 @@ Vec3 ScreenCentre() {
 }  // namespace
 
 void Control::Reflect(Fields<Control>& f) {
-  f("canvas", &Control::canvas)("area", &Control::area)("point", &Control::point)("radius",
-                                                                                  &Control::radius);
+  f("canvas", &Control::canvas)("area", &Control::area)("point", &Control::point)(
+      "radius", &Control::radius, Range::Positive());
 }
 
 Control* Control::active() { return FindInstance(active_); }

@@ -4,17 +4,19 @@ namespace hl {
 
 void HandIK::Reflect(Fields<HandIK>& f) {
   f("animator", &HandIK::animator)("right", &HandIK::right)("left", &HandIK::left)(
-      "weight", &HandIK::weight);
+      "weight", &HandIK::weight, Range::NonNegative().AtMost(1));
 }
 
 void HandIK::Toggle(bool active) {
   toggling_.Kill();
   if (active) {
     SetEnabled(true);
-    toggling_ = tween::To([this] { return weight; }, [this](float v) { weight = v; }, 1.0f, 0.2f, this);
+    toggling_ =
+        tween::To([this] { return weight; }, [this](float v) { weight = v; }, 1.0f, 0.2f, this);
   } else {
-    toggling_ = tween::To([this] { return weight; }, [this](float v) { weight = v; }, 0.0f, 0.2f, this)
-                    .OnComplete([this] { SetEnabled(false); });
+    toggling_ =
+        tween::To([this] { return weight; }, [this](float v) { weight = v; }, 0.0f, 0.2f, this)
+            .OnComplete([this] { SetEnabled(false); });
   }
 }
 

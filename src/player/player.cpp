@@ -5,9 +5,9 @@
 
 #include "core/data.h"
 #include "core/game.h"
+#include "platform/tween/tween.h"
 #include "player/control.h"
 #include "player/effect.h"
-#include "platform/tween/tween.h"
 #include "town/upgrade.h"
 #include "ui/info.h"
 
@@ -18,7 +18,7 @@ void Player::Reflect(Fields<Player>& f) {
       "stack", &Player::stack)("money", &Player::money)("maxText", &Player::maxText)(
       "dust", &Player::dust)("ik", &Player::ik)("shepard", &Player::shepard)(
       "energy", &Player::energy)("skin", &Player::skin)("color", &Player::color)(
-      "skins", &Player::skins)("speed", &Player::speed);
+      "skins", &Player::skins)("speed", &Player::speed, Range::NonNegative());
 }
 
 void Player::Awake() {

@@ -2,6 +2,7 @@
 #include "player/view.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/data.h"
 #include "core/game.h"
@@ -12,8 +13,10 @@
 namespace hl {
 
 void View::Reflect(Fields<View>& f) {
-  f("cam", &View::cam)("move", &View::move)("moveTime", &View::moveTime)("look", &View::look)(
-      "lookTime", &View::lookTime)("zooms", &View::zooms)("creativeZoom", &View::creativeZoom);
+  f("cam", &View::cam)("move", &View::move)("moveTime", &View::moveTime, Range::NonNegative())(
+      "look", &View::look)("lookTime", &View::lookTime, Range::NonNegative())(
+      "zooms", &View::zooms, Range::Positive())("creativeZoom", &View::creativeZoom,
+                                                Range::Positive());
 }
 
 View* View::active() { return FindInstance(active_); }
@@ -21,7 +24,8 @@ View* View::active() { return FindInstance(active_); }
 float View::zoom() const {
   // A stored step past the authored ones (fewer steps in a new build) takes the nearest.
   if (Data::creative() || zooms.empty()) return static_cast<float>(creativeZoom);
-  int i = std::clamp(Data::Get("Zoom", 1), 0, static_cast<int>(zooms.size()) - 1);
+  int i = std::clamp(Data::Get("Zoom", 1, 0, std::numeric_limits<int>::max()), 0,
+                     static_cast<int>(zooms.size()) - 1);
   return static_cast<float>(zooms[static_cast<size_t>(i)]);
 }
 

@@ -1,12 +1,15 @@
 #include "town/market.h"
 
+#include <algorithm>
+
 #include "core/data.h"
 #include "core/pool.h"
 
 namespace hl {
 
 void Market::Reflect(Fields<Market>& f) {
-  f("counter", &Market::counter)("till", &Market::till)("saleTime", &Market::saleTime);
+  f("counter", &Market::counter)("till", &Market::till)("saleTime", &Market::saleTime,
+                                                        Range::NonNegative());
 }
 
 void Market::Awake() {
@@ -15,12 +18,13 @@ void Market::Awake() {
     c->onPush.Add([this] { Invoke("Sell", saleTime, [this] { Sell(); }); }, this);
   }
   if (Stack* t = till.get()) {
-    t->SetCount(Data::Get(name() + "Money", 0), -1);
+    t->SetCount(Data::Get(name() + "Money", 0, 0, std::max(0, t->maxCount())), -1);
     t->onPop.Add(this, &Market::SaveTill);
   }
   // Goods left on the counter by an earlier run are sold too.
   if (Stack* c = counter.get())
-    for (int i = 0; i < c->count(); ++i) Invoke("Sell", saleTime * static_cast<float>(i + 1), [this] { Sell(); });
+    for (int i = 0; i < c->count(); ++i)
+      Invoke("Sell", saleTime * static_cast<float>(i + 1), [this] { Sell(); });
 }
 
 void Market::Sell() {

@@ -5,7 +5,7 @@
 namespace hl {
 
 void Supply::Reflect(Fields<Supply>& f) {
-  f("stack", &Supply::stack)("interval", &Supply::interval);
+  f("stack", &Supply::stack)("interval", &Supply::interval, Range::Positive());
 }
 
 void Supply::Awake() {

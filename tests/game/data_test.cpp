@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/log.h"
 
 namespace hl {
 namespace {
@@ -39,7 +42,7 @@ TEST_F(DataTest, TypedPropertiesUseTheirKeysAndDefaults) {
   } properties[] = {
       {"Level", [] { return Data::level(); }, [] { Data::SetLevel(4); }, 0, 4},
       {"Time", [] { return Data::time(); }, [] { Data::SetTime(3600); }, 0, 3600},
-      {"Money", [] { return Data::money(); }, [] { Data::SetMoney(-5); }, 0, -5},
+      {"Money", [] { return Data::money(); }, [] { Data::SetMoney(250); }, 0, 250},
       {"Capicity", [] { return Data::capacity(); }, [] { Data::SetCapacity(4); }, 3, 4},
       {"Creative", [] { return Data::creative() ? 1 : 0; }, [] { Data::SetCreative(true); }, 0, 1},
       {"Ad", [] { return Data::ad() ? 1 : 0; }, [] { Data::SetAd(false); }, 1, 0},
@@ -171,6 +174,108 @@ TEST_F(DataTest, AListReadStopsAtTheStoredCountAndFillsGapsWithZero) {
     EXPECT_EQ(Data::GetFloats("Foo").size(), c.expected.size());
     EXPECT_EQ(Data::GetVectors("Foo").size(), c.expected.size());
   }
+}
+
+// What a damaged save holds, what the game reads instead, and the one line it says.
+TEST_F(DataTest, BadStoredValuesReadAsTheNearestSenseWithOneLineNamingTheKey) {
+  struct Case {
+    const char* what;
+    std::function<void(Prefs&)> store;
+    std::function<std::string()> read;  // what the game reads, as text
+    std::string expected;
+    std::string line;  // "" when nothing is to be said
+  } cases[] = {
+      {"a negative money", [](Prefs& p) { p.SetInt("Money", -5); },
+       [] { return std::to_string(Data::money()); }, "0",
+       "save: \"Money\" is -5; reading 0, the least it can be"},
+      {"a negative level", [](Prefs& p) { p.SetInt("Level", -3); },
+       [] { return std::to_string(Data::level()); }, "0",
+       "save: \"Level\" is -3; reading 0, the least it can be"},
+      {"a negative play time", [](Prefs& p) { p.SetInt("Time", -1); },
+       [] { return std::to_string(Data::time()); }, "0",
+       "save: \"Time\" is -1; reading 0, the least it can be"},
+      {"no carry layers", [](Prefs& p) { p.SetInt("Capicity", 0); },
+       [] { return std::to_string(Data::capacity()); }, "1",
+       "save: \"Capicity\" is 0; reading 1, the least it can be"},
+      {"a negative capacity", [](Prefs& p) { p.SetInt("Capicity", -7); },
+       [] { return std::to_string(Data::capacity()); }, "1",
+       "save: \"Capicity\" is -7; reading 1, the least it can be"},
+      {"a capacity no upgrade reaches", [](Prefs& p) { p.SetInt("Capicity", 2000000000); },
+       [] { return std::to_string(Data::capacity()); }, std::to_string(Data::kMaxCapacity),
+       "save: \"Capicity\" is 2000000000; reading 1000, the most it can be"},
+      {"a text where money was written", [](Prefs& p) { p.SetString("Money", "lots"); },
+       [] { return std::to_string(Data::money()); }, "0",
+       "save: \"Money\" holds the text \"lots\", not an integer; reading the default"},
+      {"a float where the capacity was written", [](Prefs& p) { p.SetFloat("Capicity", 2.5f); },
+       [] { return std::to_string(Data::capacity()); }, "3",
+       "save: \"Capicity\" holds the float 2.500000, not an integer; reading the default"},
+      {"a text where a boolean was written", [](Prefs& p) { p.SetString("Sound", "on"); },
+       [] { return std::to_string(Data::Get("Sound", true)); }, "1",
+       "save: \"Sound\" holds the text \"on\", not an integer; reading the default"},
+      {"an integer where a float was written", [](Prefs& p) { p.SetInt("Speed", 3); },
+       [] { return std::to_string(Data::Get("Speed", 1.5f)); }, "1.500000",
+       "save: \"Speed\" holds the integer 3, not a float; reading the default"},
+      {"a float that is not a number", [](Prefs& p) { p.SetFloat("Speed", NAN); },
+       [] { return std::to_string(Data::Get("Speed", 1.5f)); }, "1.500000",
+       "save: \"Speed\" holds nan, not a finite number; reading the default"},
+      {"an endless vector component", [](Prefs& p) { p.SetFloat("Gate.y", INFINITY); },
+       [] { return std::to_string(Data::Get("Gate", Vec3(1, 2, 3)).y); }, "2.000000",
+       "save: \"Gate.y\" holds inf, not a finite number; reading the default"},
+      // Lengths just past the most first, for each kind of list, then one far past it.
+      {"an integer list just past what a list holds", [](Prefs& p) { p.SetInt("FooCount", 70000); },
+       [] { return std::to_string(Data::GetInts("Foo").size()); },
+       std::to_string(Data::kMaxListLength),
+       "save: \"FooCount\" is 70000; reading 65536, the most it can be"},
+      {"a float list just past what a list holds", [](Prefs& p) { p.SetInt("FooCount", 70000); },
+       [] { return std::to_string(Data::GetFloats("Foo").size()); },
+       std::to_string(Data::kMaxListLength),
+       "save: \"FooCount\" is 70000; reading 65536, the most it can be"},
+      {"a vector list just past what a list holds", [](Prefs& p) { p.SetInt("FooCount", 70000); },
+       [] { return std::to_string(Data::GetVectors("Foo").size()); },
+       std::to_string(Data::kMaxListLength),
+       "save: \"FooCount\" is 70000; reading 65536, the most it can be"},
+      {"a list length far past what a list holds",
+       [](Prefs& p) { p.SetInt("FooCount", 2000000000); },
+       [] { return std::to_string(Data::GetInts("Foo").size()); },
+       std::to_string(Data::kMaxListLength),
+       "save: \"FooCount\" is 2000000000; reading 65536, the most it can be"},
+      {"a negative list length", [](Prefs& p) { p.SetInt("FooCount", -3); },
+       [] { return std::to_string(Data::GetFloats("Foo").size()); }, "0",
+       "save: \"FooCount\" is -3; reading 0, the least it can be"},
+      {"the rarest integer, really stored",
+       [](Prefs& p) { p.SetInt("EggFactory", std::numeric_limits<int>::min()); },
+       [] { return std::to_string(Data::Get("EggFactory", 0)); },
+       std::to_string(std::numeric_limits<int>::min()), ""},
+      {"money in range", [](Prefs& p) { p.SetInt("Money", 250); },
+       [] { return std::to_string(Data::money()); }, "250", ""},
+      {"nothing stored", [](Prefs&) {}, [] { return std::to_string(Data::capacity()); }, "3", ""},
+  };
+  Log& log = CurrentLog();
+  log.echo = false;
+  log.capture = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    store.DeleteAll();
+    c.store(store);
+    Restart();
+    log.lines.clear();
+    // A first wrong value ends the test: an unbounded length further down would not end.
+    ASSERT_EQ(c.read(), c.expected);
+    EXPECT_EQ(c.read(), c.expected) << "read again, from the cache";
+    std::vector<std::string> said;
+    if (!c.line.empty()) said.push_back(c.line);
+    EXPECT_EQ(log.lines, said) << "one line, once";
+  }
+  log.capture = false;
+  log.lines.clear();
+}
+
+TEST_F(DataTest, ABoundedReadKeepsWhatWasWrittenThisRunAndWritesNothingBack) {
+  store.SetInt("Money", -5);
+  EXPECT_EQ(Data::money(), 0);
+  EXPECT_EQ(store.GetInt("Money", 0), -5) << "the next write mends the save";
+  Data::SetMoney(-2);  // the game's own arithmetic is not second-guessed
+  EXPECT_EQ(Data::money(), -2);
 }
 
 TEST_F(DataTest, AShorterListLeavesTheOldTailInTheStore) {

@@ -9,6 +9,7 @@
 #include "core/data.h"
 #include "platform/engine.h"
 #include "platform/tween/tween.h"
+#include "platform/templates/templates.h"
 #include "player/player.h"
 #include "support/game_world.h"
 #include "town/city.h"
@@ -142,6 +143,59 @@ TEST(Game, StoredLevelIsClampedToTheTemplates) {
     w.Advance(1.5f);
     ASSERT_NE(game->city.get(), nullptr);
     EXPECT_EQ(game->city->name(), "City" + std::to_string(c.loaded));
+  }
+}
+
+TEST_F(GameTest, ALevelWithoutACityIsRefusedAndLeavesNothingBehind) {
+  Game* game = MakeGame(1);
+  w.templates->AddFile("levels/bare.json", R"({"name": "Bare", "children": [{"name": "Barn"}]})");
+  game->cityPrefabs.push_back("levels/bare.json");
+  w.Advance(1.5f);
+  size_t withOneCity = w.engine.scene.objectCount();
+  w.engine.log.lines.clear();
+  Data::SetLevel(1);
+  game->Load();
+  w.Advance(1.5f);
+  EXPECT_EQ(game->city.get(), nullptr);
+  EXPECT_EQ(CityCount(), 0);
+  EXPECT_EQ(w.engine.log.lines,
+            (std::vector<std::string>{"no-assets/levels/bare.json:1: /: no City on the root "
+                                      "object: every template under levels/ needs one"}));
+  EXPECT_FLOAT_EQ(CoverAlpha(game), 0) << "the cover still lifts";
+  Data::SetLevel(0);
+  game->Load();
+  w.Advance(1.5f);
+  EXPECT_EQ(CityCount(), 1);
+  EXPECT_EQ(w.engine.scene.objectCount(), withOneCity) << "no root of the bare level survives";
+}
+
+TEST_F(GameTest, ACityLessLevelBuiltByALibraryNotToldWhatALevelIsIsNotKept) {
+  Game* game = MakeGame(1);
+  w.Advance(1.5f);
+  size_t withOneCity = w.engine.scene.objectCount();
+  {
+    TemplateLibrary plain(w.registry, "no-assets");  // the current one while it lives
+    plain.AddFile("levels/l0.json", R"({"name": "Bare", "children": [{"name": "Barn"}]})");
+    w.engine.log.lines.clear();
+    game->Load();
+    w.Advance(1.5f);
+    EXPECT_EQ(w.engine.log.lines,
+              (std::vector<std::string>{"no-assets/levels/l0.json: no City on the root object; the "
+                                        "level is not loaded"}));
+  }
+  EXPECT_EQ(CityCount(), 0);
+  // The old city (root, player, gate) went, and the bare one too.
+  EXPECT_EQ(w.engine.scene.objectCount(), withOneCity - 3);
+}
+
+TEST(Game, WithNoLevelTemplatesTheStoredLevelStaysWhereItWas) {
+  for (int stored : {0, 2}) {
+    GameWorld w;
+    Data::SetLevel(stored);
+    w.Make<Game>("Game");
+    w.Advance(1.5f);
+    EXPECT_EQ(Data::level(), stored);
+    EXPECT_EQ(ActivePrefs().GetInt("Level", -99), stored);
   }
 }
 

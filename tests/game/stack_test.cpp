@@ -313,6 +313,33 @@ TEST(StackWithoutPool, LoadKeepsTheStoredCountItCannotBuild) {
   EXPECT_EQ(Data::Get("ShopInput", 0), 4);
 }
 
+TEST_F(StackTest, AStoredCountBeyondTheGridLoadsClampedAndSaysSo) {
+  // A small excess first: were counts not clamped, the test ends here and not in an
+  // allocation of two billion items below.
+  ActivePrefs().SetInt("ShedOutput", 13);
+  Stack* shed = MakeStack("Shed", R"("size": [2, 3, 2], "type": "Egg")");
+  shed->Load("ShedOutput");
+  ASSERT_EQ(shed->count(), 12);
+
+  // As a damaged save holds it: in the store, not yet read this run.
+  ActivePrefs().SetInt("BarnOutput", 2000000000);
+  Stack* s = MakeStack("S", R"("size": [2, 3, 2], "type": "Egg")");
+  w.engine.log.lines.clear();
+  s->Load("BarnOutput");
+  EXPECT_EQ(s->count(), 12) << "no more than the grid holds";
+  EXPECT_EQ(w.engine.log.lines,
+            (std::vector<std::string>{"save: \"BarnOutput\" is 2000000000; reading 12, the most it "
+                                      "can be"}));
+  s->Pop(ItemType::None);
+  EXPECT_EQ(Data::Get("BarnOutput", 0), 11) << "the next change mends the save";
+
+  ActivePrefs().SetInt("BarnInput", -4);
+  Stack* t = MakeStack("T", R"("size": [2, 3, 2], "type": "Egg")");
+  t->Load("BarnInput");
+  EXPECT_EQ(t->count(), 0);
+  EXPECT_EQ(w.engine.log.lines.back(), "save: \"BarnInput\" is -4; reading 0, the least it can be");
+}
+
 TEST_F(StackTest, SourcesRegisterOnceAndTheLastRemovalStopsThePull) {
   Stack* a = MakeStack("A", R"("size": [1, 10, 1])");
   Stack* b = MakeStack("B", R"("size": [1, 10, 1])");

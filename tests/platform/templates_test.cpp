@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,7 +44,8 @@ class Crate : public Behaviour {
   int runtimeCount = 0;  // not reflected: clones start from the default
 
   static void Reflect(Fields<Crate>& f) {
-    f("size", &Crate::size)("popTime", &Crate::popTime)("fruit", &Crate::fruit)(
+    f("size", &Crate::size, Range::Positive().ProductAtMost(std::numeric_limits<int>::max()))(
+        "popTime", &Crate::popTime, Range::Positive())("fruit", &Crate::fruit)(
         "isPool", &Crate::isPool)("label", &Crate::label)("shift", &Crate::shift)(
         "next", &Crate::next)("model", &Crate::model)("sources", &Crate::sources);
   }
@@ -71,13 +74,17 @@ class Kit : public Behaviour {
   std::vector<Fruit> fruits;
   std::vector<int> costs;
   Ref<Transform> door;
+  float volume = 1;
+  std::vector<std::string> levels;
 
   static void Reflect(Fields<Kit>& f) {
     f("flag", &Kit::flag)("small", &Kit::small)("big", &Kit::big)(
         "mesh", &Kit::mesh, AssetKind::Mesh)("sounds", &Kit::sounds, AssetKind::Sound)(
         "prefab", &Kit::prefab, AssetKind::Prefab)("offset", &Kit::offset)("tint", &Kit::tint)(
-        "colors", &Kit::colors)("area", &Kit::area)("fruits", &Kit::fruits)("costs", &Kit::costs)(
-        "door", &Kit::door);
+        "colors", &Kit::colors)("area", &Kit::area)("fruits", &Kit::fruits)(
+        "costs", &Kit::costs, Range::NonNegative())("door", &Kit::door)(
+        "volume", &Kit::volume, Range::NonNegative().AtMost(1))(
+        "levels", &Kit::levels, AssetKind::Level, Range::NonEmpty());
   }
 };
 
@@ -564,6 +571,45 @@ TEST_F(Templates, EveryFaultIsOneLineNamingFileLineAndPointer) {
        R"({ "a\nb": 1 })",
        {},
        {f + "1: /a\\x0ab: unknown key \"a\\nb\""}},
+      // Ranges the fields declare.
+      {"a grid whose slot count overflows an int",
+       crate(R"({ "size": [46341, 46341, 1] })"),
+       {},
+       {f + "1: /components/Crate/size: expected at most 2147483647 in all, got 46341 x 46341 x 1 "
+            "= 2147488281"}},
+      {"a negative and a zero axis",
+       crate(R"({ "size": [0, -2, 1] })"),
+       {},
+       {f + "1: /components/Crate/size/0: expected a positive number, got 0",
+        f + "1: /components/Crate/size/1: expected a positive number, got -2"}},
+      {"an interval of zero",
+       crate(R"({ "popTime": 0 })"),
+       {},
+       {f + "1: /components/Crate/popTime: expected a positive number, got 0"}},
+      {"a negative interval",
+       crate(R"({ "popTime": -0.5 })"),
+       {},
+       {f + "1: /components/Crate/popTime: expected a positive number, got -0.5"}},
+      {"a negative element of a list",
+       R"({ "components": { "Kit": { "costs": [5, 0, -1] } } })",
+       {},
+       {f + "1: /components/Kit/costs/2: expected a number of 0 or more, got -1"}},
+      {"above the most",
+       R"({ "components": { "Kit": { "volume": 1.5 } } })",
+       {},
+       {f + "1: /components/Kit/volume: expected a number of 0 or more, at most 1, got 1.5"}},
+      {"an empty list that needs one",
+       R"({ "components": { "Kit": { "levels": [] } } })",
+       {},
+       {f + "1: /components/Kit/levels: expected at least one element, got an empty list"}},
+      {"a level name that names no level file",
+       R"({ "components": { "Kit": { "levels": ["levels/nope.json"] } } })",
+       {},
+       {f + "1: /components/Kit/levels/0: unknown level \"levels/nope.json\""}},
+      {"a level name outside the levels",
+       R"({ "components": { "Kit": { "levels": ["prefabs/p.json"] } } })",
+       {{"p", R"({ "name": "P" })"}},
+       {f + "1: /components/Kit/levels/0: unknown level \"prefabs/p.json\""}},
   };
 
   for (const Case& c : cases) {
@@ -574,6 +620,71 @@ TEST_F(Templates, EveryFaultIsOneLineNamingFileLineAndPointer) {
     EXPECT_EQ(lib.LoadText("assets/levels/bad.json", c.text, &faults), nullptr) << c.what;
     EXPECT_EQ(faults, c.expected) << c.what;
   }
+}
+
+TEST_F(Templates, InRangeValuesLoadAndALevelNameIsItsPath) {
+  Write("levels/one.json", R"({ "name": "One" })");
+  Write("levels/box.json", R"({ "children": [ { "name": "Box" } ],
+      "components": { "Crate": { "size": [46340, 46340, 1], "popTime": 0.01 },
+                      "Kit": { "costs": [0, 3], "volume": 0, "levels": ["levels/one.json"] } } })");
+  GameObject* g = Instantiate(*MustLoad("levels/box.json"));
+  EXPECT_EQ(g->GetComponent<Crate>()->size, Int3(46340, 46340, 1));
+  EXPECT_EQ(g->GetComponent<Kit>()->levels, std::vector<std::string>{"levels/one.json"});
+}
+
+TEST_F(Templates, ATemplateUnderAFolderWithoutTheRootItNeedsIsRefusedAtLoadAndByCheck) {
+  library.RequireRoot<Crate>("levels/");
+  Write("levels/bare.json",
+        R"({ "children": [ { "name": "Crate", "components": { "Crate": {} } } ] })");
+  Write("levels/good.json", R"({ "components": { "Crate": {} } })");
+  Write("prefabs/plain.json", R"({ "name": "Plain" })");
+  const std::string line =
+      "assets/levels/bare.json:1: /: no Crate on the root object: every template under levels/ "
+      "needs one";
+  std::vector<std::string> faults;
+  EXPECT_EQ(library.Load("levels/bare.json", &faults), nullptr);
+  EXPECT_EQ(faults, std::vector<std::string>{line});
+  EXPECT_EQ(world.engine.scene.objectCount(), 0u) << "nothing of it is built";
+  MustLoad("levels/good.json");
+  MustLoad("prefabs/plain.json");
+
+  std::ostringstream out, err;
+  EXPECT_EQ(CheckTemplateFiles(library, {}, out, err), 1);
+  EXPECT_EQ(err.str(), line + "\n1 fault in 1 of 3 template files\n");
+}
+
+TEST_F(Templates, CheckRefusesWhatItCannotReadBeforeReadingIt) {
+  fs::path scratch = fs::path(root).parent_path();
+  fs::create_directories(scratch / "folder.json");
+  std::string fifo = (scratch / "pipe.json").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Sparse: 33 MB on paper, nothing on the disk, and never read.
+  std::ofstream(scratch / "huge.json") << "{";
+  fs::resize_file(scratch / "huge.json", 33u << 20);
+  std::ofstream(root + "/levels/huge.json") << "{";
+  fs::resize_file(root + "/levels/huge.json", 33u << 20);
+
+  struct Case {
+    std::string file;
+    std::string line;
+  } cases[] = {
+      {(scratch / "folder.json").string(), ": /: a directory, not a template file"},
+      {fifo, ": /: not a regular file (a FIFO or device)"},
+      {"/dev/zero", ": /: not a regular file (a FIFO or device)"},
+      {(scratch / "huge.json").string(), ": /: larger than 32 MB"},
+      {(scratch / "missing.json").string(), ": /: cannot read the file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ostringstream out, err;
+    EXPECT_EQ(CheckTemplateFiles(library, {c.file}, out, err), 1);
+    EXPECT_EQ(err.str(), c.file + c.line + "\n1 fault in 1 of 1 template file\n");
+  }
+  // Inside the asset root the library reads it, with the same refusal.
+  std::ostringstream out, err;
+  EXPECT_EQ(CheckTemplateFiles(library, {root + "/levels/huge.json"}, out, err), 1);
+  EXPECT_EQ(err.str(),
+            "assets/levels/huge.json: /: larger than 32 MB\n1 fault in 1 of 1 template file\n");
 }
 
 TEST_F(Templates, AFileReportsAllItsFaultsAndIsRefusedWhole) {

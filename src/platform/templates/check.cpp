@@ -2,13 +2,12 @@
 // file, each once even when several files share the prefab it is in.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <unordered_set>
 
 #include "platform/log.h"
 #include "platform/templates/templates.h"
+#include "platform/templates/text.h"
 
 namespace hl {
 
@@ -64,15 +63,13 @@ int CheckTemplateFiles(TemplateLibrary& library, const std::vector<std::string>&
         continue;
       }
       // Outside the asset root: the file's own text, its prefabs from the root.
-      std::ifstream f(file, std::ios::binary);
-      if (!f) {
-        faults.push_back(file + ": /: cannot read the file");
+      std::string text;
+      if (std::string fault = detail::ReadTemplateFile(file, text); !fault.empty()) {
+        faults.push_back(file + ": /: " + fault);
         count(nullptr);
         continue;
       }
-      std::ostringstream text;
-      text << f.rdbuf();
-      count(library.LoadText(file, text.str(), &faults));
+      count(library.LoadText(file, text, &faults));
     }
   }
   log.echo = echo;

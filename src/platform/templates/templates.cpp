@@ -6,13 +6,12 @@
 #include "platform/templates/templates.h"
 
 #include <algorithm>
-#include <fstream>
+#include <filesystem>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <unordered_set>
 
-#include "platform/templates/text.h"
 #include "platform/log.h"
+#include "platform/templates/text.h"
 
 namespace hl {
 
@@ -22,7 +21,7 @@ using detail::Quote;
 
 namespace {
 
-constexpr size_t kMaxFileBytes = 32u << 20;
+constexpr size_t kMaxFileBytes = detail::kMaxTemplateBytes;
 constexpr int kMaxDepth = 100;          // nesting of lists and objects in one file
 constexpr size_t kMaxObjects = 200000;  // objects of one expanded template
 
@@ -50,6 +49,14 @@ bool IsAssetFileName(std::string_view name) {
 }
 
 std::string PrefabPath(std::string_view name) { return "prefabs/" + std::string(name) + ".json"; }
+
+// Level names are their file's path below the asset root, "levels/level1.json".
+bool IsLevelPath(std::string_view name) {
+  constexpr std::string_view kFolder = "levels/", kExtension = ".json";
+  return IsAssetFileName(name) && name.size() > kFolder.size() + kExtension.size() &&
+         name.substr(0, kFolder.size()) == kFolder &&
+         name.substr(name.size() - kExtension.size()) == kExtension;
+}
 
 // The parser's message without its "[json.exception…] parse error at line 1, column 2: "
 // prefix, with anything that could break the line replaced.
@@ -127,12 +134,14 @@ struct TemplateDocument {
 class TemplateCompiler final : public RefResolver {
  public:
   TemplateCompiler(TemplateLibrary& library, std::shared_ptr<const TemplateDocument> doc,
-                   Template& out, std::vector<std::string>& faults)
+                   Template& out, std::vector<std::string>& faults,
+                   const TemplateLibrary::RootNeed* rootNeed)
       : library_(library),
         registry_(library.registry_),
         doc_(std::move(doc)),
         out_(out),
         faults_(faults),
+        rootNeed_(rootNeed),
         assetKnown_(
             [this](AssetKind kind, std::string_view name) { return AssetKnown(kind, name); }) {}
 
@@ -142,6 +151,7 @@ class TemplateCompiler final : public RefResolver {
     const Json& root = doc_->root;
     AddObject(root, "", -1);
     CheckSettings();
+    CheckRoot();
   }
 
   int Resolve(std::string_view path, const RefNeed& need, std::string& fault) const override {
@@ -199,8 +209,7 @@ class TemplateCompiler final : public RefResolver {
   bool AssetKnown(AssetKind kind, std::string_view name) const {
     if (kind == AssetKind::Prefab)
       return IsAssetFileName(name) && library_.Exists(PrefabPath(name));
-    if (kind == AssetKind::Level)
-      return IsAssetFileName(name) && library_.Exists("levels/" + std::string(name) + ".json");
+    if (kind == AssetKind::Level) return IsLevelPath(name) && library_.Exists(name);
     return !library_.assets.HasAny(kind) || library_.assets.Knows(kind, name);
   }
 
@@ -487,6 +496,17 @@ class TemplateCompiler final : public RefResolver {
     return node;
   }
 
+  // A template its folder says the game builds as a whole (a level) must carry what the
+  // game looks for on its root, or it would be built and never found again.
+  void CheckRoot() {
+    if (!rootNeed_ || out_.nodes_.empty() || out_.nodes_[0].refused) return;
+    for (const auto& entry : out_.nodes_[0].components)
+      if (registry_.IsA(*entry.type, rootNeed_->need)) return;
+    std::string type = registry_.TypeName(*rootNeed_->need.type);
+    Fault("", "no " + type + " on the root object: every template under " + rootNeed_->folder +
+                  " needs one");
+  }
+
   // Every value this file wrote, read once against the finished tree.
   void CheckSettings() {
     std::vector<ValueReader::Fault> faults;
@@ -497,6 +517,7 @@ class TemplateCompiler final : public RefResolver {
       faults.clear();
       ValueReader r(p.pointer, faults, *this, s.targets, assetKnown_);
       r.asset = s.field->asset;
+      r.range = s.field->range;
       s.field->read(nullptr, *s.value, r);
       s.pending = -1;
       for (const auto& f : faults) Fault(f.pointer, f.message);
@@ -509,6 +530,7 @@ class TemplateCompiler final : public RefResolver {
   std::shared_ptr<const TemplateDocument> doc_;
   Template& out_;
   std::vector<std::string>& faults_;
+  const TemplateLibrary::RootNeed* rootNeed_;
   ValueReader::AssetCheck assetKnown_;
   std::vector<std::vector<int>> children_;
   std::vector<Pending> pending_;
@@ -542,8 +564,8 @@ std::string TemplateLibrary::DisplayName(std::string_view path) const {
 bool TemplateLibrary::Exists(std::string_view path) const {
   std::string key(path);
   if (added_.count(key) || documents_.count(key)) return true;
-  std::ifstream f(root_ + "/" + key, std::ios::binary);
-  return f.good();
+  std::error_code ec;
+  return std::filesystem::is_regular_file(root_ + "/" + key, ec);
 }
 
 void TemplateLibrary::AddFile(std::string path, std::string text) {
@@ -560,19 +582,14 @@ std::shared_ptr<const TemplateDocument> TemplateLibrary::Document(const std::str
   if (auto it = documents_.find(path); it != documents_.end()) return it->second;
   auto doc = std::make_shared<TemplateDocument>();
   doc->display = DisplayName(path);
-  bool read = false;
-  if (auto it = added_.find(path); it != added_.end()) {
+  std::string unread;
+  if (auto it = added_.find(path); it != added_.end())
     doc->text = it->second;
-    read = true;
-  } else if (std::ifstream f(root_ + "/" + path, std::ios::binary); f) {
-    std::ostringstream s;
-    s << f.rdbuf();
-    doc->text = std::move(s).str();
-    read = !f.bad();
-  }
+  else
+    unread = detail::ReadTemplateFile(root_ + "/" + path, doc->text);
   ++stats_.filesRead;
-  if (!read) {
-    doc->fault = doc->display + ": /: cannot read the file";
+  if (!unread.empty()) {
+    doc->fault = doc->display + ": /: " + unread;
   } else if (doc->text.size() > kMaxFileBytes) {
     doc->fault = doc->display + ": /: larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
   } else {
@@ -594,7 +611,8 @@ void Dedupe(std::vector<std::string>& lines) {
 
 // Compiles one parsed document into `entry`.
 void CompileInto(TemplateLibrary& library, std::shared_ptr<const TemplateDocument> doc,
-                 std::unique_ptr<Template>& result, std::vector<std::string>& faults);
+                 std::unique_ptr<Template>& result, std::vector<std::string>& faults,
+                 const TemplateLibrary::RootNeed* rootNeed);
 
 }  // namespace
 
@@ -602,8 +620,11 @@ const TemplateLibrary::Entry& TemplateLibrary::Compile(const std::string& path) 
   if (auto it = templates_.find(path); it != templates_.end()) return it->second;
   std::shared_ptr<const TemplateDocument> doc = Document(path);
   Entry entry;
+  const RootNeed* need = nullptr;
+  for (const RootNeed& n : rootNeeds_)
+    if (path.compare(0, n.folder.size(), n.folder) == 0) need = &n;
   compiling_.push_back(path);
-  CompileInto(*this, doc, entry.result, entry.faults);
+  CompileInto(*this, doc, entry.result, entry.faults, need);
   compiling_.pop_back();
   ++stats_.compiles;
   return templates_.emplace(path, std::move(entry)).first->second;
@@ -638,7 +659,7 @@ const Template* TemplateLibrary::LoadText(std::string_view displayName, std::str
     doc->Parse();
   }
   auto entry = std::make_unique<Entry>();
-  CompileInto(*this, doc, entry->result, entry->faults);
+  CompileInto(*this, doc, entry->result, entry->faults, nullptr);
   ++stats_.compiles;
   Report(entry->faults, faults);
   loose_.push_back(std::move(entry));
@@ -648,7 +669,8 @@ const Template* TemplateLibrary::LoadText(std::string_view displayName, std::str
 namespace {
 
 void CompileInto(TemplateLibrary& library, std::shared_ptr<const TemplateDocument> doc,
-                 std::unique_ptr<Template>& result, std::vector<std::string>& faults) {
+                 std::unique_ptr<Template>& result, std::vector<std::string>& faults,
+                 const TemplateLibrary::RootNeed* rootNeed) {
   if (!doc->parsed) {
     faults.push_back(doc->fault);
     return;
@@ -657,7 +679,7 @@ void CompileInto(TemplateLibrary& library, std::shared_ptr<const TemplateDocumen
   auto t = std::make_unique<Template>();
   // The loader boundary: a library exception must not travel into the frame.
   try {
-    TemplateCompiler(library, doc, *t, faults).Run();
+    TemplateCompiler(library, doc, *t, faults, rootNeed).Run();
   } catch (const Json::exception& e) {
     faults.push_back(doc->display + ": /: " + ParserMessage(e.what()));
   }

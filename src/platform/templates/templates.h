@@ -109,6 +109,17 @@ class TemplateLibrary {
   // Forgets every parsed file and compiled template (AddFile texts stay).
   void Clear();
 
+  // Every template under `folder` ("levels/") must have a T on its root object: one the
+  // game could not run is refused when it loads and by the file check, in one line.
+  template <class T>
+  void RequireRoot(std::string folder) {
+    rootNeeds_.push_back({std::move(folder), RefNeed::Of<T>()});
+  }
+  struct RootNeed {
+    std::string folder;
+    RefNeed need;
+  };
+
   struct Stats {
     int filesRead = 0;  // from disk or AddFile
     int parses = 0;     // JSON texts parsed
@@ -141,6 +152,7 @@ class TemplateLibrary {
   std::unordered_map<std::string, Entry> templates_;
   std::vector<std::unique_ptr<Entry>> loose_;  // LoadText results
   std::vector<std::string> compiling_;         // prefab paths being compiled, for cycles
+  std::vector<RootNeed> rootNeeds_;
   Stats stats_;
   TemplateLibrary* previous_ = nullptr;
 };
@@ -161,8 +173,8 @@ GameObject* Instantiate(GameObject* original, Transform* parent = nullptr);
 
 // Validates template files: each of `files` (paths on disk; those under the asset root
 // load as the library's own), or every .json file under the asset root when `files` is
-// empty. Writes each fault to `err` and returns 1, or writes one line saying what was
-// checked to `out` and returns 0.
+// empty. Directories, FIFOs, devices and files over the size cap are refused unread. Writes each
+// fault to `err` and returns 1, or writes one line saying what was checked to `out` and returns 0.
 int CheckTemplateFiles(TemplateLibrary& library, const std::vector<std::string>& files,
                        std::ostream& out, std::ostream& err);
 

@@ -1,14 +1,47 @@
 // Text helpers of the template loader (see text.h). JsonLines walks text
 // the JSON parser has already accepted, so it only has to follow the structure, never to
 // judge it; it still stops safely at the end of the text whatever it meets.
+#include "platform/templates/text.h"
+
 #include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 #include <vector>
 
-#include "platform/templates/text.h"
-
 namespace hl::detail {
+
+std::string ReadTemplateFile(const std::string& path, std::string& text) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::file_status status = fs::status(path, ec);
+  if (ec || !fs::exists(status)) return "cannot read the file";
+  if (fs::is_directory(status)) return "a directory, not a template file";
+  if (!fs::is_regular_file(status)) return "not a regular file (a FIFO or device)";
+  uintmax_t size = fs::file_size(path, ec);
+  if (ec) return "cannot read the file";
+  std::string tooLarge = "larger than " + std::to_string(kMaxTemplateBytes >> 20) + " MB";
+  if (size > kMaxTemplateBytes) return tooLarge;
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return "cannot read the file";
+  text.resize(static_cast<size_t>(size));
+  f.read(text.data(), static_cast<std::streamsize>(size));
+  text.resize(static_cast<size_t>(f.gcount()));
+  // The file may have grown since it was measured: read on, never past the cap.
+  char chunk[4096];
+  while (f && text.size() <= kMaxTemplateBytes) {
+    f.read(chunk, sizeof chunk);
+    text.append(chunk, static_cast<size_t>(f.gcount()));
+  }
+  if (f.bad()) return "cannot read the file";
+  if (text.size() > kMaxTemplateBytes) {
+    text.clear();
+    return tooLarge;
+  }
+  return "";
+}
 
 std::string Quote(std::string_view text) {
   constexpr size_t kMax = 40;

@@ -3,6 +3,7 @@
 // Messages stay one line whatever the file holds: quoted text is escaped and shortened.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +12,14 @@
 #include "platform/reflect.h"
 
 namespace hl::detail {
+
+// The largest template file read; anything larger is refused before it is read.
+inline constexpr size_t kMaxTemplateBytes = 32u << 20;
+
+// Reads the file at `path` whole into `text`. Refuses a directory, a FIFO or device, and a
+// file larger than kMaxTemplateBytes without reading them (a FIFO would block, a device
+// such as /dev/zero never ends). Returns the fault, "" when read.
+std::string ReadTemplateFile(const std::string& path, std::string& text);
 
 // `"text"`, escaped, at most about 40 characters of it.
 std::string Quote(std::string_view text);
