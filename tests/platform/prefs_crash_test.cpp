@@ -3,9 +3,9 @@
 // must then open cleanly and hold exactly the state of one of its commits. Both stores, the
 // SQLite save and the web build's snapshot, go through the same rounds.
 //
-// Each store runs 100 rounds by default, a few seconds. For a long run set
-// HAYLOFT_CRASH_ROUNDS, e.g. `HAYLOFT_CRASH_ROUNDS=5000 build/debug/test_platform
-// --gtest_filter='Stores/PrefsCrash.*'`. A failure names the seed and the round.
+// Each store runs 100 rounds by default, a few seconds. For a long run pass `--rounds N`
+// (`build/debug/test_platform --gtest_filter='Stores/PrefsCrash.*' --rounds 5000`) or set
+// HAYLOFT_CRASH_ROUNDS=N, which ctest passes through. A failure names the seed and the round.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -19,6 +19,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "backend/snapshot_prefs.h"
 #include "platform/log.h"
@@ -42,6 +43,12 @@ constexpr int kKillWithinUs = 20'000;
 
 int Rounds() {
   const char* text = std::getenv("HAYLOFT_CRASH_ROUNDS");
+  // GoogleTest leaves flags that are not its own in the command line it keeps.
+  const std::vector<std::string> args = testing::internal::GetArgvs();
+  for (size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == "--rounds") text = args[i + 1].c_str();
+  for (const std::string& a : args)
+    if (a.rfind("--rounds=", 0) == 0) text = a.c_str() + 9;
   int rounds = text ? std::atoi(text) : kDefaultRounds;
   return rounds > 0 ? rounds : kDefaultRounds;
 }
