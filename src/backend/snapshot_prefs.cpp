@@ -15,6 +15,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "backend/move_aside.h"
 #include "backend/snapshot_format.h"
 #include "platform/log.h"
 
@@ -211,23 +212,6 @@ bool SnapshotPrefs::Write() {
   dirty_ = false;
   if (afterWrite_) afterWrite_();
   return true;
-}
-
-// Moves a damaged save aside as "<name>.corrupt-<unix time>" so the player's data can
-// still be looked at; returns the new name, or "" with `error` set.
-std::string MoveAside(const std::string& path, std::string& error) {
-  std::string stem =
-      path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-  std::string aside = stem;
-  // Two damaged saves within a second must not overwrite each other.
-  for (int n = 1; std::filesystem::exists(aside); ++n) aside = stem + "-" + std::to_string(n);
-  std::error_code ec;
-  std::filesystem::rename(path, aside, ec);
-  if (ec) {
-    error = ec.message();
-    return "";
-  }
-  return aside;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <system_error>
 #include <vector>
 
+#include "backend/move_aside.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 
@@ -127,30 +128,6 @@ uint32_t HashStoredRow(sqlite3_stmt* select) {
     default:
       return HashRow(key, kind, SQLITE_NULL, 0, {});
   }
-}
-
-// Moves a damaged save and its companions aside as "<name>.corrupt-<unix time>", so the
-// player's data can still be looked at, and returns the new name ("" on failure).
-std::string MoveAside(const std::string& path, std::string& error) {
-  std::string stem =
-      path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-  std::string aside = stem;
-  // Two damaged saves within a second must not overwrite each other.
-  for (int n = 1; std::filesystem::exists(aside); ++n) aside = stem + "-" + std::to_string(n);
-  std::error_code ec;
-  std::filesystem::rename(path, aside, ec);
-  if (ec) {
-    error = ec.message();
-    return "";
-  }
-  // A stale WAL or journal left beside a fresh database would be replayed into it.
-  for (const char* companion : {"-wal", "-shm", "-journal"}) {
-    if (std::filesystem::exists(path + companion)) {
-      std::filesystem::rename(path + companion, aside + companion, ec);
-      if (ec) std::filesystem::remove(path + companion, ec);
-    }
-  }
-  return aside;
 }
 
 class SqlitePrefs final : public Prefs {

@@ -1,0 +1,15 @@
+// Setting a damaged save aside: both save stores keep what they could not read, renamed,
+// so the player's data can still be looked at and a fresh save starts in its place.
+#pragma once
+
+#include <string>
+
+namespace hl {
+
+// Renames `path` to "<path>.corrupt-<unix time>" (with "-N" after it when that name is
+// taken, so two damaged saves within a second never overwrite each other), and with it
+// any "-wal", "-shm" and "-journal" companion. Returns the new name, or "" with `error`
+// set when the rename failed.
+std::string MoveAside(const std::string& path, std::string& error);
+
+}  // namespace hl
