@@ -20,7 +20,8 @@ void Market::Awake() {
   }
   // Goods left on the counter by an earlier run are sold too.
   if (Stack* c = counter.get())
-    for (int i = 0; i < c->count(); ++i) Invoke("Sell", saleTime * static_cast<float>(i + 1), [this] { Sell(); });
+    for (int i = 0; i < c->count(); ++i)
+      Invoke("Sell", saleTime * static_cast<float>(i + 1), [this] { Sell(); });
 }
 
 void Market::Sell() {
