@@ -589,6 +589,50 @@ TEST_F(Text, LinesStackDownAndAlignInTheirBox) {
   }
 }
 
+// An outline is a rim beneath each glyph: the same quad, cut further out in the field,
+// in the outline colour at the glyph's alpha. Every rim comes before the first glyph, so
+// no letter's rim covers its neighbour; inline sprites get none and keep their place.
+TEST_F(Text, OutlinesDrawARimBeneathEveryGlyph) {
+  TextStyle style;
+  style.size = 60;
+  style.color = {1, 1, 1, 0.5f};
+  TextLayout plain, rimmed;
+  Font::Default().Layout("<sprite=0>Ab", style, {0, 0, 400, 100}, plain);
+  ASSERT_EQ(plain.quads.size(), 3u);
+  for (const TextQuad& q : plain.quads) EXPECT_FLOAT_EQ(q.edge, 0.5f) << "no outline asked";
+
+  style.outline = 0.05f;
+  style.outlineColor = {0.1f, 0.2f, 0.3f, 0.8f};
+  Font::Default().Layout("<sprite=0>Ab", style, {0, 0, 400, 100}, rimmed);
+  ASSERT_EQ(rimmed.quads.size(), 5u) << "the coin, two rims, two glyphs";
+  EXPECT_EQ(rimmed.quads[0].inlineSprite, 0);
+  EXPECT_FLOAT_EQ(rimmed.quads[0].edge, 0.5f);
+  for (int i = 0; i < 2; ++i) {
+    const TextQuad& rim = rimmed.quads[1 + i];
+    const TextQuad& glyph = rimmed.quads[3 + i];
+    EXPECT_EQ(rim.rect, glyph.rect);
+    EXPECT_EQ(rim.uv, glyph.uv);
+    EXPECT_EQ(glyph.rect, plain.quads[1 + i].rect) << "the glyphs do not move";
+    EXPECT_EQ(glyph.color, style.color);
+    EXPECT_FLOAT_EQ(glyph.edge, 0.5f);
+    EXPECT_LT(rim.edge, 0.5f);
+    EXPECT_EQ(rim.color, (Color{0.1f, 0.2f, 0.3f, 0.4f})) << "faded with the text";
+  }
+  EXPECT_EQ(rimmed.bounds, plain.bounds) << "an outline does not change the layout";
+
+  // Wider asks cut further out, up to what the field holds.
+  float last = 0.5f;
+  for (float w : {0.02f, 0.05f, kMaxOutline, 0.5f}) {
+    style.outline = w;
+    Font::Default().Layout("A", style, {0, 0, 400, 100}, rimmed);
+    ASSERT_EQ(rimmed.quads.size(), 2u);
+    float edge = rimmed.quads[0].edge;
+    if (w <= kMaxOutline) EXPECT_LT(edge, last) << w;
+    EXPECT_GT(edge, 0.0f) << "inside the distance field's padding at " << w;
+    last = edge;
+  }
+}
+
 TEST_F(Text, WrapsAtSpacesAndFitsToABox) {
   TextStyle style;
   style.size = 40;
