@@ -13,7 +13,8 @@ void City::Reflect(Fields<City>& f) { f("player", &City::player)("portal", &City
 void City::Awake() {
   Player* p = player.get();
   if (Game* g = Game::active(); g && g->isPortal) {
-    if (Transform* arrival = portal.get(); arrival && p) p->transform()->SetPosition(arrival->position());
+    if (Transform* arrival = portal.get(); arrival && p)
+      p->transform()->SetPosition(arrival->position());
     g->isPortal = false;
   }
   if (View* v = View::active(); v && p) v->SetTarget(p->transform());

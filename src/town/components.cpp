@@ -3,6 +3,8 @@
 
 #include "platform/reflect.h"
 #include "town/city.h"
+#include "town/fence.h"
+#include "town/idle.h"
 #include "town/market.h"
 #include "town/supply.h"
 
@@ -12,6 +14,9 @@ void RegisterTownComponents(ComponentRegistry& registry) {
   registry.Add<City>("City");
   registry.Add<Supply>("Supply");
   registry.Add<Market>("Market");
+  registry.Add<Fence>("Fence");
+  registry.Add<Spin>("Spin");
+  registry.Add<Sway>("Sway");
 }
 
 }  // namespace hl

@@ -279,6 +279,61 @@ TEST(Button, ClicksOnlyOnReleaseInsideAndTintsWhilePressed) {
   EXPECT_EQ(clicks, 2) << "press and release reported in one frame";
 }
 
+// A press shrinks the button to 0.9 of its resting scale and the release springs it back
+// to exactly that scale, however the press ends; the tweens go with the button.
+TEST(Button, PressShrinksItAndReleaseBringsItBackToRest) {
+  struct Case {
+    const char* what;
+    float rest;
+    int heldFrames;  // before the thumb lifts
+    bool disable;    // switched off instead of released
+  } cases[] = {
+      {"a full press", 1, 30, false},
+      {"a quick tap", 1, 2, false},
+      {"a larger button", 1.5f, 30, false},
+      {"switched off mid-press", 1, 2, true},
+  };
+  for (const Case& c : cases) {
+    Screen s;
+    Button* b = s.MakeButton("button", nullptr, {300, 300});  // at the screen's centre
+    b->transform()->SetLocalScale(Vec3::One() * c.rest);
+    s.w.Frame();
+    s.w.Hold({0, 0});  // the thumb lands on the centre
+    for (int i = 0; i < c.heldFrames; ++i) s.w.Frame();
+    ASSERT_TRUE(b->isPressed()) << c.what;
+    float held = b->transform()->localScale().x;
+    if (c.heldFrames >= 30) EXPECT_NEAR(held, 0.9f * c.rest, 1e-5f) << c.what;
+    EXPECT_LT(held, c.rest) << c.what << ": shrinking at once";
+    if (c.disable)
+      b->SetEnabled(false);
+    else
+      s.w.Release();
+    s.w.Advance(0.1f);
+    if (!c.disable)
+      EXPECT_GT(b->transform()->localScale().x, held) << c.what << ": on its way back";
+    s.w.Advance(0.5f);
+    Vec3 end = b->transform()->localScale();
+    EXPECT_FLOAT_EQ(end.x, c.rest) << c.what;
+    EXPECT_FLOAT_EQ(end.y, c.rest) << c.what;
+    EXPECT_FLOAT_EQ(end.z, c.rest) << c.what;
+  }
+
+  // Destroyed mid-press, the button takes its tween with it.
+  Screen s;
+  Button* b = s.MakeButton("button", nullptr, {300, 300});
+  s.w.Frame();
+  s.w.Hold({0, 0});
+  s.w.Frame();
+  s.w.Frame();
+  EXPECT_LT(b->transform()->localScale().x, 1.0f);
+  EXPECT_TRUE(s.w.engine.tweens.IsTweening(b)) << "the button owns its tween";
+  EXPECT_EQ(tween::Kill(b->transform()), 0) << "a punch's kill of the transform leaves it alone";
+  s.w.engine.scene.Destroy(b->gameObject());
+  s.w.Release();
+  s.w.Frame();
+  EXPECT_EQ(s.w.engine.tweens.aliveCount(), 0u) << "nothing left to call into the freed button";
+}
+
 TEST(Button, TouchTargetIsAtLeast48DpOnAPhone) {
   Screen s(1080, 2340);
   s.ui().screenDpi = 420;  // a typical phone: 48 dp is 126 pixels

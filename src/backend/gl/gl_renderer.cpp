@@ -22,6 +22,9 @@
 namespace hl {
 namespace {
 
+// The quad shader's mode for a glyph cut at `edge` of the distance field (gl_shaders.h).
+float GlyphMode(float edge) { return 1.5f - edge; }
+
 struct Instance {
   float row[12];
   uint8_t color[4];
@@ -625,7 +628,8 @@ void GlRenderer::Impl::DrawBlended(RenderWorld& world, const Camera& cam) {
         if (q.inlineSprite >= 0)
           SpriteQuad(world, world.InlineSprite(q.inlineSprite), q.uv, p, {1, 1, 1, q.color.a});
         else
-          PushQuad(p, q.uv.x, q.uv.y + q.uv.height, q.uv.x + q.uv.width, q.uv.y, q.color, 1);
+          PushQuad(p, q.uv.x, q.uv.y + q.uv.height, q.uv.x + q.uv.width, q.uv.y, q.color,
+                   GlyphMode(q.edge));
       }
     }
   }
@@ -647,7 +651,8 @@ void GlRenderer::Impl::DrawOverlay(RenderWorld& world) {
     Vec3 p[4];
     for (int i = 0; i < 4; ++i) p[i] = {q.corner[i].x, q.corner[i].y, 0};
     if (q.sprite == OverlayQuad::kGlyphSprite)
-      PushQuad(p, q.uv.x, q.uv.y + q.uv.height, q.uv.x + q.uv.width, q.uv.y, q.color, 1);
+      PushQuad(p, q.uv.x, q.uv.y + q.uv.height, q.uv.x + q.uv.width, q.uv.y, q.color,
+               GlyphMode(q.edge));
     else
       SpriteQuad(world, q.sprite, q.uv, p, q.color);
   }

@@ -90,7 +90,7 @@ void main() {}
 )";
 
 // Quads: world sprites, particles, world text and the screen overlay. Mode 0 samples
-// the sprite atlas; mode 1 reads the font's distance field.
+// the sprite atlas; modes from 1 read the font's distance field.
 inline constexpr const char* kQuadVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -121,9 +121,11 @@ void main() {
   if (vMode < 0.5) {
     c = texture(uSprites, vUv) * vColor;
   } else {
+    // Modes from 1 up cut the field at 1.5 - mode: 0.5 for a glyph, lower for its rim.
+    float edge = 1.5 - vMode;
     float d = texture(uFont, vUv).r;
     float w = max(fwidth(d), 1e-4) * 0.75;
-    c = vec4(vColor.rgb, vColor.a * smoothstep(0.5 - w, 0.5 + w, d));
+    c = vec4(vColor.rgb, vColor.a * smoothstep(edge - w, edge + w, d));
   }
   if (c.a < 0.004) discard;
   fragColor = c;

@@ -54,7 +54,8 @@ void ParticleSystem::Reflect(Fields<ParticleSystem>& f) {
 void TextLabel::Reflect(Fields<TextLabel>& f) {
   f("text", &TextLabel::text)("size", &TextLabel::size)("color", &TextLabel::color)(
       "align", &TextLabel::align)("valign", &TextLabel::valign)(
-      "lineSpacing", &TextLabel::lineSpacing)("faceCamera", &TextLabel::faceCamera);
+      "lineSpacing", &TextLabel::lineSpacing)("faceCamera", &TextLabel::faceCamera)(
+      "outline", &TextLabel::outline)("outlineColor", &TextLabel::outlineColor);
 }
 
 void RegisterRenderComponents(ComponentRegistry& registry) {

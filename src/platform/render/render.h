@@ -24,8 +24,8 @@
 #include "platform/enum_names.h"
 #include "platform/math.h"
 #include "platform/render/mesh.h"
-#include "platform/scene.h"
 #include "platform/render/text.h"
+#include "platform/scene.h"
 
 namespace hl {
 
@@ -59,13 +59,14 @@ struct Sprite {
 
 // One screen quad. Corners in pixels: bottom-left, bottom-right, top-right, top-left.
 // `sprite` is a sprite id with `uv` inside that sprite (0..1), or kGlyphSprite with `uv`
-// inside the font atlas.
+// inside the font atlas, cut where the distance field reads `edge` (text.h).
 struct OverlayQuad {
   static constexpr int kGlyphSprite = -2;
   Vec2 corner[4];
   Rect uv;
   Color color;
   int sprite = -1;
+  float edge = 0.5f;
 };
 
 class Overlay {
@@ -526,8 +527,12 @@ class TextLabel : public Behaviour {
   TextVAlign valign = TextVAlign::Middle;
   float lineSpacing = 1;
   bool faceCamera = true;  // false: in the object's x-y plane
+  float outline = 0.08f;   // a dark rim, as a fraction of the size: readable on any ground
+  Color outlineColor = TextStyle{}.outlineColor;
 
-  TextStyle style() const { return {size, color, align, valign, lineSpacing, 0}; }
+  TextStyle style() const {
+    return {size, color, align, valign, lineSpacing, 0, outline, outlineColor};
+  }
   // The layout in the label's own units, made again only when the text or style change.
   const TextLayout& layout();
 

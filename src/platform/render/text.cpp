@@ -9,6 +9,7 @@
 #define STBTT_STATIC
 #include <stb/stb_truetype.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,34 @@ std::string_view Unquote(std::string_view v) {
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
     return v.substr(1, v.size() - 2);
   return v;
+}
+
+// Rims beneath the glyphs: a copy of each glyph quad, cut further out in the field.
+void AddOutlines(const TextStyle& style, TextLayout& out) {
+  // The field falls by 128 / kSdfPadding per bake pixel away from the glyph's edge.
+  float bakePixels = std::min(style.outline, kMaxOutline) * kBakeHeight;
+  float edge = 0.5f - bakePixels * (128.0f / kSdfPadding) / 255.0f;
+  auto& q = out.quads;
+  size_t first = q.size(), glyphs = 0;
+  for (size_t i = 0; i < q.size(); ++i)
+    if (q[i].inlineSprite < 0) {
+      first = std::min(first, i);
+      ++glyphs;
+    }
+  if (glyphs == 0) return;
+  size_t n = q.size();
+  q.resize(n + glyphs);
+  std::move_backward(q.begin() + static_cast<std::ptrdiff_t>(first),
+                     q.begin() + static_cast<std::ptrdiff_t>(n), q.end());
+  size_t at = first;
+  for (size_t i = first + glyphs; i < q.size(); ++i) {
+    if (q[i].inlineSprite >= 0) continue;
+    TextQuad rim = q[i];
+    rim.color = {style.outlineColor.r, style.outlineColor.g, style.outlineColor.b,
+                 style.outlineColor.a * q[i].color.a};
+    rim.edge = edge;
+    q[at++] = rim;
+  }
 }
 
 }  // namespace
@@ -395,6 +424,7 @@ void Font::Layout(std::string_view richText, const TextStyle& style, Rect box, T
     }
     lineTop -= m.LineAdvance(line.size, style);
   }
+  if (style.outline > 0) AddOutlines(style, out);
 }
 
 float MeasureText(std::string_view richText, float size) {

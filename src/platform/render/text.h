@@ -33,8 +33,15 @@ struct TextStyle {
   TextVAlign valign = TextVAlign::Middle;
   float lineSpacing = 1;  // multiple of the natural line advance
   float wrapWidth = 0;    // wrap at spaces past this width; 0 breaks only where asked
+  // A dark rim around every glyph, as a fraction of `size` (0: none). It is drawn from the
+  // same distance field, cut further out, so it costs one more quad per glyph and stays
+  // smooth at any size; the distance field holds up to kMaxOutline.
+  float outline = 0;
+  Color outlineColor{0.12f, 0.1f, 0.14f, 0.9f};
   constexpr bool operator==(const TextStyle&) const = default;
 };
+
+inline constexpr float kMaxOutline = 0.09f;
 
 // Advance of an inline sprite, as a multiple of the text size. The sprite is drawn in a
 // square of that side centred on the line, so labels can budget for it exactly.
@@ -42,12 +49,16 @@ inline constexpr float kInlineSpriteAdvance = 1.0f;
 
 // One quad of laid-out text, in the layout's space (y up). Glyph quads carry their
 // rectangle in the font atlas as normalised coordinates; inline sprite quads carry the
-// sprite's number from the markup and uv (0, 0, 1, 1).
+// sprite's number from the markup and uv (0, 0, 1, 1). A glyph is cut where its distance
+// field reads `edge`: 0.5 on the glyph's outline, lower for the rim drawn beneath it.
+// With an outline, every glyph's rim comes before the first glyph, so no rim covers a
+// neighbouring letter.
 struct TextQuad {
   Rect rect;
   Rect uv;
   Color color;
   int inlineSprite = -1;  // -1 for a glyph
+  float edge = 0.5f;
 };
 
 struct TextLayout {

@@ -281,6 +281,7 @@ Rect Overlay::AddText(std::string_view richText, Rect box, const TextStyle& styl
       if (id >= 0) Push(t.rect, rotationDegrees, pivot, id, t.uv, {1, 1, 1, t.color.a});
     } else {
       Push(t.rect, rotationDegrees, pivot, OverlayQuad::kGlyphSprite, t.uv, t.color);
+      quads_.back().edge = t.edge;
     }
   }
   return scratch_.bounds;

@@ -42,7 +42,36 @@ void Selectable::UpdateTint() {
 
 // ---- Button ----
 
+void Button::Awake() {
+  Selectable::Awake();
+  restScale_ = transform()->localScale();
+}
+
+void Button::OnDisable() {
+  Selectable::OnDisable();
+  press_.Kill();
+  transform()->SetLocalScale(restScale_);
+}
+
+void Button::ScaleTo(Vec3 scale, float duration, Ease ease) {
+  press_.Kill();
+  // A value tween with the button as its target, not a transform tween: it dies with the
+  // button, and killing the transform's tweens (a punch elsewhere) leaves it alone.
+  Transform* t = transform();
+  press_ = tween::To([t] { return t->localScale(); }, [t](Vec3 v) { t->SetLocalScale(v); }, scale,
+                     duration, this)
+               .SetEase(ease);
+}
+
+void Button::OnPointerDown(Vec2 screen) {
+  if (!IsInteractable()) return;
+  // At rest, the scale now is the one to come back to (a button may have popped in since).
+  if (!press_.IsAlive()) restScale_ = transform()->localScale();
+  ScaleTo(restScale_ * pressScale, pressTime, Ease::OutQuad);
+}
+
 void Button::OnPointerUp(Vec2 screen, bool inside) {
+  ScaleTo(restScale_, releaseTime, Ease::OutBack);
   if (inside && IsInteractable()) onClick();
 }
 

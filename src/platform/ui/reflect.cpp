@@ -37,7 +37,7 @@ void Label::Reflect(Fields<Label>& f) {
   f.Inherit<Graphic>();
   f("text", &Label::text)("size", &Label::size)("align", &Label::align)("valign", &Label::valign)(
       "lineSpacing", &Label::lineSpacing)("autoSize", &Label::autoSize)("minSize", &Label::minSize)(
-      "wrap", &Label::wrap);
+      "wrap", &Label::wrap)("outline", &Label::outline)("outlineColor", &Label::outlineColor);
 }
 
 void Selectable::Reflect(Fields<Selectable>& f) {
@@ -45,7 +45,11 @@ void Selectable::Reflect(Fields<Selectable>& f) {
       "normalColor", &Selectable::normalColor);
 }
 
-void Button::Reflect(Fields<Button>& f) { f.Inherit<Selectable>(); }
+void Button::Reflect(Fields<Button>& f) {
+  f.Inherit<Selectable>();
+  f("pressScale", &Button::pressScale)("pressTime", &Button::pressTime)("releaseTime",
+                                                                        &Button::releaseTime);
+}
 
 void Slider::Reflect(Fields<Slider>& f) {
   f.Inherit<Selectable>();

@@ -384,6 +384,8 @@ void UI::Draw(RenderWorld& render) {
           style.align = label->align;
           style.valign = label->valign;
           style.lineSpacing = label->lineSpacing;
+          style.outline = label->outline;
+          style.outlineColor = label->outlineColor;
           if (label->wrap) style.wrapWidth = at.pixels.width;
           overlay.AddText(label->text, at.pixels, style, at.rotation);
         }

@@ -189,8 +189,13 @@ class Label : public Graphic {
   TextVAlign valign = TextVAlign::Middle;
   float lineSpacing = 1;
   bool autoSize = false;
-  float minSize = 18;
+  // Auto-size never goes below this: 28 canvas units is the smallest text that still reads
+  // on a phone held at arm's length.
+  float minSize = 28;
   bool wrap = false;  // break lines at spaces to stay inside the rectangle's width
+  // White text on a bright farm needs a dark rim (TextStyle::outline).
+  float outline = 0.08f;
+  Color outlineColor = TextStyle{}.outlineColor;
   static void Reflect(Fields<Label>& f);
 
   void SetText(std::string_view t) { text.assign(t.data(), t.size()); }
@@ -240,14 +245,29 @@ class Selectable : public Behaviour {
   bool pointerInside_ = false;
 };
 
-// Fires onClick when a press that began on it ends inside it.
+// Fires onClick when a press that began on it ends inside it. While pressed it shrinks to
+// `pressScale` of its resting scale and springs back on release; the tweens belong to the
+// button (they die with it) and a new press takes over from the last one mid-way.
 class Button : public Selectable {
  public:
   Event<> onClick;
+  float pressScale = 0.9f;
+  float pressTime = 0.08f;    // seconds to shrink
+  float releaseTime = 0.25f;  // seconds to spring back
   static void Reflect(Fields<Button>& f);
 
+  Vec3 restScale() const { return restScale_; }
+
  protected:
+  void Awake() override;
+  void OnDisable() override;
+  void OnPointerDown(Vec2 screen) override;
   void OnPointerUp(Vec2 screen, bool inside) override;
+
+ private:
+  void ScaleTo(Vec3 scale, float duration, Ease ease);
+  Vec3 restScale_ = Vec3::One();
+  Tween press_;
 };
 
 // A horizontal value from min to max, dragged by the pointer. The fill's right anchor

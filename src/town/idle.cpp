@@ -1,0 +1,37 @@
+#include "town/idle.h"
+
+#include <cmath>
+
+#include "platform/clock.h"
+#include "platform/engine.h"
+
+namespace hl {
+
+void Spin::Reflect(Fields<Spin>& f) { f("axis", &Spin::axis)("speed", &Spin::speed); }
+
+void Spin::Awake() { base_ = transform()->localRotation(); }
+
+void Spin::Update() {
+  angle_ = std::fmod(angle_ + speed * CurrentEngine().clock.deltaTime(), 360.0f);
+  transform()->SetLocalRotation(base_ * Quat::AngleAxis(angle_, axis));
+}
+
+void Sway::Reflect(Fields<Sway>& f) { f("angle", &Sway::angle)("period", &Sway::period); }
+
+void Sway::Awake() {
+  base_ = transform()->localRotation();
+  Vec3 p = transform()->position();
+  phase_ = p.x * 0.37f + p.z * 0.23f;
+}
+
+void Sway::Update() {
+  if (period <= 0) return;
+  float t =
+      static_cast<float>(std::fmod(CurrentEngine().clock.time(), 3600.0)) * (2 * kPi / period) +
+      phase_;
+  // Two leans a little out of step trace a small ellipse, which reads as wind.
+  transform()->SetLocalRotation(base_ *
+                                Quat::Euler(angle * std::sin(t), 0, angle * 0.6f * std::cos(t)));
+}
+
+}  // namespace hl

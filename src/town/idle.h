@@ -1,0 +1,45 @@
+// Idle life for level furniture: a windmill's sails turn, trees lean in the wind. Both
+// move only their own object's local rotation, relative to how it was authored, and
+// both read game time, so a headless run is the same every time.
+#pragma once
+
+#include "platform/math.h"
+#include "platform/reflect.h"
+#include "platform/scene.h"
+
+namespace hl {
+
+// Turns steadily about a local axis.
+class Spin : public Behaviour {
+ public:
+  Vec3 axis{0, 0, 1};
+  float speed = 30;  // degrees per second
+  static void Reflect(Fields<Spin>& f);
+
+ protected:
+  void Awake() override;
+  void Update() override;
+
+ private:
+  Quat base_;
+  float angle_ = 0;
+};
+
+// Leans back and forth by a few degrees about x and z, out of step with its neighbours:
+// the phase comes from where it stands.
+class Sway : public Behaviour {
+ public:
+  float angle = 2;      // degrees at the furthest lean
+  float period = 3.5f;  // seconds for one lean and back
+  static void Reflect(Fields<Sway>& f);
+
+ protected:
+  void Awake() override;
+  void Update() override;
+
+ private:
+  Quat base_;
+  float phase_ = 0;
+};
+
+}  // namespace hl
