@@ -560,7 +560,10 @@ TEST(Ground, ShapesBakeWithSoftEdgesInTheirOrder) {
   lane->softness = 0.5f;
   auto* yard = w.Make<GroundShape>("Yard");
   yard->transform()->SetPosition({20, 0, 0});
-  yard->transform()->SetEulerAngles({0, 90, 0});  // its 8 x 2 lies along z once turned
+  // Turned 30 degrees about y: its long side follows the object's x axis.
+  yard->transform()->SetEulerAngles({0, 30, 0});
+  Vec3 end = yard->transform()->TransformPoint({3.5f, 0, 0});
+  Vec3 mirrored = Vec3{20, 0, 0} + Quat::Euler(0, -30, 0) * Vec3{3.5f, 0, 0};
   yard->kind = GroundKind::Yard;
   yard->size = {8, 2};
   auto* plot = w.Make<GroundShape>("Plot");
@@ -584,8 +587,8 @@ TEST(Ground, ShapesBakeWithSoftEdgesInTheirOrder) {
       {"the lane's round joint", {0.7f, 10.7f}, 1, path},
       {"beside the lane, past its soft edge", {1.6f, 5}, 0, {}},
       {"on the lane's edge: half", {1, 5}, 0.5f, path},
-      {"the yard, turned to lie along z", {20, 3.5f}, 1, yardColor},
-      {"beside the turned yard", {22.5f, 0}, 0, {}},
+      {"the turned yard's far end", {20 + 3.5f * 0.866f, -3.5f * 0.5f}, 1, yardColor},
+      {"where the far end would be turned the other way", {20 + 3.5f * 0.866f, 3.5f * 0.5f}, 0, {}},
       {"inside the triangle", {-5, 1}, 1, {0.5f, 0.3f, 0.1f}},
       {"outside its long side", {-8, 4}, 0, {}},
       {"far away", {60, 60}, 0, {}},

@@ -250,15 +250,18 @@ void RenderWorld::BakeGround() {
   struct Placed {
     const GroundShape* shape;
     Vec2 centre;
-    float cs, sn;  // the shape's turn about y
-    Vec2 lo, hi;   // world box with its soft edge
+    Vec2 ax, az;  // where the shape's own x and z axes point on the ground
+    Vec2 lo, hi;  // world box with its soft edge
   };
   std::vector<Placed> placed;
   Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
   for (const GroundShape* s : groundDrawn_) {
     Vec3 p = s->transform()->position();
-    float yaw = s->transform()->eulerAngles().y * kDeg2Rad;
-    Placed pl{s, {p.x, p.z}, std::cos(yaw), std::sin(yaw), {}, {}};
+    Quat q = s->transform()->rotation();
+    Vec3 x = q * Vec3::Right(), z = q * Vec3::Forward();
+    Vec2 ax = Vec2{x.x, x.z}.Normalized(), az = Vec2{z.x, z.z}.Normalized();
+    if (ax.SqrLength() < 0.5f || az.SqrLength() < 0.5f) ax = {1, 0}, az = {0, 1};
+    Placed pl{s, {p.x, p.z}, ax, az, {}, {}};
     Vec2 a, b;
     s->LocalBounds(a, b);
     float soft = std::max(s->softness, 0.0f);
@@ -267,8 +270,7 @@ void RenderWorld::BakeGround() {
     pl.lo = {1e9f, 1e9f};
     pl.hi = {-1e9f, -1e9f};
     for (Vec2 c : {a, b, Vec2{a.x, b.y}, Vec2{b.x, a.y}}) {
-      // Turning by yaw about y (left-handed, y up): local x goes to (cos, -sin) in x-z.
-      Vec2 w{pl.centre.x + c.x * pl.cs + c.y * pl.sn, pl.centre.y - c.x * pl.sn + c.y * pl.cs};
+      Vec2 w = pl.centre + pl.ax * c.x + pl.az * c.y;
       pl.lo = {std::min(pl.lo.x, w.x), std::min(pl.lo.y, w.y)};
       pl.hi = {std::max(pl.hi.x, w.x), std::max(pl.hi.y, w.y)};
     }
@@ -305,7 +307,7 @@ void RenderWorld::BakeGround() {
         Vec2 w{lo.x + (static_cast<float>(x) + 0.5f) * texel,
                lo.y + (static_cast<float>(y) + 0.5f) * texel};
         Vec2 d = w - pl.centre;
-        Vec2 local{d.x * pl.cs - d.y * pl.sn, d.x * pl.sn + d.y * pl.cs};
+        Vec2 local{Vec2::Dot(d, pl.ax), Vec2::Dot(d, pl.az)};
         float dist = s.Distance(local);
         float t = Clamp01(0.5f - dist / soft);
         float a = t * t * (3 - 2 * t);
