@@ -1,10 +1,14 @@
 // Drawing costs: a full frame of 2,000 objects of 10 meshes with the sun's shadows at
 // 1080 x 1920 (frames per second, draw calls, allocations per frame; with and without
-// multisampling), and the headless visibility pass over the same scene. Run the GL one
-// under a display, or with `xvfb-run -a` for Mesa's software rasteriser.
+// multisampling), the largest farm a level will hold (40 buildings, 150 animals, 40
+// people and 600 fence pieces, each built of parts as the model kit builds them, on a
+// lawn with paths, yards, fields and a pond) seen at the widest zoom, and the headless
+// visibility pass. Run the GL ones under a display, or with `xvfb-run -a` for Mesa's
+// software rasteriser.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "alloc_counter.h"
 #include "backend/gl/gl_renderer.h"
@@ -103,6 +107,175 @@ void RenderFrame2000ObjectsWithShadows(benchmark::State& state) {
 }
 // The argument is the multisampling asked for: 4 as the game runs, 0 without.
 BENCHMARK(RenderFrame2000ObjectsWithShadows)
+    ->Arg(4)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
+
+// One part of a model: a mesh at an offset, scaled, in a colour.
+struct Part {
+  const char* mesh;
+  Vec3 at, scale;
+  Color color;
+};
+
+void Build(Engine& e, const char* name, Vec3 where, float yaw, const std::vector<Part>& parts) {
+  GameObject* root = e.scene.CreateObject(name);
+  root->transform()->SetPosition(where);
+  root->transform()->SetEulerAngles({0, yaw, 0});
+  for (const Part& p : parts) {
+    GameObject* g = e.scene.CreateObject(p.mesh, root->transform());
+    g->transform()->SetLocalPosition(p.at);
+    g->transform()->SetLocalScale(p.scale);
+    g->AddComponent<MeshRenderer>(p.mesh)->SetColor(p.color);
+  }
+}
+
+// The biggest farm: rows of buildings with their paddocks of animals, people walking
+// between them, fences around every paddock, under the widest zoom's camera.
+void BuildFarm(Engine& e) {
+  const Color red{0.85f, 0.33f, 0.31f}, roof{0.54f, 0.23f, 0.21f}, wood{0.79f, 0.55f, 0.31f},
+      post{0.95f, 0.92f, 0.85f}, white{1, 1, 1}, pink{1, 0.7f, 0.7f}, dark{0.2f, 0.2f, 0.25f},
+      skin{1, 0.8f, 0.65f}, blue{0.3f, 0.5f, 0.9f}, gold{1, 0.78f, 0.24f};
+  const std::vector<Part> building = {
+      {"House", {0, 1.5f, 0}, {4, 3, 3}, red},
+      {"Prism", {0, 3.3f, 0}, {4.4f, 0.8f, 3.4f}, roof},
+      {"BevelBox", {0, 0.8f, -1.55f}, {1.2f, 1.6f, 0.1f}, wood},
+      {"BevelBox", {0, 2.6f, -1.6f}, {1.6f, 0.6f, 0.1f}, white},
+      {"Sphere", {0, 2.6f, -1.7f}, {0.4f, 0.4f, 0.1f}, gold},
+      {"BevelCylinder", {2.8f, 0.05f, -2.5f}, {2, 0.1f, 2}, dark},
+      {"TorusThin", {2.8f, 0.1f, -2.5f}, {2, 1, 2}, white},
+      {"RoundBox", {-2.6f, 0.5f, -2}, {1, 1, 1}, wood},
+      {"RoundBox", {-2.6f, 1.4f, -2}, {0.8f, 0.8f, 0.8f}, wood},
+      {"Cylinder", {1.6f, 3.5f, 0.8f}, {0.4f, 0.6f, 0.4f}, roof},
+      {"BevelBox", {-1.4f, 1.8f, -1.55f}, {0.7f, 0.7f, 0.1f}, white},
+      {"BevelBox", {1.4f, 1.8f, -1.55f}, {0.7f, 0.7f, 0.1f}, white},
+  };
+  const std::vector<Part> animal = {
+      {"Sphere", {0, 0.55f, 0}, {0.9f, 0.7f, 1.1f}, white},
+      {"Sphere", {0, 0.85f, 0.55f}, {0.45f, 0.45f, 0.45f}, white},
+      {"Sphere", {0, 0.8f, 0.78f}, {0.2f, 0.15f, 0.1f}, pink},
+      {"Capsule", {0.25f, 0.15f, 0.3f}, {0.15f, 0.15f, 0.15f}, dark},
+      {"Capsule", {-0.25f, 0.15f, 0.3f}, {0.15f, 0.15f, 0.15f}, dark},
+      {"Capsule", {0.25f, 0.15f, -0.3f}, {0.15f, 0.15f, 0.15f}, dark},
+      {"Capsule", {-0.25f, 0.15f, -0.3f}, {0.15f, 0.15f, 0.15f}, dark},
+      {"RoundedCone", {0.15f, 1.1f, 0.55f}, {0.1f, 0.2f, 0.1f}, pink},
+      {"RoundedCone", {-0.15f, 1.1f, 0.55f}, {0.1f, 0.2f, 0.1f}, pink},
+      {"Sphere", {0, 0.6f, -0.6f}, {0.15f, 0.15f, 0.15f}, white},
+  };
+  const std::vector<Part> person = {
+      {"Capsule", {0, 0.9f, 0}, {0.55f, 0.35f, 0.4f}, blue},
+      {"Sphere", {0, 1.55f, 0}, {0.6f, 0.6f, 0.6f}, skin},
+      {"BevelCylinder", {0, 1.85f, 0}, {0.8f, 0.05f, 0.8f}, gold},
+      {"Cylinder", {0, 1.95f, 0}, {0.45f, 0.12f, 0.45f}, gold},
+      {"Capsule", {0.15f, 0.3f, 0}, {0.18f, 0.3f, 0.18f}, dark},
+      {"Capsule", {-0.15f, 0.3f, 0}, {0.18f, 0.3f, 0.18f}, dark},
+      {"Capsule", {0.33f, 0.95f, 0}, {0.14f, 0.3f, 0.14f}, blue},
+      {"Capsule", {-0.33f, 0.95f, 0}, {0.14f, 0.3f, 0.14f}, blue},
+      {"Sphere", {0.1f, 1.6f, 0.28f}, {0.08f, 0.08f, 0.05f}, dark},
+      {"Sphere", {-0.1f, 1.6f, 0.28f}, {0.08f, 0.08f, 0.05f}, dark},
+      {"Sphere", {0.33f, 0.62f, 0}, {0.14f, 0.14f, 0.14f}, skin},
+      {"Sphere", {-0.33f, 0.62f, 0}, {0.14f, 0.14f, 0.14f}, skin},
+  };
+  const std::vector<Part> fence = {
+      {"BevelBox", {0, 0.5f, 0}, {0.2f, 1, 0.2f}, post},
+      {"BevelBox", {0.5f, 0.6f, 0}, {1, 0.18f, 0.15f}, wood},
+  };
+
+  GameObject* cam = e.scene.CreateObject("Camera");
+  auto* c = cam->AddComponent<Camera>();
+  c->orthographicSize = 22;  // the widest zoom step
+  Quat look = Quat::Euler(50, 0, 0);
+  cam->transform()->SetPositionAndRotation(Vec3{0, 0, 0} - look * Vec3::Forward() * 40, look);
+  GameObject* sun = e.scene.CreateObject("Sun");
+  sun->transform()->SetEulerAngles({45, 70, 0});
+  sun->AddComponent<Light>()->shadows = LightShadows::Hard;
+  e.scene.CreateObject("Ground")->AddComponent<Ground>();
+  auto shape = [&](GroundKind kind, GroundForm form, Vec3 at, Vec2 size) {
+    GameObject* g = e.scene.CreateObject("Shape");
+    g->transform()->SetPosition(at);
+    auto* s = g->AddComponent<GroundShape>();
+    s->kind = kind;
+    s->form = form;
+    s->size = size;
+    s->cornerRadius = 1;
+    return s;
+  };
+  shape(GroundKind::Path, GroundForm::Rect, {0, 0, 0}, {3, 80});
+  shape(GroundKind::Path, GroundForm::Rect, {0, 0, 0}, {60, 3});
+  shape(GroundKind::Water, GroundForm::Circle, {14, 0, 20}, {9, 6});
+  for (int i = 0; i < 8; ++i)
+    shape(i % 2 ? GroundKind::Field : GroundKind::Yard, GroundForm::Rect,
+          {static_cast<float>(i % 4) * 12 - 18, 0, static_cast<float>(i / 4) * 24 - 12}, {8, 6});
+
+  // 40 buildings on a 8 x 5 grid, a paddock beside each: ~4 animals, a fence of 15 pieces.
+  int animals = 0, fences = 0;
+  for (int b = 0; b < 40; ++b) {
+    float bx = static_cast<float>(b % 8) * 9 - 31.5f, bz = static_cast<float>(b / 8) * 16 - 32;
+    Build(e, "Building", {bx, 0, bz}, 0, building);
+    for (int a = 0; a < 4 && animals < 150; ++a, ++animals)
+      Build(e, "Animal",
+            {bx - 2 + static_cast<float>(a % 2) * 3, 0, bz + 5.5f + static_cast<float>(a / 2) * 2},
+            static_cast<float>(a * 70), animal);
+    for (int f = 0; f < 15 && fences < 600; ++f, ++fences) {
+      // Three sides of a paddock 7 x 5.
+      float t = static_cast<float>(f);
+      Vec3 at = f < 7    ? Vec3{bx - 3.5f + t, 0, bz + 9}
+                : f < 11 ? Vec3{bx - 3.5f, 0, bz + 4 + (t - 7)}
+                         : Vec3{bx + 3.5f, 0, bz + 4 + (t - 11)};
+      Build(e, "Fence", at, f < 7 ? 0.0f : 90.0f, fence);
+    }
+  }
+  for (; fences < 600; ++fences)  // the farm's outer fence
+    Build(e, "Fence", {static_cast<float>(fences % 80) - 40, 0, fences % 160 < 80 ? -40.0f : 44.0f},
+          0, fence);
+  for (int p = 0; p < 40; ++p)
+    Build(e, "Person",
+          {static_cast<float>(p % 10) * 6 - 27, 0, static_cast<float>(p / 10) * 16 - 26},
+          static_cast<float>(p * 45), person);
+}
+
+void RenderFrameOfTheBiggestFarm(benchmark::State& state) {
+  OffscreenContext context;
+  std::string error;
+  if (!context.Open(error)) {
+    state.SkipWithError(("no GL: " + error + " (run under xvfb-run -a)").c_str());
+    return;
+  }
+  Engine engine;
+  engine.log.echo = false;
+  BuildFarm(engine);
+  GlRenderer renderer;
+  if (!renderer.Init(error, static_cast<int>(state.range(0)))) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  for (int i = 0; i < 5; ++i) {
+    engine.Frame(1.0f / 60);
+    renderer.Render(engine, 1080, 1920);
+  }
+  context.Finish();
+  long long before = bench::allocations.load();
+  for (auto _ : state) {
+    engine.Frame(1.0f / 60);
+    renderer.Render(engine, 1080, 1920);
+    context.Finish();
+  }
+  const RenderStats& s = engine.render.stats;
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["draw_calls"] = s.drawCalls;
+  state.counters["instances"] = s.instances;
+  state.counters["triangles"] = s.triangles;
+  state.counters["shadow_casters"] = s.shadowCasters;
+  state.counters["renderers"] = static_cast<double>(engine.render.renderers().size());
+  state.counters["msaa"] = renderer.samples();
+  state.counters["allocs/frame"] =
+      benchmark::Counter(static_cast<double>(bench::allocations.load() - before) /
+                         static_cast<double>(state.iterations()));
+}
+BENCHMARK(RenderFrameOfTheBiggestFarm)
     ->Arg(4)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)

@@ -168,3 +168,49 @@ TEST(FarmWalk, ASpanishDeviceReadsTheLevelInSpanish) {
 
 }  // namespace
 }  // namespace hl
+
+namespace hl {
+namespace {
+
+// The authored camera rig at the default zoom, in portrait: about 18 units of ground
+// across at the player, the player a little below the middle, and ground in every
+// corner (no horizon in play).
+TEST(FarmView, DefaultZoomShowsEighteenUnitsAcrossAndNoHorizon) {
+  test::TempDir dir("hayloft-e2e");
+  Session s(dir.path / "save");
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);  // the cover lifts
+  ASSERT_NE(s.player(), nullptr);
+  Camera* cam = Camera::main();
+  ASSERT_NE(cam, nullptr);
+  Vec3 at = s.player()->transform()->position();
+  Vec3 screen = cam->WorldToScreenPoint(at);
+  float w = static_cast<float>(CurrentEngine().render.screenWidth());
+  float h = static_cast<float>(CurrentEngine().render.screenHeight());
+  // The ground under the screen's left and right edges at the player's row.
+  auto ground = [&](float x, float y) {
+    Ray r = cam->ScreenPointToRay({x, y});
+    EXPECT_LT(r.direction.y, -0.1f) << "looking down at " << x << ", " << y;
+    return r.GetPoint((at.y - r.origin.y) / r.direction.y);
+  };
+  float across = Vec3::Distance(ground(0, screen.y), ground(w, screen.y));
+  EXPECT_NEAR(across, 18, 1.5f);
+  EXPECT_GT(screen.y / h, 0.32f) << "the player stays in view";
+  EXPECT_LT(screen.y / h, 0.48f) << "below the middle, so more lies ahead";
+  EXPECT_NEAR(screen.x / w, 0.5f, 0.02f);
+  // Every corner of the view meets the lawn, well inside its edge.
+  Ground* lawn = CurrentEngine().render.ground();
+  for (Vec2 corner : {Vec2{0, 0}, Vec2{w, 0}, Vec2{0, h}, Vec2{w, h}}) {
+    Vec3 p = ground(corner.x, corner.y);
+    if (lawn) {
+      Bounds b = lawn->bounds();
+      EXPECT_LT(std::fabs(p.x - b.center.x), b.extents.x)
+          << "corner " << corner.x << ", " << corner.y;
+      EXPECT_LT(std::fabs(p.z - b.center.z), b.extents.z)
+          << "corner " << corner.x << ", " << corner.y;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace hl

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -515,6 +516,120 @@ TEST(Meshes, ShapesAreClosedFaceOutwardsAndHoldTheirVolume) {
     EXPECT_LE(volume, c.volume * 1.01f) << c.name;
     EXPECT_GE(volume, c.volume * c.lowest) << c.name;
   }
+}
+
+// ---- the ground ----
+
+float Lightness(Color c) { return (std::max({c.r, c.g, c.b}) + std::min({c.r, c.g, c.b})) * 0.5f; }
+
+TEST(Ground, LawnPatchesStayWithinTheirAmountAndShow) {
+  const Color grass{0.486f, 0.812f, 0.357f};
+  const float base = Lightness(grass);
+  float lo = 1e9f, hi = -1e9f;
+  for (int i = 0; i < 4000; ++i) {
+    Vec2 p{static_cast<float>(i % 63) * 1.37f - 40, static_cast<float>(i / 63) * 1.91f - 60};
+    Color c = LawnColor(grass, 7, 0.06f, p);
+    float l = Lightness(c) / base;
+    lo = std::min(lo, l);
+    hi = std::max(hi, l);
+    // The grass keeps its hue: every channel scaled alike.
+    ASSERT_NEAR(c.g / c.r, grass.g / grass.r, 1e-3f);
+  }
+  EXPECT_GE(lo, 0.94f - 1e-4f);
+  EXPECT_LE(hi, 1.06f + 1e-4f);
+  EXPECT_GT(hi - lo, 0.06f) << "patches should be seen, not only allowed";
+  // Patches are broad: a step of a tenth of their size changes the grass only a little.
+  Color a = LawnColor(grass, 7, 0.06f, {3, 4}), b = LawnColor(grass, 7, 0.06f, {3.7f, 4});
+  EXPECT_LT(std::fabs(Lightness(a) - Lightness(b)) / base, 0.03f);
+}
+
+struct GroundProbe {
+  const char* what;
+  Vec2 at;
+  float cover;  // expected cover, within 0.05
+  Color color;  // expected straight colour where covered, within 0.04 (alpha ignored)
+};
+
+TEST(Ground, ShapesBakeWithSoftEdgesInTheirOrder) {
+  World w;
+  auto* lane = w.Make<GroundShape>("Lane");
+  lane->kind = GroundKind::Path;
+  lane->form = GroundForm::Line;
+  lane->points = {{0, 0}, {0, 10}, {10, 10}};
+  lane->width = 2;
+  lane->softness = 0.5f;
+  auto* yard = w.Make<GroundShape>("Yard");
+  yard->transform()->SetPosition({20, 0, 0});
+  // Turned 30 degrees about y: its long side follows the object's x axis.
+  yard->transform()->SetEulerAngles({0, 30, 0});
+  Vec3 end = yard->transform()->TransformPoint({3.5f, 0, 0});
+  Vec3 mirrored = Vec3{20, 0, 0} + Quat::Euler(0, -30, 0) * Vec3{3.5f, 0, 0};
+  yard->kind = GroundKind::Yard;
+  yard->size = {8, 2};
+  auto* plot = w.Make<GroundShape>("Plot");
+  plot->kind = GroundKind::Field;
+  plot->form = GroundForm::Polygon;
+  plot->points = {{-10, 0}, {-4, 0}, {-4, 6}};  // a right triangle
+  plot->color = {0.5f, 0.3f, 0.1f};
+  // The pond lies over the lane's corner; listed first, it still draws over the path.
+  auto* pond = w.Make<GroundShape>("Pond");
+  pond->kind = GroundKind::Water;
+  pond->form = GroundForm::Circle;
+  pond->size = {6, 6};
+  pond->transform()->SetPosition({10, 0, 10});
+  w.Frame();
+
+  const GroundMap& map = w.engine.render.groundMap();
+  const Color path = GroundKindColor(GroundKind::Path),
+              yardColor = GroundKindColor(GroundKind::Yard);
+  const GroundProbe probes[] = {
+      {"on the lane", {0, 5}, 1, path},
+      {"the lane's round joint", {0.7f, 10.7f}, 1, path},
+      {"beside the lane, past its soft edge", {1.6f, 5}, 0, {}},
+      {"on the lane's edge: half", {1, 5}, 0.5f, path},
+      {"the turned yard's far end", {20 + 3.5f * 0.866f, -3.5f * 0.5f}, 1, yardColor},
+      {"where the far end would be turned the other way", {20 + 3.5f * 0.866f, 3.5f * 0.5f}, 0, {}},
+      {"inside the triangle", {-5, 1}, 1, {0.5f, 0.3f, 0.1f}},
+      {"outside its long side", {-8, 4}, 0, {}},
+      {"far away", {60, 60}, 0, {}},
+  };
+  for (const GroundProbe& p : probes) {
+    Color c = map.At(p.at);
+    EXPECT_NEAR(c.a, p.cover, 0.05f) << p.what;
+    if (p.cover > 0.3f && p.what != std::string("inside the triangle")) {
+      EXPECT_NEAR(c.r, p.color.r, 0.04f) << p.what;
+      EXPECT_NEAR(c.g, p.color.g, 0.04f) << p.what;
+      EXPECT_NEAR(c.b, p.color.b, 0.04f) << p.what;
+    }
+  }
+  // Field rows: the soil darkens and lightens across the rows (along z), not along them.
+  float rowLo = 9, rowHi = 0;
+  for (float z = 0.5f; z < 1.5f; z += 0.1f) {
+    float l = Lightness(map.At({-4.5f, z}));
+    rowLo = std::min(rowLo, l);
+    rowHi = std::max(rowHi, l);
+  }
+  EXPECT_GT(rowHi - rowLo, 0.03f) << "furrows";
+  EXPECT_NEAR(Lightness(map.At({-5, 1})), Lightness(map.At({-4.5f, 1})), 0.01f) << "along a row";
+  // Water: over the lane, lighter at its shore than in its middle.
+  Color middle = map.At({10, 10}), shore = map.At({10, 12.8f});
+  EXPECT_NEAR(middle.a, 1, 0.02f);
+  EXPECT_GT(middle.b, middle.r + 0.2f) << "water, not the path below it";
+  EXPECT_GT(Lightness(shore), Lightness(middle) + 0.05f);
+
+  // Moving a shape bakes again; an unchanged frame does not.
+  uint64_t version = map.version;
+  w.Frame();
+  EXPECT_EQ(map.version, version);
+  lane->transform()->SetPosition({0, 0, -30});
+  w.Frame();
+  EXPECT_GT(map.version, version);
+  EXPECT_NEAR(map.At({0, 5}).a, 0, 0.05f) << "the lane left";
+  EXPECT_NEAR(map.At({0, -25}).a, 1, 0.05f) << "the lane arrived";
+  // Disabled shapes leave the map.
+  pond->SetEnabled(false);
+  w.Frame();
+  EXPECT_NEAR(map.At({10, 10}).a, 0, 0.05f);
 }
 
 // ---- text ----

@@ -1,8 +1,10 @@
 // The GL renderer. A frame, for each enabled camera in depth order:
 //   1. gather mesh instances per mesh (culled to the camera) and shadow casters;
 //   2. shadow pass: casters into the sun's depth map, fitted to what the camera sees;
-//   3. colour pass: one instanced draw per mesh, lit by the sun and the ambient light;
-//   4. blended pass: sprites, particles and world text, far to near, in one draw.
+//   3. colour pass: one instanced draw per mesh, lit by the sun and the hemisphere
+//      ambient, fading with depth, under a vignette; the lawn is one of these instances;
+//   4. the sky's gradient, behind it all, where no ground covered the view;
+//   5. blended pass: sprites, particles and world text, far to near, in one draw.
 // Then the screen overlay in one draw, and the multisampled target is resolved.
 // Every list is kept between frames, so a steady frame allocates nothing.
 #include "backend/gl/gl_renderer.h"
@@ -28,7 +30,7 @@ float GlyphMode(float edge) { return 1.5f - edge; }
 struct Instance {
   float row[12];
   uint8_t color[4];
-  uint8_t flags[4];  // unlit, receives shadows
+  uint8_t flags[4];  // unlit, receives shadows, the lawn
 };
 
 struct QuadVertex {
@@ -112,9 +114,12 @@ void Rows(const Mat4& m, float out[12]) {
 
 struct GlRenderer::Impl {
   // Programs and their uniforms.
-  GLuint meshProgram = 0, depthProgram = 0, quadProgram = 0;
+  GLuint meshProgram = 0, depthProgram = 0, quadProgram = 0, skyProgram = 0;
   GLint uMeshVP = -1, uMeshLightVP = -1, uNormalOffset = -1, uToSun = -1, uSunColor = -1,
-        uAmbient = -1, uShadowStrength = -1, uShadows = -1, uShadowMap = -1;
+        uSkyLight = -1, uBounceLight = -1, uShadowStrength = -1, uShadowKernel = -1,
+        uShadowStep = -1, uShadowMap = -1, uGroundMap = -1, uGroundArea = -1, uLawn = -1, uEye = -1,
+        uEyeForward = -1, uFade = -1, uFadeColor = -1, uViewport = -1, uVignette = -1;
+  GLint uSkyHorizon = -1, uSkyTop = -1, uSkyViewport = -1, uSkyVignette = -1;
   GLint uDepthLightVP = -1;
   GLint uQuadVP = -1, uSprites = -1, uFont = -1;
 
@@ -129,7 +134,8 @@ struct GlRenderer::Impl {
   GLuint instanceBuffer = 0;
   GLuint quadVao = 0, quadBuffer = 0, quadIndices = 0;
   size_t quadIndexCapacity = 0;  // quads the index buffer covers
-  GLuint spriteTexture = 0, fontTexture = 0;
+  GLuint spriteTexture = 0, fontTexture = 0, groundTexture = 0, emptyVao = 0;
+  uint64_t groundVersion = 0;
   int spriteTextureSize = 0;
   uint64_t spriteAtlasVersion = 0, fontVersion = 0;
   std::vector<uint64_t> spriteVersions;
@@ -148,6 +154,7 @@ struct GlRenderer::Impl {
   std::vector<Camera*> cameras;
   RenderStats stats;
   float shadowTexel = 0;  // world units per shadow-map texel, this camera
+  float shadowSide = 0;   // world units across the shadow map, this camera
 
   bool Init(std::string& error, int wantSamples);
   void EnsureTargets(int w, int h);
@@ -168,16 +175,32 @@ bool GlRenderer::Impl::Init(std::string& error, int wantSamples) {
   meshProgram = Link(gl::kMeshVertex, gl::kMeshFragment, error);
   depthProgram = meshProgram ? Link(gl::kDepthVertex, gl::kDepthFragment, error) : 0;
   quadProgram = depthProgram ? Link(gl::kQuadVertex, gl::kQuadFragment, error) : 0;
-  if (!quadProgram) return false;
+  skyProgram = quadProgram ? Link(gl::kSkyVertex, gl::kSkyFragment, error) : 0;
+  if (!skyProgram) return false;
   uMeshVP = glGetUniformLocation(meshProgram, "uViewProjection");
   uMeshLightVP = glGetUniformLocation(meshProgram, "uLightViewProjection");
   uNormalOffset = glGetUniformLocation(meshProgram, "uNormalOffset");
   uToSun = glGetUniformLocation(meshProgram, "uToSun");
   uSunColor = glGetUniformLocation(meshProgram, "uSunColor");
-  uAmbient = glGetUniformLocation(meshProgram, "uAmbient");
+  uSkyLight = glGetUniformLocation(meshProgram, "uSkyLight");
+  uBounceLight = glGetUniformLocation(meshProgram, "uBounceLight");
   uShadowStrength = glGetUniformLocation(meshProgram, "uShadowStrength");
-  uShadows = glGetUniformLocation(meshProgram, "uShadows");
+  uShadowKernel = glGetUniformLocation(meshProgram, "uShadowKernel");
+  uShadowStep = glGetUniformLocation(meshProgram, "uShadowStep");
   uShadowMap = glGetUniformLocation(meshProgram, "uShadowMap");
+  uGroundMap = glGetUniformLocation(meshProgram, "uGroundMap");
+  uGroundArea = glGetUniformLocation(meshProgram, "uGroundArea");
+  uLawn = glGetUniformLocation(meshProgram, "uLawn");
+  uEye = glGetUniformLocation(meshProgram, "uEye");
+  uEyeForward = glGetUniformLocation(meshProgram, "uEyeForward");
+  uFade = glGetUniformLocation(meshProgram, "uFade");
+  uFadeColor = glGetUniformLocation(meshProgram, "uFadeColor");
+  uViewport = glGetUniformLocation(meshProgram, "uViewport");
+  uVignette = glGetUniformLocation(meshProgram, "uVignette");
+  uSkyHorizon = glGetUniformLocation(skyProgram, "uHorizon");
+  uSkyTop = glGetUniformLocation(skyProgram, "uTop");
+  uSkyViewport = glGetUniformLocation(skyProgram, "uViewport");
+  uSkyVignette = glGetUniformLocation(skyProgram, "uVignette");
   uDepthLightVP = glGetUniformLocation(depthProgram, "uLightViewProjection");
   uQuadVP = glGetUniformLocation(quadProgram, "uViewProjection");
   uSprites = glGetUniformLocation(quadProgram, "uSprites");
@@ -231,7 +254,8 @@ bool GlRenderer::Impl::Init(std::string& error, int wantSamples) {
                         reinterpret_cast<void*>(offsetof(QuadVertex, mode)));
   glBindVertexArray(0);
 
-  for (GLuint* t : {&spriteTexture, &fontTexture}) {
+  glGenVertexArrays(1, &emptyVao);
+  for (GLuint* t : {&spriteTexture, &fontTexture, &groundTexture}) {
     glGenTextures(1, t);
     glBindTexture(GL_TEXTURE_2D, *t);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -239,10 +263,13 @@ bool GlRenderer::Impl::Init(std::string& error, int wantSamples) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
-  // Until glyphs exist the font texture is one empty texel.
-  uint8_t zero = 0;
+  // Until there is a ground map it is one clear texel.
+  const uint8_t clear[4] = {0, 0, 0, 0};
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &zero);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear);
+  // Until glyphs exist the font texture is one empty texel.
+  glBindTexture(GL_TEXTURE_2D, fontTexture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, clear);
 
   quads.reserve(4096);
   blended.reserve(256);
@@ -369,6 +396,14 @@ void GlRenderer::Impl::SyncTextures(RenderWorld& world) {
     spriteVersions[static_cast<size_t>(id)] = s.version;
   }
 
+  const GroundMap& ground = world.groundMap();
+  if (ground.version != groundVersion && ground.width > 0) {
+    groundVersion = ground.version;
+    glBindTexture(GL_TEXTURE_2D, groundTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ground.width, ground.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, ground.rgba.data());
+  }
+
   Font& font = Font::Default();
   if (font.atlasPixels() && font.atlasVersion() != fontVersion) {
     fontVersion = font.atlasVersion();
@@ -389,11 +424,13 @@ void GlRenderer::Impl::Gather(RenderWorld& world, const Camera& cam, const Frust
     bool casts = light && mr->castShadows && light->Meets(mr->bounds());
     if (!inView && !casts) continue;
     Instance inst;
-    Rows(mr->transform()->localToWorldMatrix(), inst.row);
+    auto* lawn = dynamic_cast<Ground*>(mr);
+    Rows(lawn ? lawn->planeMatrix() : mr->transform()->localToWorldMatrix(), inst.row);
     SetColor(inst.color, mr->color());
     inst.flags[0] = mr->sharedMaterial().unlit ? 255 : 0;
     inst.flags[1] = mr->receiveShadows ? 255 : 0;
-    inst.flags[2] = inst.flags[3] = 0;
+    inst.flags[2] = lawn ? 255 : 0;
+    inst.flags[3] = 0;
     auto m = static_cast<size_t>(mr->mesh());
     if (inView) colorBuckets[m].push_back(inst);
     if (casts) shadowBuckets[m].push_back(inst);
@@ -402,7 +439,7 @@ void GlRenderer::Impl::Gather(RenderWorld& world, const Camera& cam, const Frust
 
 bool GlRenderer::Impl::FitShadow(RenderWorld& world, const Camera& cam, Mat4& lightVP) {
   Light* sun = world.sun();
-  if (!sun || sun->shadows == LightShadows::None) return false;
+  if (!world.shadows || !sun || sun->shadows == LightShadows::None) return false;
   Vec3 dir = sun->direction().Normalized();
   if (dir.SqrLength() == 0) return false;
   Quat rot = Quat::LookRotation(dir, std::fabs(dir.y) > 0.99f ? Vec3::Forward() : Vec3::Up());
@@ -440,6 +477,7 @@ bool GlRenderer::Impl::FitShadow(RenderWorld& world, const Camera& cam, Mat4& li
   if (texel <= 0) return false;
   shadowTexel = texel;
   float side = texel * kShadowMapSize;
+  shadowSide = side;
   lo.x = std::floor(lo.x / texel) * texel;
   lo.y = std::floor(lo.y / texel) * texel;
   Vec3 centre{lo.x + side * 0.5f, lo.y + side * 0.5f, lo.z};
@@ -754,13 +792,64 @@ void GlRenderer::Render(Engine& engine, int width, int height) {
     glUniform1f(m.uNormalOffset, shadows ? m.shadowTexel * 1.5f : 0.0f);
     glUniform3f(m.uToSun, toSun.x, toSun.y, toSun.z);
     glUniform3f(m.uSunColor, sunColor.r, sunColor.g, sunColor.b);
-    glUniform3f(m.uAmbient, world.ambientLight.r, world.ambientLight.g, world.ambientLight.b);
+    glUniform3f(m.uSkyLight, world.skyLight.r, world.skyLight.g, world.skyLight.b);
+    glUniform3f(m.uBounceLight, world.bounceLight.r, world.bounceLight.g, world.bounceLight.b);
     glUniform1f(m.uShadowStrength, sun ? sun->shadowStrength : 0.0f);
-    glUniform1i(m.uShadows, shadows ? 1 : 0);
+    // Hard shadows are filtered too (never stairs); soft ones over a wider grid.
+    int kernel = !shadows ? 0 : sun->shadows == LightShadows::Soft ? 3 : 2;
+    glUniform1i(m.uShadowKernel, kernel);
+    float step = kernel > 1 && m.shadowSide > 0
+                     ? world.shadowSoftness / m.shadowSide / static_cast<float>(kernel - 1)
+                     : 0.0f;
+    glUniform2f(m.uShadowStep, step, step);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, m.shadowMap);
     glUniform1i(m.uShadowMap, 2);
+    const GroundMap& ground = world.groundMap();
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, m.groundTexture);
+    glUniform1i(m.uGroundMap, 3);
+    float unitsX = static_cast<float>(ground.width) / ground.texelsPerUnit,
+          unitsZ = static_cast<float>(ground.height) / ground.texelsPerUnit;
+    glUniform4f(m.uGroundArea, ground.origin.x, ground.origin.y, 1 / unitsX, 1 / unitsZ);
+    Ground* lawn = world.ground();
+    glUniform2f(m.uLawn, lawn ? 1 / std::max(lawn->patchSize, 0.01f) : 0.0f,
+                lawn ? lawn->patchAmount : 0.0f);
+    // Depth is measured from the ground point in the middle of the view, so the fade
+    // starts where the player stands whatever the camera's distance.
+    Vec3 eye = cam->transform()->position(), ahead = cam->transform()->forward();
+    Ray middle = cam->ScreenPointToRay({px.x + px.width * 0.5f, px.y + px.height * 0.5f});
+    float middleDepth = 0;
+    if (middle.direction.y < -1e-3f) {
+      Vec3 hit = middle.GetPoint(-middle.origin.y / middle.direction.y);
+      middleDepth = Vec3::Dot(hit - eye, ahead);
+    }
+    glUniform3f(m.uEye, eye.x, eye.y, eye.z);
+    glUniform3f(m.uEyeForward, ahead.x, ahead.y, ahead.z);
+    glUniform4f(m.uFade, world.fadeStart, std::max(world.fadeEnd, world.fadeStart + 0.01f),
+                world.fadeAmount, middleDepth);
+    glUniform3f(m.uFadeColor, world.fadeColor.r, world.fadeColor.g, world.fadeColor.b);
+    glUniform4f(m.uViewport, px.x, px.y, 1 / std::max(px.width, 1.0f),
+                1 / std::max(px.height, 1.0f));
+    glUniform1f(m.uVignette, world.vignette);
     m.DrawBuckets(m.colorBuckets, true);
+
+    if (cam->clearColor) {
+      // The sky last among the opaque: only pixels still at the far plane are shaded.
+      glUseProgram(m.skyProgram);
+      glUniform3f(m.uSkyHorizon, sky.r, sky.g, sky.b);
+      glUniform3f(m.uSkyTop, world.skyTop.r, world.skyTop.g, world.skyTop.b);
+      glUniform4f(m.uSkyViewport, px.x, px.y, 1 / std::max(px.width, 1.0f),
+                  1 / std::max(px.height, 1.0f));
+      glUniform1f(m.uSkyVignette, world.vignette);
+      glDepthMask(GL_FALSE);
+      glDisable(GL_CULL_FACE);
+      glBindVertexArray(m.emptyVao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glBindVertexArray(0);
+      ++m.stats.drawCalls;
+      glDepthMask(GL_TRUE);
+    }
 
     m.DrawBlended(world, *cam);
     glDisable(GL_SCISSOR_TEST);

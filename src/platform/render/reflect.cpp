@@ -58,6 +58,19 @@ void TextLabel::Reflect(Fields<TextLabel>& f) {
       "outline", &TextLabel::outline)("outlineColor", &TextLabel::outlineColor);
 }
 
+void Ground::Reflect(Fields<Ground>& f) {
+  // "color" (the grass) and the shadow switches come from Renderer.
+  f.Inherit<Renderer>();
+  f("size", &Ground::size)("patchSize", &Ground::patchSize)("patchAmount", &Ground::patchAmount);
+}
+
+void GroundShape::Reflect(Fields<GroundShape>& f) {
+  f("kind", &GroundShape::kind)("form", &GroundShape::form)("size", &GroundShape::size)(
+      "cornerRadius", &GroundShape::cornerRadius)("points", &GroundShape::points)(
+      "width", &GroundShape::width)("color", &GroundShape::color)(
+      "softness", &GroundShape::softness)("order", &GroundShape::order);
+}
+
 void RegisterRenderComponents(ComponentRegistry& registry) {
   // Transform is not registered: every object has one, set by "position", "rotation" and
   // "scale".
@@ -69,6 +82,8 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
   registry.Add<Light>("Light");
   registry.Add<ParticleSystem>("ParticleSystem");
   registry.Add<TextLabel>("TextLabel");
+  registry.Add<Ground>("Ground");
+  registry.Add<GroundShape>("GroundShape");
 }
 
 }  // namespace hl

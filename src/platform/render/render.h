@@ -23,6 +23,7 @@
 
 #include "platform/enum_names.h"
 #include "platform/math.h"
+#include "platform/render/ground.h"
 #include "platform/render/mesh.h"
 #include "platform/render/text.h"
 #include "platform/scene.h"
@@ -35,6 +36,8 @@ class Renderer;
 class Light;
 class ParticleSystem;
 class TextLabel;
+class Ground;
+class GroundShape;
 template <class T>
 class Fields;  // reflect.h: the fields level files may set
 class ComponentRegistry;
@@ -172,8 +175,22 @@ class RenderWorld {
   int screenHeight() const { return screenHeight_; }
   void SetScreenSize(int width, int height);
 
-  Color ambientLight{0.46f, 0.49f, 0.56f};  // light from every side, added to the sun's
-  float shadowDistance = 90;                // shadows are drawn this far from the camera
+  // The look, all switchable while running. Ambient light is a hemisphere: the sky's
+  // colour on what faces up, the grass's warm bounce on what faces down, blended between.
+  Color skyLight{0.42f, 0.46f, 0.56f};
+  Color bounceLight{0.40f, 0.37f, 0.26f};
+  bool shadows = true;        // the sun's shadows at all (the settings' switch)
+  float shadowDistance = 90;  // shadows are drawn this far from the camera
+  // Shadow edges are filtered over about this many world units.
+  float shadowSoftness = 0.12f;
+  // Colour and contrast fade towards `fadeColor` with depth beyond the ground point at
+  // the middle of the view: from `fadeStart` to `fadeEnd` units, at most `fadeAmount`.
+  Color fadeColor{0.78f, 0.86f, 0.92f};
+  float fadeStart = 2, fadeEnd = 45, fadeAmount = 0.35f;
+  float vignette = 0.16f;  // how much the screen's corners darken
+  // The sky's gradient, seen only where no ground is: from the camera's background
+  // colour at the bottom of the view to this at the top.
+  Color skyTop{0.36f, 0.62f, 0.92f};
 
   // Sprites. Registering a known name replaces its pixels and keeps its id.
   int RegisterSprite(std::string name, int width, int height, std::vector<uint8_t> rgba);
@@ -202,6 +219,12 @@ class RenderWorld {
   Overlay overlay{*this};
   RenderStats stats;  // of the last frame drawn (backend)
 
+  // The ground (ground.h): the first enabled lawn, and the shapes baked into the ground
+  // map. UpdateVisibility bakes again when a shape changed; UpdateGround does it now.
+  Ground* ground() const;
+  const GroundMap& groundMap() const { return groundMap_; }
+  void UpdateGround();
+
   // Backend use: everything registered (in no promised order).
   const std::vector<Camera*>& cameras() const { return cameras_; }
   const std::vector<Renderer*>& renderers() const { return renderers_; }
@@ -215,6 +238,7 @@ class RenderWorld {
   friend class Light;
   friend class ParticleSystem;
   friend class TextLabel;
+  friend class GroundShape;
 
   template <class T>
   void Add(std::vector<T*>& list, T* item, int& index);
@@ -229,6 +253,10 @@ class RenderWorld {
   std::vector<Light*> lights_;
   std::vector<ParticleSystem*> particles_;
   std::vector<TextLabel*> labels_;
+  std::vector<GroundShape*> groundShapes_, groundDrawn_;
+  GroundMap groundMap_;
+  uint64_t groundSignature_ = 0;
+  void BakeGround();
 
   std::vector<Sprite> sprites_;
   int atlasSize_ = 2048;
@@ -377,6 +405,21 @@ class MeshFilter : public Behaviour {
 
  private:
   std::string meshName_;
+};
+
+// The lawn under the farm (ground.h): a plane `size` across (x, z) in its colour with
+// light and dark patches, under the ground map's shapes. It receives shadows and casts
+// none; it draws as one instance of the "Plane" mesh.
+class Ground : public MeshRenderer {
+ public:
+  Ground();
+  Vec2 size{300, 300};
+  float patchSize = 7;
+  float patchAmount = 0.06f;
+
+  Mat4 planeMatrix() const;  // the Plane mesh stretched to `size`
+  Bounds bounds() const override;
+  static void Reflect(Fields<Ground>& f);
 };
 
 // A world-space icon: a registered sprite on a quad in the object's x-y plane (or

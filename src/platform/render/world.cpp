@@ -70,6 +70,8 @@ template void RenderWorld::Add(std::vector<Renderer*>&, Renderer*, int&);
 template void RenderWorld::Add(std::vector<Light*>&, Light*, int&);
 template void RenderWorld::Add(std::vector<ParticleSystem*>&, ParticleSystem*, int&);
 template void RenderWorld::Add(std::vector<TextLabel*>&, TextLabel*, int&);
+template void RenderWorld::Add(std::vector<GroundShape*>&, GroundShape*, int&);
+template void RenderWorld::Remove(std::vector<GroundShape*>&, int&);
 template void RenderWorld::Remove(std::vector<Camera*>&, int&);
 template void RenderWorld::Remove(std::vector<Renderer*>&, int&);
 template void RenderWorld::Remove(std::vector<Light*>&, int&);
@@ -86,6 +88,8 @@ void RenderWorld::UpdateVisibility(Scene&) {
   float dt = HasEngine() ? CurrentEngine().clock.deltaTime() : 0.0f;
   for (ParticleSystem* p : particles_)
     if (p->gameObject() && p->gameObject()->activeInHierarchy()) p->Simulate(dt);
+
+  UpdateGround();
 
   frusta_.clear();
   for (Camera* c : cameras_)
@@ -127,6 +131,12 @@ Camera* RenderWorld::mainCamera() const {
     if (!first) first = c;
   }
   return first;
+}
+
+Ground* RenderWorld::ground() const {
+  for (Renderer* r : renderers_)
+    if (auto* g = dynamic_cast<Ground*>(r); g && g->isDrawn()) return g;
+  return nullptr;
 }
 
 Light* RenderWorld::sun() const {
