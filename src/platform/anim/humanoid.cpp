@@ -45,7 +45,8 @@ Animator* BuildHumanoid(Scene& scene, Transform* parent, const HumanoidLook& loo
 }
 
 void HumanoidBody::Awake() {
-  BuildHumanoidParts(gameObject()->scene(), transform(), {skin, shirt, pants, hat, hasHat});
+  BuildHumanoidParts(gameObject()->scene(), transform(),
+                     {skin, shirt, pants, hat, hasHat, hatStyle});
 }
 
 void BuildHumanoidParts(Scene& scene, Transform* r, const HumanoidLook& look) {
@@ -61,8 +62,27 @@ void BuildHumanoidParts(Scene& scene, Transform* r, const HumanoidLook& look) {
   b.Part(head, "Nose", "Sphere", {0, 0.32f, 0.34f}, {0.12f, 0.12f, 0.12f}, look.skin);
   if (look.hasHat) {
     Transform* hat = b.Bone("Hat", head, {0, 0.62f, 0});
-    b.Part(hat, "Brim", "Cylinder", {0, 0, 0}, {1.0f, 0.05f, 1.0f}, look.hat);
-    b.Part(hat, "Crown", "Cylinder", {0, 0.15f, 0}, {0.58f, 0.3f, 0.58f}, look.hat);
+    Color band = Darker(look.hat);
+    switch (look.hatStyle) {
+      case HatStyle::Straw:
+        b.Part(hat, "Brim", "Cylinder", {0, 0, 0}, {1.0f, 0.05f, 1.0f}, look.hat);
+        b.Part(hat, "Crown", "Cylinder", {0, 0.15f, 0}, {0.58f, 0.3f, 0.58f}, look.hat);
+        break;
+      case HatStyle::Cap:
+        b.Part(hat, "Crown", "Sphere", {0, -0.04f, 0}, {0.78f, 0.5f, 0.78f}, look.hat);
+        b.Part(hat, "Visor", "Cube", {0, -0.1f, 0.42f}, {0.6f, 0.06f, 0.4f}, band);
+        break;
+      case HatStyle::Beanie:
+        b.Part(hat, "Crown", "Sphere", {0, -0.06f, 0}, {0.8f, 0.62f, 0.8f}, look.hat);
+        b.Part(hat, "Cuff", "Cylinder", {0, -0.2f, 0}, {0.8f, 0.14f, 0.8f}, band);
+        b.Part(hat, "Pompom", "Sphere", {0, 0.3f, 0}, {0.26f, 0.26f, 0.26f}, band);
+        break;
+      case HatStyle::Bowler:
+        b.Part(hat, "Brim", "Cylinder", {0, -0.04f, 0}, {0.86f, 0.05f, 0.86f}, look.hat);
+        b.Part(hat, "Crown", "Sphere", {0, 0.08f, 0}, {0.6f, 0.48f, 0.6f}, look.hat);
+        b.Part(hat, "Band", "Cylinder", {0, 0.0f, 0}, {0.62f, 0.08f, 0.62f}, band);
+        break;
+    }
   }
 
   for (int s = 0; s < 2; ++s) {
@@ -80,7 +100,6 @@ void BuildHumanoidParts(Scene& scene, Transform* r, const HumanoidLook& look) {
     b.Part(lowerLeg, "Shin", "Capsule", {0, -0.3f, 0}, {0.28f, 0.72f, 0.28f}, look.pants);
     b.Part(lowerLeg, "Shoe", "Cube", {0, -0.6f, 0.08f}, {0.28f, 0.12f, 0.42f}, Darker(look.pants));
   }
-
 }
 
 }  // namespace hl
