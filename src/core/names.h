@@ -8,7 +8,7 @@ namespace hl {
 class Engine;
 class TemplateLibrary;
 
-// With `templates`, it also learns the layer and sound names so level files are checked
+// With `templates`, it also learns the layer, sound and mesh names so level files are checked
 // against them.
 void RegisterGameNames(Engine& engine, TemplateLibrary* templates);
 
