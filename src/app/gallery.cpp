@@ -136,11 +136,15 @@ int BuildGallery(Engine& e, const std::string& assetsRoot, float aspect) {
         col = 0;
         top -= rowHeight;
       }
-      float scale = group.fitEach ? room / std::max({m.width, m.height, 0.01f}) : groupScale;
+      // Fitted buildings stay near their group's scale: a tip jar is not shown as big as a barn.
+      float scale = group.fitEach
+                        ? std::min(room / std::max({m.width, m.height, 0.01f}), groupScale * 3.0f)
+                        : groupScale;
       // Cells fill from the left; the picture's centre is x = 0.
       Vec2 at{(static_cast<float>(col) + 0.5f) * cell - kWidth * 0.5f, top - cell * 0.5f};
       Vec2 shift = at - m.centre * scale;
-      m.object->transform()->SetLocalScale(Vec3::One() * scale);
+      // A prefab's own scale (a baby's) is kept: it was measured with it.
+      m.object->transform()->SetLocalScale(m.object->transform()->localScale() * scale);
       m.object->transform()->SetLocalPosition({shift.x, 0, shift.y / sinP});
       // The name stands above the ground, so that no part of it sinks into the lawn.
       GameObject* caption = e.scene.CreateObject(m.name + "Name", root->transform());

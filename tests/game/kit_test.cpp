@@ -175,7 +175,7 @@ TEST(Kit, EveryBuildingBuildsWithItsSignAndParts) {
       {"TruckStation",
        "IconMoney",
        {"Building/Door", "LoadingBay", "Gate/WingLeft", "Gate/WingRight"}},
-      {"Kennel", "IconMoney", {"Building/Door", "Patio", "Bowl"}},
+      {"Kennel", "heart", {"Building/Door", "Patio", "Bowl"}},
       {"UpgradeStation", "Arrow", {"Weights", "Bench/Barbell"}},
       {"UnlockBuilding", "IconMoney", {"Building/Door", "Building/Tower"}},
       {"LevelGate", "Arrow", {"WingLeft", "WingRight", "FenceLeft", "FenceRight"}},
