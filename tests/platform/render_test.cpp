@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -423,6 +424,96 @@ TEST(Meshes, PrimitivesHaveTheirSizesAndFaceOutwards) {
       Vec3 out = name == "Plane" ? Vec3::Up() : name == "Quad" ? Vec3::Back() : centroid;
       ASSERT_GT(Vec3::Dot(n, out), 0) << c.name;
     }
+  }
+}
+
+// The shapes for models: every one closed (each edge met by exactly two triangles, once
+// each way), its triangles' winding agreeing with their normals, and enclosing a
+// positive volume (which only outward faces give) within what the shape should hold:
+// exact for flat-sided shapes, a little under the smooth shape for faceted curves.
+struct ShapeCase {
+  const char* name;
+  Vec3 min, max;
+  float volume, lowest;  // the smooth shape's volume, and the least a faceting may keep
+};
+
+TEST(Meshes, ShapesAreClosedFaceOutwardsAndHoldTheirVolume) {
+  const float pi = kPi;
+  const float cone = pi * 0.25f / 3;
+  const ShapeCase cases[] = {
+      // A cube less 12 edge prisms (0.1 x 0.1 / 2 x 0.8) and 8 corner pieces.
+      {"BevelBox",
+       {-0.5f, -0.5f, -0.5f},
+       {0.5f, 0.5f, 0.5f},
+       1 - 12 * 0.005f * 0.8f - 8 * 0.000833f,
+       0.99f},
+      // Inner box, six slabs, twelve quarter cylinders and one sphere of the corners.
+      {"RoundBox",
+       {-0.5f, -0.5f, -0.5f},
+       {0.5f, 0.5f, 0.5f},
+       0.216f + 6 * 0.36f * 0.2f + 3 * pi * 0.04f * 0.6f + 4.0f / 3 * pi * 0.008f,
+       0.97f},
+      // A cylinder less its two rims' rounding (a ring of (1 - pi / 4) r^2 cross-section).
+      {"BevelCylinder",
+       {-0.5f, -0.5f, -0.5f},
+       {0.5f, 0.5f, 0.5f},
+       pi * 0.25f - 2 * 2 * pi * 0.45f * 0.01f * (1 - pi / 4),
+       0.96f},
+      // At least the cone without its rounded rim, at most the cone grown by its tip.
+      {"RoundedCone", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, cone * 1.3f, 0.75f},
+      {"Dome", {-0.5f, 0, -0.5f}, {0.5f, 0.5f, 0.5f}, 2.0f / 3 * pi * 0.125f, 0.93f},
+      {"Torus", {-0.5f, -0.12f, -0.5f}, {0.5f, 0.12f, 0.5f}, 2 * pi * pi * 0.38f * 0.0144f, 0.88f},
+      {"TorusThin",
+       {-0.5f, -0.05f, -0.5f},
+       {0.5f, 0.05f, 0.5f},
+       2 * pi * pi * 0.45f * 0.0025f,
+       0.88f},
+      {"TorusFat", {-0.5f, -0.2f, -0.5f}, {0.5f, 0.2f, 0.5f}, 2 * pi * pi * 0.3f * 0.04f, 0.92f},
+      {"Prism", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, 0.5f, 0.99f},
+      {"Wedge", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, 0.5f, 0.99f},
+      {"House", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, 0.6f + 0.2f, 0.99f},
+      {"Arrow", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, 0.36f * 0.5f + 0.25f, 0.99f},
+      // Ten triangles of the centre, an outer and an inner corner each.
+      {"Star",
+       {-0.4755f, -0.4045f, -0.5f},
+       {0.4755f, 0.5f, 0.5f},
+       10 * 0.5f * 0.5f * 0.2f * std::sin(pi / 5),
+       0.99f},
+      {"HexPrism", {-0.433f, -0.5f, -0.5f}, {0.433f, 0.5f, 0.5f}, 6 * 0.5f * 0.25f * 0.866f, 0.99f},
+  };
+  MeshLibrary& lib = MeshLibrary::Get();
+  for (const ShapeCase& c : cases) {
+    int id = lib.Find(c.name);
+    ASSERT_GE(id, 0) << c.name;
+    const Mesh& m = lib.mesh(id);
+    ExpectNear(m.boundsMin, c.min, 2e-3f, c.name);
+    ExpectNear(m.boundsMax, c.max, 2e-3f, c.name);
+    // Edges by their corners' positions (faces do not share vertices), rounded so that
+    // the same corner reached from two faces compares equal.
+    auto key = [](Vec3 p) {
+      return std::to_string(std::lround(p.x * 1e4f)) + "," +
+             std::to_string(std::lround(p.y * 1e4f)) + "," +
+             std::to_string(std::lround(p.z * 1e4f));
+    };
+    std::map<std::pair<std::string, std::string>, int> edges;
+    float volume = 0;
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+      const MeshVertex* v[3] = {&m.vertices[m.indices[t]], &m.vertices[m.indices[t + 1]],
+                                &m.vertices[m.indices[t + 2]]};
+      Vec3 n = Vec3::Cross(v[1]->position - v[0]->position, v[2]->position - v[0]->position);
+      ASSERT_GT(Vec3::Dot(n.Normalized(), v[0]->normal), 0.99f) << c.name << " triangle " << t / 3;
+      volume += Vec3::Dot(v[0]->position, Vec3::Cross(v[1]->position, v[2]->position)) / 6;
+      for (int i = 0; i < 3; ++i) ++edges[{key(v[i]->position), key(v[(i + 1) % 3]->position)}];
+    }
+    // Each directed edge once, and its reverse once: no hole, no flipped neighbour. (An
+    // edge may be split by a neighbour's corner in a T; none of these shapes has one.)
+    for (const auto& [edge, count] : edges) {
+      ASSERT_EQ(count, 1) << c.name << ": edge " << edge.first << " - " << edge.second;
+      ASSERT_EQ(edges.count({edge.second, edge.first}), 1u)
+          << c.name << ": open edge " << edge.first << " - " << edge.second;
+    }
+    EXPECT_LE(volume, c.volume * 1.01f) << c.name;
+    EXPECT_GE(volume, c.volume * c.lowest) << c.name;
   }
 }
 
