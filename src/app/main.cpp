@@ -215,6 +215,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "hayloft: %s\n", error.c_str());
       return 1;
     case hl::WindowResult::Finished:
+      if (!options.gallery.empty())
+        std::printf("hayloft: the last frame took %d draw calls for %d mesh instances\n",
+                    engine.render.stats.drawCalls, engine.render.stats.instances);
       if (!options.screenshot.empty())
         std::printf("hayloft: wrote %s\n", options.screenshot.c_str());
       return 0;
