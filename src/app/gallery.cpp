@@ -4,6 +4,7 @@
 #include "app/gallery.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <string>
