@@ -5,12 +5,13 @@
 #include <string>
 
 #include "app/check.h"
+#include "app/gallery.h"
 #include "app/showcase.h"
 #include "app/walk.h"
-#include "core/boot.h"
 #include "backend/al/openal_audio.h"
 #include "backend/gl/window.h"
 #include "backend/headless.h"
+#include "core/boot.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 
@@ -19,6 +20,8 @@ namespace {
 struct Options {
   bool headless = false;
   bool showcase = false;
+  std::string gallery;
+  bool sized = false;
   std::vector<hl::ScriptedWalk::Leg> walk;
   float seconds = -1;
   long frames = -1;
@@ -34,6 +37,7 @@ void PrintHelp() {
       "usage: hayloft [options]\n"
       "  --headless        run without a window (tests, benchmarks, the bot)\n"
       "  --showcase        show the engine showcase scene instead of the game\n"
+      "  --gallery FILE    write a picture of every model of the kit as a PNG (1080x1920)\n"
       "  --walk X,Y,T,S[;...] hold the thumb towards (X, Y) from T s for S s; legs in turn\n"
       "  --seconds S       run S seconds of game time, then exit\n"
       "  --frames N        run N frames, then exit\n"
@@ -63,6 +67,10 @@ bool Parse(int argc, char** argv, Options& o) {
       o.headless = true;
     } else if (a == "--showcase") {
       o.showcase = true;
+    } else if (a == "--gallery") {
+      const char* v = value("--gallery");
+      if (!v) return false;
+      o.gallery = v;
     } else if (a == "--walk") {
       const char* v = i + 1 < argc ? argv[++i] : nullptr;
       o.walk = v ? hl::ScriptedWalk::Parse(v) : std::vector<hl::ScriptedWalk::Leg>{};
@@ -91,6 +99,7 @@ bool Parse(int argc, char** argv, Options& o) {
         std::fprintf(stderr, "hayloft: --size wants WIDTHxHEIGHT, got %s\n", v);
         return false;
       }
+      o.sized = true;
     } else if (a == "--seed") {
       const char* v = value("--seed");
       if (!v) return false;
@@ -103,6 +112,15 @@ bool Parse(int argc, char** argv, Options& o) {
       std::fprintf(stderr, "hayloft: unknown option %s (try --help)\n", a.c_str());
       return false;
     }
+  }
+  if (!o.gallery.empty()) {
+    if (!o.screenshot.empty()) {
+      std::fprintf(stderr, "hayloft: --gallery writes its own picture; leave out --screenshot\n");
+      return false;
+    }
+    o.screenshot = o.gallery;
+    if (!o.sized) o.width = 1080, o.height = 1920;
+    if (o.frames < 0) o.frames = 3;  // nothing moves: a few frames settle the shadows
   }
   if (o.headless && !o.screenshot.empty()) {
     std::fprintf(stderr,
@@ -135,7 +153,16 @@ int main(int argc, char** argv) {
   eo.prefs = hl::OpenSqlitePrefs(save + "/save.db");
   hl::Engine engine(std::move(eo));
   std::unique_ptr<hl::GameContext> game;
-  if (options.showcase) {
+  if (!options.gallery.empty()) {
+    int shown =
+        hl::BuildGallery(engine, HAYLOFT_ASSETS,
+                         static_cast<float>(options.width) / static_cast<float>(options.height));
+    if (shown < 0) {
+      std::fprintf(stderr, "hayloft: the kit has faults (see above); try --check\n");
+      return 1;
+    }
+    std::printf("hayloft: gallery of %d models\n", shown);
+  } else if (options.showcase) {
     hl::BuildShowcase(engine, HAYLOFT_ASSETS);
   } else {
     game = hl::BootGame(engine, HAYLOFT_ASSETS);
@@ -188,6 +215,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "hayloft: %s\n", error.c_str());
       return 1;
     case hl::WindowResult::Finished:
+      if (!options.gallery.empty())
+        std::printf("hayloft: the last frame took %d draw calls for %d mesh instances\n",
+                    engine.render.stats.drawCalls, engine.render.stats.instances);
       if (!options.screenshot.empty())
         std::printf("hayloft: wrote %s\n", options.screenshot.c_str());
       return 0;

@@ -8,8 +8,8 @@ namespace hl {
 class Engine;
 class TemplateLibrary;
 
-// With `templates`, it also learns the layer and sound names so level files are checked
-// against them, and that every level's root is a City.
+// With `templates`, it also learns the layer, sound and mesh names so level files are
+// checked against them, and that every level's root is a City.
 void RegisterGameNames(Engine& engine, TemplateLibrary* templates);
 
 }  // namespace hl

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -105,6 +107,50 @@ TEST(Screenshot, ShowcaseShowsGroundAndShadow) {
   EXPECT_TRUE(sunlit.grassy());
   EXPECT_LT(shade.luma(), sunlit.luma() * 0.8f)
       << "shadow " << shade.luma() << " against sunlit " << sunlit.luma();
+}
+
+}  // namespace
+
+namespace {
+
+// `hayloft --gallery` shows every model of the kit once, on a picture with many colours.
+TEST(Screenshot, GalleryShowsEveryModelOfTheKit) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb); the gallery is not drawn";
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(testing::TempDir()) / "hayloft_gallery";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string png = (dir / "gallery.png").string(), log = (dir / "log.txt").string();
+  std::string cmd = "xvfb-run -a " + Quote(std::string(HAYLOFT_BIN_DIR) + "/hayloft") +
+                    " --gallery " + Quote(png) + " --size 540x960 --save " +
+                    Quote((dir / "save").string()) + " > " + Quote(log) + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << "hayloft --gallery failed; see " << log;
+
+  int models = 0;
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(HAYLOFT_ASSETS) / "prefabs/kit"))
+    if (e.path().extension() == ".json" && e.path().parent_path().filename() != "parts") ++models;
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("gallery of " + std::to_string(models) + " models"), std::string::npos)
+      << text;
+
+  Picture pic(png);
+  ASSERT_TRUE(pic.ok()) << "no readable PNG at " << png;
+  EXPECT_EQ(pic.width(), 540);
+  EXPECT_EQ(pic.height(), 960);
+  std::set<uint32_t> colours;
+  int lawn = 0, samples = 0;
+  for (int y = 0; y < pic.height(); y += 5)
+    for (int x = 0; x < pic.width(); x += 5) {
+      Pixel p = pic.At(x, y);
+      colours.insert((static_cast<uint32_t>(p.r * 31) << 10) |
+                     (static_cast<uint32_t>(p.g * 31) << 5) | static_cast<uint32_t>(p.b * 31));
+      lawn += p.grassy() ? 1 : 0;
+      ++samples;
+    }
+  EXPECT_GT(colours.size(), 150u) << "the models' many colours";
+  EXPECT_LT(lawn, samples * 23 / 25) << "models cover a part of the lawn";
 }
 
 }  // namespace

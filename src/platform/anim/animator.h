@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/enum_names.h"
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/scene.h"
@@ -133,6 +134,12 @@ class Animation {
   bool stepping_ = false;
 };
 
+// Hats tell people apart at a glance: a straw hat's wide brim, a cap's visor, a beanie's
+// pompom, a bowler's dome.
+enum class HatStyle { Straw, Cap, Beanie, Bowler };
+inline constexpr std::string_view kHatStyleNames[] = {"Straw", "Cap", "Beanie", "Bowler"};
+constexpr EnumTable EnumNames(HatStyle) { return {"HatStyle", kHatStyleNames}; }
+
 // How a built humanoid looks.
 struct HumanoidLook {
   Color skin{0.96f, 0.78f, 0.62f};
@@ -140,6 +147,7 @@ struct HumanoidLook {
   Color pants{0.25f, 0.27f, 0.35f};
   Color hat{0.93f, 0.78f, 0.30f};
   bool hasHat = true;
+  HatStyle hatStyle = HatStyle::Straw;
 };
 
 // A humanoid body of primitives built at creation under this object, for level files:
@@ -151,6 +159,7 @@ class HumanoidBody : public Behaviour {
   Color pants = HumanoidLook{}.pants;
   Color hat = HumanoidLook{}.hat;
   bool hasHat = true;
+  HatStyle hatStyle = HatStyle::Straw;
   static void Reflect(Fields<HumanoidBody>& f);
 
  protected:

@@ -10,7 +10,7 @@ namespace hl {
 
 namespace {
 
-Color Darker(Color c) { return {c.r * 0.6f, c.g * 0.6f, c.b * 0.6f, c.a}; }
+Color Darker(Color c, float k = 0.6f) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
 struct Builder {
   Scene& scene;
@@ -45,7 +45,8 @@ Animator* BuildHumanoid(Scene& scene, Transform* parent, const HumanoidLook& loo
 }
 
 void HumanoidBody::Awake() {
-  BuildHumanoidParts(gameObject()->scene(), transform(), {skin, shirt, pants, hat, hasHat});
+  BuildHumanoidParts(gameObject()->scene(), transform(),
+                     {skin, shirt, pants, hat, hasHat, hatStyle});
 }
 
 void BuildHumanoidParts(Scene& scene, Transform* r, const HumanoidLook& look) {
@@ -57,12 +58,35 @@ void BuildHumanoidParts(Scene& scene, Transform* r, const HumanoidLook& look) {
   Transform* spine = b.Bone(kSpine, hips, {0, 0.05f, 0});
   b.Part(spine, "Body", "Capsule", {0, 0.55f, 0}, {0.86f, 1.3f, 0.56f}, look.shirt);
   Transform* head = b.Bone(kHead, spine, {0, 1.2f, 0});
-  b.Part(head, "Face", "Sphere", {0, 0.36f, 0}, {0.72f, 0.72f, 0.72f}, look.skin);
-  b.Part(head, "Nose", "Sphere", {0, 0.32f, 0.34f}, {0.12f, 0.12f, 0.12f}, look.skin);
+  // A big head with eyes: what reads first of a person at phone size.
+  b.Part(head, "Face", "Sphere", {0, 0.42f, 0}, {0.92f, 0.88f, 0.88f}, look.skin);
+  b.Part(head, "Nose", "Sphere", {0, 0.36f, 0.44f}, {0.14f, 0.12f, 0.12f}, Darker(look.skin, 0.9f));
+  for (float x : {-0.17f, 0.17f})
+    b.Part(head, x < 0 ? "EyeL" : "EyeR", "Sphere", {x, 0.5f, 0.39f}, {0.12f, 0.15f, 0.08f},
+           {0.13f, 0.12f, 0.14f});
   if (look.hasHat) {
-    Transform* hat = b.Bone("Hat", head, {0, 0.62f, 0});
-    b.Part(hat, "Brim", "Cylinder", {0, 0, 0}, {1.0f, 0.05f, 1.0f}, look.hat);
-    b.Part(hat, "Crown", "Cylinder", {0, 0.15f, 0}, {0.58f, 0.3f, 0.58f}, look.hat);
+    Transform* hat = b.Bone("Hat", head, {0, 0.74f, 0});
+    Color band = Darker(look.hat);
+    switch (look.hatStyle) {
+      case HatStyle::Straw:
+        b.Part(hat, "Brim", "Cylinder", {0, 0, 0}, {1.25f, 0.06f, 1.25f}, look.hat);
+        b.Part(hat, "Crown", "Cylinder", {0, 0.15f, 0}, {0.72f, 0.32f, 0.72f}, look.hat);
+        break;
+      case HatStyle::Cap:
+        b.Part(hat, "Crown", "Sphere", {0, -0.06f, 0}, {0.96f, 0.6f, 0.96f}, look.hat);
+        b.Part(hat, "Visor", "Cube", {0, -0.14f, 0.52f}, {0.7f, 0.07f, 0.45f}, band);
+        break;
+      case HatStyle::Beanie:
+        b.Part(hat, "Crown", "Sphere", {0, -0.08f, 0}, {0.98f, 0.74f, 0.98f}, look.hat);
+        b.Part(hat, "Cuff", "Cylinder", {0, -0.24f, 0}, {0.98f, 0.16f, 0.98f}, band);
+        b.Part(hat, "Pompom", "Sphere", {0, 0.34f, 0}, {0.3f, 0.3f, 0.3f}, band);
+        break;
+      case HatStyle::Bowler:
+        b.Part(hat, "Brim", "Cylinder", {0, -0.06f, 0}, {1.08f, 0.06f, 1.08f}, look.hat);
+        b.Part(hat, "Crown", "Sphere", {0, 0.08f, 0}, {0.76f, 0.56f, 0.76f}, look.hat);
+        b.Part(hat, "Band", "Cylinder", {0, -0.02f, 0}, {0.78f, 0.1f, 0.78f}, band);
+        break;
+    }
   }
 
   for (int s = 0; s < 2; ++s) {
@@ -80,7 +104,6 @@ void BuildHumanoidParts(Scene& scene, Transform* r, const HumanoidLook& look) {
     b.Part(lowerLeg, "Shin", "Capsule", {0, -0.3f, 0}, {0.28f, 0.72f, 0.28f}, look.pants);
     b.Part(lowerLeg, "Shoe", "Cube", {0, -0.6f, 0.08f}, {0.28f, 0.12f, 0.42f}, Darker(look.pants));
   }
-
 }
 
 }  // namespace hl

@@ -9,7 +9,8 @@ void Animator::Reflect(Fields<Animator>& f) { f("speed", &Animator::speed); }
 
 void HumanoidBody::Reflect(Fields<HumanoidBody>& f) {
   f("skin", &HumanoidBody::skin)("shirt", &HumanoidBody::shirt)("pants", &HumanoidBody::pants)(
-      "hat", &HumanoidBody::hat)("hasHat", &HumanoidBody::hasHat);
+      "hat", &HumanoidBody::hat)("hasHat", &HumanoidBody::hasHat)("hatStyle",
+                                                                  &HumanoidBody::hatStyle);
 }
 
 void RegisterAnimComponents(ComponentRegistry& registry) {

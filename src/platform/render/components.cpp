@@ -98,7 +98,9 @@ void MeshFilter::Awake() {
 
 void SpriteRenderer::SetSprite(std::string_view name) {
   spriteName_ = name;
-  sprite = HasEngine() ? CurrentEngine().render.FindSprite(name) : -1;
+  // The interface draws the pictures registered with it when first asked for (the item
+  // icons), so a sign in the world finds them as an image on screen does.
+  sprite = HasEngine() ? CurrentEngine().ui.SpriteId(name) : -1;
   if (sprite < 0)
     CurrentLog().Warning("SpriteRenderer: no sprite named '" + std::string(name) + "'");
 }
