@@ -42,6 +42,8 @@ Engine::CurrentGuard::~CurrentGuard() {
 
 void Engine::Frame(float realSeconds) {
   clock.BeginFrame(realSeconds);
+  // A delay asked for during this frame counts from this frame's time, not the last pass's.
+  timers.SetNow(clock.time());
 
   // 1. Input for this frame.
   input.BeginFrame();

@@ -35,6 +35,29 @@ TEST(Timers, OnceFiresInTheFrameThatReachesItsTime) {
   EXPECT_EQ(fired, 1);
 }
 
+// A behaviour asking for "one frame from now" in its Start or Update must not be called
+// back in the same frame: the delay counts from the frame's own time.
+TEST(Timers, ADelayAskedForInAFrameCountsFromThatFrame) {
+  struct Asker : Behaviour {
+    std::vector<int64_t>* frames = nullptr;
+    void Start() override {
+      Invoke("next", 1.0f / 60, [this] { frames->push_back(CurrentEngine().clock.frameCount()); });
+    }
+  };
+  World w;
+  w.Advance(1);
+  std::vector<int64_t> frames;
+  auto* a = w.Make<Asker>("a");
+  a->frames = &frames;
+  int64_t started = w.engine.clock.frameCount();
+  w.Frame();
+  EXPECT_TRUE(frames.empty()) << "called back in the frame that asked";
+  w.Frame();
+  w.Frame();
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0], started + 1);
+}
+
 TEST(Timers, RepeatingKeepsItsPhaseAndCatchesUp) {
   World w;
   auto* h = w.Make<Host>("h");
