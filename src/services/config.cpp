@@ -3,7 +3,6 @@
 // says they changed.
 #include "services/config.h"
 
-#include <cmath>
 #include <cstdlib>
 
 #include "core/data.h"
@@ -133,9 +132,8 @@ bool ParseFactors(std::string_view text, std::array<float, 3>& out, std::string&
   for (size_t i = 0; i < pieces.size(); ++i) {
     float v = 0;
     // A factor that is no number, or one that would make a cost overflow or go to zero
-    // or below, is refused as its piece's parse error.
-    if (!ParseInvariantFloat(pieces[i], v) || !std::isfinite(v) || !(v > 0.0f) ||
-        v > Config::kMaxFactor) {
+    // or below, is refused as its piece's parse error. Written so that NaN fails too.
+    if (!ParseInvariantFloat(pieces[i], v) || !(v > 0.0f && v <= Config::kMaxFactor)) {
       error = "Config:Parse" + std::to_string(i + 1) + ":" + std::string(text);
       return false;
     }
