@@ -25,9 +25,10 @@
 namespace hl {
 namespace {
 
-// A log this large is cut to its newer half when it is opened; the browser's storage is
-// not the place for years of events.
-constexpr size_t kFileLimit = 1 << 20;
+// A log this large (some three thousand events) is cut to its newer half when it is
+// opened. The browser's storage is not the place for years of events, and on the way out
+// the page keeps changed files in localStorage, whose few megabytes the save needs too.
+constexpr size_t kFileLimit = 256 << 10;
 constexpr float kWriteInterval = 1.0f;
 constexpr size_t kMemoryLimit = 100000;
 

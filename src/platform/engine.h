@@ -1,7 +1,7 @@
 // The engine context: every piece of engine state hangs off one Engine, and the static
 // facades of the game reach the current one, so each test builds a fresh engine and
 // starts from a clean world. Frame() is the one frame function; its phases, in order:
-//   1. input            2. fixed steps (FixedUpdate, physics, trigger events)
+//   1. input, services  2. fixed steps (FixedUpdate, physics, trigger events)
 //   3. Start, Update    4. timers, tweens
 //   5. LateUpdate, hand goals, visibility
 //   6. end-of-frame destroys (drawing follows, in the backend)

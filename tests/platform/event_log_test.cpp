@@ -171,6 +171,27 @@ TEST_F(EventLogTest, TheLineFileDropsATailACrashCutShort) {
   EXPECT_EQ(log->Last(10).back().sequence, 2);
 }
 
+TEST_F(EventLogTest, ALongLineFileKeepsItsNewerEventsAndCountsOn) {
+  fs::path path = dir.path / "events.log";
+  std::string bytes;
+  int64_t n = 0;
+  while (bytes.size() < (600u << 10)) {
+    ++n;
+    bytes += FormatEventLine({n, n, 0, "design", "Player:Money:Time" + std::to_string(n), 0});
+  }
+  WriteBytes(path, bytes);
+  auto log = OpenFileEventLog(path.string());
+  log->Append(n + 1, "design", "Newest", 0);
+  log.reset();
+  EXPECT_LT(fs::file_size(path), 300u << 10);
+  std::vector<LoggedEvent> kept = OpenFileEventLog(path.string())->Last(1'000'000);
+  ASSERT_GT(kept.size(), 1000u);
+  EXPECT_EQ(kept.back().identifier, "Newest");
+  EXPECT_EQ(kept.back().sequence, n + 1);
+  // Whole events from some point on, none missing after it.
+  for (size_t i = 1; i < kept.size(); ++i) ASSERT_EQ(kept[i].sequence, kept[i - 1].sequence + 1);
+}
+
 TEST_F(EventLogTest, TheLineFileTellsItsWriterAtMostOnceASecond) {
   int copies = 0;
   auto log = OpenFileEventLog((dir.path / "events.log").string(), [&copies] { ++copies; });
