@@ -40,12 +40,12 @@ void LocalAnalytics::ErrorEvent(ErrorSeverity severity, std::string_view message
   recorder_->Record("error", message, static_cast<double>(severity));
 }
 
-void LocalAnalytics::SetCustomDimension1(std::string_view value) {
+void LocalAnalytics::SetDimension1(std::string_view value) {
   recorder_->Record("dimension", value, 1);
 }
 
-std::optional<std::string> LocalAnalytics::GetRemoteConfigsValue(
-    std::string_view key, std::optional<std::string_view> def) {
+std::optional<std::string> LocalAnalytics::RemoteValue(std::string_view key,
+                                                       std::optional<std::string_view> def) {
   if (ready_) {
     const RemoteValues& values = remote_.values();
     if (auto it = values.find(key); it != values.end()) return it->second;
@@ -61,7 +61,7 @@ void LocalAnalytics::Tick(float unscaledSeconds) {
   if (sincePoll_ >= options_.pollInterval) {
     sincePoll_ = 0;
     // An edit while the values are out is news; before that they are simply read later.
-    if (remote_.Poll() && ready_) onRemoteConfigsUpdated();
+    if (remote_.Poll() && ready_) onRemoteUpdated();
   }
   // No file and no fixed values is a device that never reaches its configuration.
   if (!ready_ && remote_.hasSource() && sinceStart_ >= options_.readyDelay) ready_ = true;
@@ -74,7 +74,7 @@ void LocalSocial::Initialize(std::function<void()> onComplete) {
   recorder_->Record("init", "Social", 0);
 }
 
-void LocalSocial::ActivateApp() { recorder_->Record("activation", "App", 0); }
+void LocalSocial::ReportAppActivation() { recorder_->Record("activation", "App", 0); }
 
 void LocalSocial::Tick(float) {
   if (pending_.empty()) return;

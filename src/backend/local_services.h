@@ -45,11 +45,11 @@ class LocalAnalytics final : public AnalyticsService {
   void AdEvent(AdAction action, AdType type, std::string_view network,
                std::string_view placement) override;
   void ErrorEvent(ErrorSeverity severity, std::string_view message) override;
-  void SetCustomDimension1(std::string_view value) override;
+  void SetDimension1(std::string_view value) override;
   void SetPlayTime(int64_t seconds) override { recorder_->SetPlayTime(seconds); }
-  bool IsRemoteConfigsReady() override { return ready_; }
-  std::optional<std::string> GetRemoteConfigsValue(std::string_view key,
-                                                   std::optional<std::string_view> def) override;
+  bool IsRemoteReady() override { return ready_; }
+  std::optional<std::string> RemoteValue(std::string_view key,
+                                         std::optional<std::string_view> def) override;
   void Tick(float unscaledSeconds) override;
 
  private:
@@ -66,7 +66,7 @@ class LocalSocial final : public SocialService {
   explicit LocalSocial(std::shared_ptr<EventRecorder> recorder) : recorder_(std::move(recorder)) {}
   bool isInitialized() const override { return initialized_; }
   void Initialize(std::function<void()> onComplete) override;
-  void ActivateApp() override;
+  void ReportAppActivation() override;
   void Tick(float unscaledSeconds) override;
 
  private:

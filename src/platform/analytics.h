@@ -43,22 +43,23 @@ class AnalyticsService {
   virtual void AdEvent(AdAction action, AdType type, std::string_view network,
                        std::string_view placement) = 0;
   virtual void ErrorEvent(ErrorSeverity severity, std::string_view message) = 0;
-  virtual void SetCustomDimension1(std::string_view value) = 0;
+  // Custom dimension 1: a text the service files the installation's events under.
+  virtual void SetDimension1(std::string_view value) = 0;
   // The whole seconds of play stamped on the events that follow; the game's clock says.
   virtual void SetPlayTime(int64_t seconds) = 0;
 
   // Whether remote values have arrived. Until then every read gives its default.
-  virtual bool IsRemoteConfigsReady() = 0;
+  virtual bool IsRemoteReady() = 0;
   // The remote value of `key`, or `def` when there is none (which may be none itself).
-  virtual std::optional<std::string> GetRemoteConfigsValue(std::string_view key,
-                                                           std::optional<std::string_view> def) = 0;
+  virtual std::optional<std::string> RemoteValue(std::string_view key,
+                                                 std::optional<std::string_view> def) = 0;
 
   // Called once per frame with its real time, on the main thread: a backend delivers its
   // notifications from here.
   virtual void Tick(float unscaledSeconds) {}
 
-  // Remote values were updated (not their first arrival: poll IsRemoteConfigsReady).
-  Event<> onRemoteConfigsUpdated;
+  // Remote values were updated (not their first arrival: poll IsRemoteReady).
+  Event<> onRemoteUpdated;
 };
 
 class SocialService {
@@ -68,7 +69,7 @@ class SocialService {
   // `onComplete` runs on the main thread once the service is ready, never inside this call.
   virtual void Initialize(std::function<void()> onComplete) = 0;
   // The app came to the front (a start counts).
-  virtual void ActivateApp() = 0;
+  virtual void ReportAppActivation() = 0;
   virtual void Tick(float unscaledSeconds) {}
 };
 
@@ -98,7 +99,7 @@ class FakeAnalytics final : public AnalyticsService {
   int64_t playTime = 0;
   bool isReady = false;
   StringMap<std::string> remote;
-  int readyPolls = 0;  // IsRemoteConfigsReady calls
+  int readyPolls = 0;  // IsRemoteReady calls
 
   void Initialize() override { ++initializeCount; }
   void DesignEvent(std::string_view id, float value) override {
@@ -111,21 +112,21 @@ class FakeAnalytics final : public AnalyticsService {
   void ErrorEvent(ErrorSeverity severity, std::string_view message) override {
     errorEvents.push_back({severity, std::string(message)});
   }
-  void SetCustomDimension1(std::string_view value) override { dimensions.emplace_back(value); }
+  void SetDimension1(std::string_view value) override { dimensions.emplace_back(value); }
   void SetPlayTime(int64_t seconds) override { playTime = seconds; }
-  bool IsRemoteConfigsReady() override {
+  bool IsRemoteReady() override {
     ++readyPolls;
     return isReady;
   }
-  std::optional<std::string> GetRemoteConfigsValue(std::string_view key,
-                                                   std::optional<std::string_view> def) override {
+  std::optional<std::string> RemoteValue(std::string_view key,
+                                         std::optional<std::string_view> def) override {
     if (isReady)
       if (auto it = remote.find(key); it != remote.end()) return it->second;
     if (def) return std::string(*def);
     return std::nullopt;
   }
 
-  void DeliverRemoteUpdate() { onRemoteConfigsUpdated(); }
+  void DeliverRemoteUpdate() { onRemoteUpdated(); }
   // The design event identifiers so far, in order.
   std::vector<std::string> designIds() const {
     std::vector<std::string> ids;
@@ -146,7 +147,7 @@ class FakeSocial final : public SocialService {
     ++initializeCount;
     pending_.push_back(std::move(onComplete));
   }
-  void ActivateApp() override { ++activations; }
+  void ReportAppActivation() override { ++activations; }
   void CompleteInitialize() {
     initialized = true;
     std::vector<std::function<void()>> calls;

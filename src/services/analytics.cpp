@@ -115,10 +115,10 @@ void Analytics::Awake() {
   if (Config* config = Config::active()) config->Initialize();
   SocialService& social = engine.social();
   if (social.isInitialized()) {
-    social.ActivateApp();
+    social.ReportAppActivation();
   } else {
     // The completion outlives nothing of ours: it reaches the service, not this object.
-    social.Initialize([&social] { social.ActivateApp(); });
+    social.Initialize([&social] { social.ReportAppActivation(); });
   }
   // The first step lands in the first frame, so every start counts one second.
   InvokeRepeating("UpdateTime", 0, static_cast<float>(deltaTime), [this] { UpdateTime(); });

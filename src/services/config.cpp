@@ -31,17 +31,16 @@ void Config::Initialize() {
     Data::Set("FirstTime", 0);
     SetGroup(LocalSecond() % 2);
     // Only the first run tells the service; it keeps the dimension from then on.
-    service.SetCustomDimension1("Group" + std::to_string(group()));
+    service.SetDimension1("Group" + std::to_string(group()));
   }
-  service.onRemoteConfigsUpdated.Remove(this, &Config::LoadFactors);
-  service.onRemoteConfigsUpdated.Add(this, &Config::LoadFactors);
+  service.onRemoteUpdated.Remove(this, &Config::LoadFactors);
+  service.onRemoteUpdated.Add(this, &Config::LoadFactors);
   CancelInvoke("CheckRemoteConfig");
   InvokeRepeating("CheckRemoteConfig", 0, 1, [this] { CheckRemoteConfig(); });
 }
 
 void Config::OnDestroy() {
-  if (HasEngine())
-    CurrentEngine().analytics().onRemoteConfigsUpdated.Remove(this, &Config::LoadFactors);
+  if (HasEngine()) CurrentEngine().analytics().onRemoteUpdated.Remove(this, &Config::LoadFactors);
 }
 
 float Config::GetFactor(FactorType factor) const {
@@ -58,7 +57,7 @@ float Config::GetFactor(FactorType factor) const {
 }
 
 void Config::CheckRemoteConfig() {
-  if (!CurrentEngine().analytics().IsRemoteConfigsReady()) return;
+  if (!CurrentEngine().analytics().IsRemoteReady()) return;
   CancelInvoke("CheckRemoteConfig");
   LoadFactors();
 }
@@ -66,8 +65,8 @@ void Config::CheckRemoteConfig() {
 void Config::LoadFactors() {
   AnalyticsService& service = CurrentEngine().analytics();
   std::optional<std::string> text =
-      service.GetRemoteConfigsValue("factors" + std::to_string(group()), std::nullopt);
-  if (!text) text = service.GetRemoteConfigsValue("factors", kDefaultFactors);
+      service.RemoteValue("factors" + std::to_string(group()), std::nullopt);
+  if (!text) text = service.RemoteValue("factors", kDefaultFactors);
   std::array<float, 3> factors{};
   std::string error;
   if (!ParseFactors(text ? *text : std::string_view(), factors, error)) {

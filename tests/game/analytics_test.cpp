@@ -173,7 +173,7 @@ TEST_F(AnalyticsRun, CreationStartsTheServicesAndReportsTheStart) {
   EXPECT_EQ(a.designIds(), Ids{"Player:Start:Time000041"});
   EXPECT_FLOAT_EQ(a.designEvents[0].value, 250);
   EXPECT_EQ(a.playTime, 41);
-  EXPECT_EQ(a.onRemoteConfigsUpdated.count(), 1u);
+  EXPECT_EQ(a.onRemoteUpdated.count(), 1u);
 
   // The social service was not ready: the activation waits for its completion.
   EXPECT_EQ(w.social().initializeCount, 1);

@@ -180,7 +180,7 @@ TEST_F(ConfigTest, ADestroyedConfigHearsNoMoreUpdates) {
   w.analytics().remote["factors0"] = "1,2";
   w.analytics().DeliverRemoteUpdate();
   EXPECT_TRUE(Errors().empty());
-  EXPECT_EQ(w.analytics().onRemoteConfigsUpdated.count(), 0u);
+  EXPECT_EQ(w.analytics().onRemoteUpdated.count(), 0u);
 }
 
 TEST_F(ConfigTest, TheFirstRunDrawsTheGroupFromTheSecondAndTellsTheService) {

@@ -73,7 +73,7 @@ class LocalServicesTest : public ::testing::Test {
     auto log = MakeMemoryEventLog();
     events = log.get();
     services = MakeLocalServices(std::move(log), std::move(o));
-    services.analytics->onRemoteConfigsUpdated.Add([this] { ++updates; });
+    services.analytics->onRemoteUpdated.Add([this] { ++updates; });
   }
   void Run(float seconds) {
     for (float t = 0; t < seconds - 1e-4f; t += 0.25f) {
@@ -82,7 +82,7 @@ class LocalServicesTest : public ::testing::Test {
     }
   }
   std::optional<std::string> Value(const char* key) {
-    return services.analytics->GetRemoteConfigsValue(key, std::nullopt);
+    return services.analytics->RemoteValue(key, std::nullopt);
   }
   // Moves the file's modification time on, as an edit seconds later would.
   void Edit(const char* text) {
@@ -101,31 +101,31 @@ class LocalServicesTest : public ::testing::Test {
 TEST_F(LocalServicesTest, ValuesAreReadyAfterTheDelayAndTheCommandLineWins) {
   Open("factors=1,2,3\nother=x\n", {{"factors", "1.0,3.0,2.0"}});
   LocalAnalytics& a = *services.analytics;
-  EXPECT_FALSE(a.IsRemoteConfigsReady());
+  EXPECT_FALSE(a.IsRemoteReady());
   EXPECT_EQ(Value("factors"), std::nullopt);  // nothing before they arrive
-  EXPECT_EQ(a.GetRemoteConfigsValue("factors", "d"), "d");
+  EXPECT_EQ(a.RemoteValue("factors", "d"), "d");
   Run(0.25f);
-  EXPECT_FALSE(a.IsRemoteConfigsReady());
+  EXPECT_FALSE(a.IsRemoteReady());
   Run(0.25f);
-  EXPECT_TRUE(a.IsRemoteConfigsReady());
+  EXPECT_TRUE(a.IsRemoteReady());
   EXPECT_EQ(Value("factors"), "1.0,3.0,2.0");
   EXPECT_EQ(Value("other"), "x");
   EXPECT_EQ(Value("missing"), std::nullopt);
-  EXPECT_EQ(a.GetRemoteConfigsValue("missing", "1.0,1.5,2.0"), "1.0,1.5,2.0");
+  EXPECT_EQ(a.RemoteValue("missing", "1.0,1.5,2.0"), "1.0,1.5,2.0");
   EXPECT_EQ(updates, 0);  // the first arrival is found by polling, not announced
 }
 
 TEST_F(LocalServicesTest, NoFileAndNoValuesIsNeverReady) {
   Open(nullptr);
   Run(30);
-  EXPECT_FALSE(services.analytics->IsRemoteConfigsReady());
+  EXPECT_FALSE(services.analytics->IsRemoteReady());
   EXPECT_TRUE(CurrentLog().lines.empty());
 }
 
 TEST_F(LocalServicesTest, AMalformedFileIsNoRemoteValuesAndSaysWhere) {
   Open("factors=1,2,3\nthis line is not a value\n");
   Run(5);
-  EXPECT_FALSE(services.analytics->IsRemoteConfigsReady());
+  EXPECT_FALSE(services.analytics->IsRemoteReady());
   EXPECT_EQ(Value("factors"), std::nullopt);
   ASSERT_EQ(CurrentLog().lines.size(), 1u);
   EXPECT_NE(CurrentLog().lines[0].find("remote.cfg: line 2: expected key=value"), std::string::npos)
@@ -135,7 +135,7 @@ TEST_F(LocalServicesTest, AMalformedFileIsNoRemoteValuesAndSaysWhere) {
 TEST_F(LocalServicesTest, EditingTheFileSendsTheUpdateWithinASecond) {
   Open("factors=1,2,3\n");
   Run(1);
-  ASSERT_TRUE(services.analytics->IsRemoteConfigsReady());
+  ASSERT_TRUE(services.analytics->IsRemoteReady());
   Edit("factors=4,5,6\n");
   Run(1);
   EXPECT_EQ(updates, 1);
@@ -156,10 +156,10 @@ TEST_F(LocalServicesTest, EditingTheFileSendsTheUpdateWithinASecond) {
 TEST_F(LocalServicesTest, AFileWrittenLaterBringsTheValues) {
   Open(nullptr);
   Run(3);
-  EXPECT_FALSE(services.analytics->IsRemoteConfigsReady());
+  EXPECT_FALSE(services.analytics->IsRemoteReady());
   WriteBytes(cfg, "factors=2,2,2\n");
   Run(1.25f);
-  EXPECT_TRUE(services.analytics->IsRemoteConfigsReady());
+  EXPECT_TRUE(services.analytics->IsRemoteReady());
   EXPECT_EQ(Value("factors"), "2,2,2");
 }
 
@@ -172,8 +172,8 @@ TEST_F(LocalServicesTest, EveryCallIsAnEventStampedWithThePlayTime) {
   a.AdEvent(AdAction::Request, AdType::Interstitial, "Ad", "Interval");
   a.AdEvent(AdAction::RewardReceived, AdType::RewardedVideo, "Ad", "Milk");
   a.ErrorEvent(ErrorSeverity::Error, "Config:Length:1,2");
-  a.SetCustomDimension1("Group1");
-  services.social->ActivateApp();
+  a.SetDimension1("Group1");
+  services.social->ReportAppActivation();
   struct Want {
     const char* kind;
     const char* id;
