@@ -7,10 +7,11 @@
 #include "app/check.h"
 #include "app/showcase.h"
 #include "app/walk.h"
-#include "core/boot.h"
 #include "backend/al/openal_audio.h"
 #include "backend/gl/window.h"
 #include "backend/headless.h"
+#include "backend/house_ads.h"
+#include "core/boot.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 
@@ -25,6 +26,7 @@ struct Options {
   std::string screenshot;
   unsigned seed = 1;
   std::string save;
+  std::string ads;  // the house network's settings, over those of remote.cfg
   int width = 540, height = 960;
   bool vsync = true;
 };
@@ -42,6 +44,11 @@ void PrintHelp() {
       "  --no-vsync        do not wait for the display between frames\n"
       "  --seed N          seed of the random generator (default 1)\n"
       "  --save PATH       the save folder (default ~/.local/share/hayloft)\n"
+      "  --ads K=V[,...]   house advertisements: loadDelay, fillRate, displayFailRate,\n"
+      "                    rewardedCountdown, interstitialCountdown, initDelay (seconds or\n"
+      "                    shares), autoClose=S (closes itself S s after the countdown),\n"
+      "                    show=interstitial|rewarded (as soon as one loads), seed=N;\n"
+      "                    also read from ads.K=V lines of remote.cfg in the save folder\n"
       "  --check [FILE...] validate template files (all of assets/ by default), then exit\n"
       "  --help            this text");
 }
@@ -95,6 +102,10 @@ bool Parse(int argc, char** argv, Options& o) {
       const char* v = value("--seed");
       if (!v) return false;
       o.seed = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
+    } else if (a == "--ads") {
+      const char* v = value("--ads");
+      if (!v) return false;
+      o.ads = v;
     } else if (a == "--save") {
       const char* v = value("--save");
       if (!v) return false;
@@ -134,6 +145,14 @@ int main(int argc, char** argv) {
   eo.seed = options.seed;
   eo.prefs = hl::OpenSqlitePrefs(save + "/save.db");
   hl::Engine engine(std::move(eo));
+  {
+    hl::HouseAdSettings ads;
+    std::vector<std::string> faults;
+    ads.ReadRemoteFile(save + "/remote.cfg", &faults);
+    ads.Parse(options.ads, &faults);
+    for (const std::string& f : faults) std::fprintf(stderr, "hayloft: %s\n", f.c_str());
+    engine.SetAds(std::make_unique<hl::HouseAds>(engine, std::move(ads)));
+  }
   std::unique_ptr<hl::GameContext> game;
   if (options.showcase) {
     hl::BuildShowcase(engine, HAYLOFT_ASSETS);

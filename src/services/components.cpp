@@ -3,9 +3,13 @@
 
 #include "platform/reflect.h"
 #include "services/ad.h"
+#include "services/ad_screen.h"
 
 namespace hl {
 
-void RegisterServicesComponents(ComponentRegistry& registry) { registry.Add<Ad>("Ad"); }
+void RegisterServicesComponents(ComponentRegistry& registry) {
+  registry.Add<Ad>("Ad");
+  registry.Add<AdScreen>("AdScreen");
+}
 
 }  // namespace hl
