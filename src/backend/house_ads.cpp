@@ -140,7 +140,7 @@ bool HouseAds::IsReady(AdFormat format, std::string_view adUnit) const {
 
 void HouseAds::Show(AdFormat format, std::string_view adUnit) {
   Slot& s = slot(format);
-  AdEvents& events = this->events(format);
+  AdNotifications& events = this->events(format);
   if (showing_.active || !IsReady(format, adUnit)) {
     events.onDisplayFailed(Info(format, adUnit),
                            AdError{-1, showing_.active ? "another is showing" : "not ready"});

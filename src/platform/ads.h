@@ -39,7 +39,7 @@ struct AdReward {
 };
 
 // The notifications of one format. onRewardReceived only ever runs for rewarded ones.
-struct AdEvents {
+struct AdNotifications {
   Event<const AdInfo&> onLoaded;
   Event<std::string_view, const AdError&> onLoadFailed;  // the ad unit, why
   Event<const AdInfo&> onDisplayed;
@@ -81,8 +81,8 @@ class Ads {
   virtual bool IsReady(AdFormat format, std::string_view adUnit) const = 0;
   virtual void Show(AdFormat format, std::string_view adUnit) = 0;
 
-  AdEvents rewarded, interstitial;
-  AdEvents& events(AdFormat f) { return f == AdFormat::Rewarded ? rewarded : interstitial; }
+  AdNotifications rewarded, interstitial;
+  AdNotifications& events(AdFormat f) { return f == AdFormat::Rewarded ? rewarded : interstitial; }
 
   // The view to draw with; null when there is none. Networks that draw their own
   // advertisements ignore it. The view clears it before it goes away.

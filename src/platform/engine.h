@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/ads.h"
+#include "platform/analytics.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/clock.h"
@@ -40,6 +41,9 @@ struct EngineOptions {
   std::unique_ptr<Haptics> haptics;
   // Null gives NoAds; the app passes the house network, tests a FakeAds.
   std::unique_ptr<Ads> ads;
+  // Null gives the fakes, which keep every call in memory; the apps pass the backend's.
+  std::unique_ptr<AnalyticsService> analytics;
+  std::unique_ptr<SocialService> social;
 };
 
 class Engine {
@@ -53,6 +57,9 @@ class Engine {
   std::unique_ptr<Prefs> prefs_;
   // Before the scene, so objects that unsubscribe from it on destroy still find it.
   std::unique_ptr<Ads> ads_;
+  // Before the scene, so objects that report as they are destroyed still reach them.
+  std::unique_ptr<AnalyticsService> analytics_;
+  std::unique_ptr<SocialService> social_;
 
  public:
   explicit Engine(EngineOptions options = {});
@@ -81,6 +88,8 @@ class Engine {
   void SetHaptics(std::unique_ptr<Haptics> h) { haptics_ = std::move(h); }
   Ads& ads() { return *ads_; }
   void SetAds(std::unique_ptr<Ads> a) { ads_ = std::move(a); }
+  AnalyticsService& analytics() { return *analytics_; }
+  SocialService& social() { return *social_; }
   bool developmentBuild() const { return developmentBuild_; }
   // Process-wide count of engines made so far; lets static caches notice a new world.
   uint64_t serial() const { return serial_; }

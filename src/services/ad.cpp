@@ -6,8 +6,7 @@
 
 #include "core/data.h"
 #include "platform/engine.h"
-// Until the analytics facade joins: services/analytics.h
-#include "services/analytics_standin.h"
+#include "services/analytics.h"
 
 namespace hl {
 
@@ -45,8 +44,8 @@ void Ad::OnInitialized() {
 void Ad::Subscribe(bool on) {
   if (on == subscribed_) return;
   subscribed_ = on;
-  AdEvents& r = service().rewarded;
-  AdEvents& i = service().interstitial;
+  AdNotifications& r = service().rewarded;
+  AdNotifications& i = service().interstitial;
   auto set = [on, this](auto& event, auto method) {
     if (on)
       event.Add(this, method);

@@ -1,4 +1,5 @@
-// The services folder's components: the advertising facade and its screen.
+// The services' components (advertising and its screen, analytics, remote configuration),
+// under the names level files use; RegisterGameComponents (core/components.h) calls this.
 #pragma once
 
 namespace hl {

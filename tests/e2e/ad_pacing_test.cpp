@@ -10,12 +10,12 @@
 
 #include "backend/house_ads.h"
 #include "core/boot.h"
+#include "platform/analytics.h"
 #include "platform/engine.h"
 #include "platform/input/script.h"
 #include "platform/ui/ui.h"
 #include "services/ad.h"
 #include "services/ad_screen.h"
-#include "services/analytics_standin.h"
 
 namespace hl {
 namespace {
@@ -27,7 +27,6 @@ class Session {
     auto ads = std::make_unique<HouseAds>(engine, HouseAdSettings{});
     house = ads.get();
     engine.SetAds(std::move(ads));
-    standin::designEvents.clear();
     game = BootGame(engine, HAYLOFT_ASSETS);
     thumb = std::make_unique<ScriptedInput>(engine.input);
   }
@@ -54,13 +53,18 @@ class Session {
     thumb->Tap((c[0] + c[2]) * 0.5f);
     Frames(2);
   }
-  // The analytics reports since the last call, without their play-time suffix.
+  // The advertisement reports to analytics since the last call, without their play-time
+  // suffix.
   std::vector<std::string> Reports() {
     std::vector<std::string> out;
-    for (const std::string& e : standin::designEvents) out.push_back(e.substr(0, e.rfind(':')));
-    standin::designEvents.clear();
+    const auto& events = static_cast<FakeAnalytics&>(engine.analytics()).designEvents;
+    for (; seen < events.size(); ++seen) {
+      const std::string& id = events[seen].id;
+      if (id.rfind("Ad:", 0) == 0) out.push_back(id.substr(0, id.rfind(':')));
+    }
     return out;
   }
+  size_t seen = 0;
   bool IsCovered() {
     AdScreen* s = CurrentScene().FindObjectOfType<AdScreen>();
     return s && s->isOpen() && s->cover->gameObject()->activeInHierarchy();

@@ -11,8 +11,8 @@
 
 #include "core/data.h"
 #include "platform/ads.h"
+#include "platform/analytics.h"
 #include "platform/engine.h"
-#include "services/analytics_standin.h"
 #include "support/world.h"
 
 namespace hl {
@@ -32,7 +32,6 @@ class AdTest : public ::testing::Test {
     auto fake = std::make_unique<FakeAds>();
     ads = fake.get();
     w.engine.SetAds(std::move(fake));
-    standin::designEvents.clear();
     ad = w.Make<Ad>("Ad");
   }
   void Init() {
@@ -40,13 +39,18 @@ class AdTest : public ::testing::Test {
     w.Frame();  // the first pacing check runs at once
   }
   double now() const { return w.engine.clock.time(); }
-  // The analytics reports since the last call, without their play-time suffix.
+  // The advertisement reports to analytics since the last call, without their play-time
+  // suffix.
   std::vector<std::string> Reports() {
     std::vector<std::string> out;
-    for (const std::string& e : standin::designEvents) out.push_back(e.substr(0, e.rfind(':')));
-    standin::designEvents.clear();
+    const auto& events = static_cast<FakeAnalytics&>(w.engine.analytics()).designEvents;
+    for (; seen < events.size(); ++seen) {
+      const std::string& id = events[seen].id;
+      if (id.rfind("Ad:", 0) == 0) out.push_back(id.substr(0, id.rfind(':')));
+    }
     return out;
   }
+  size_t seen = 0;
   // Seconds from now until the facade next loads `format`; -1 if not within `limit`.
   double UntilNextLoad(AdFormat format, float limit = 100) {
     int before = ads->loadCount(format);

@@ -95,7 +95,7 @@ class HouseAdsTest : public ::testing::Test {
     ads->SetView(&view);
     for (AdFormat f : {AdFormat::Rewarded, AdFormat::Interstitial}) {
       int i = f == AdFormat::Rewarded ? 0 : 1;
-      AdEvents& e = ads->events(f);
+      AdNotifications& e = ads->events(f);
       e.onLoaded.Add([this, i](const AdInfo&) { ++loaded[i]; });
       e.onLoadFailed.Add([this, i](std::string_view, const AdError&) { ++failed[i]; });
       e.onDisplayed.Add([this, i](const AdInfo&) { ++displayed[i]; });
