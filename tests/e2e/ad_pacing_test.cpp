@@ -4,11 +4,14 @@
 // play goes on; a rewarded advertisement grants its reward only when its countdown ends.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "backend/event_log.h"
 #include "backend/house_ads.h"
+#include "backend/local_services.h"
 #include "core/boot.h"
 #include "platform/analytics.h"
 #include "platform/engine.h"
@@ -16,13 +19,16 @@
 #include "platform/ui/ui.h"
 #include "services/ad.h"
 #include "services/ad_screen.h"
+#include "support/temp_dir.h"
 
 namespace hl {
 namespace {
 
 class Session {
  public:
-  Session() {
+  // With `save`, analytics and the social service are this machine's, logging every event
+  // to events.db there; without, the engine's fakes.
+  explicit Session(const std::filesystem::path* save = nullptr) : engine(Options(save)) {
     engine.log.echo = false;
     auto ads = std::make_unique<HouseAds>(engine, HouseAdSettings{});
     house = ads.get();
@@ -68,6 +74,16 @@ class Session {
   bool IsCovered() {
     AdScreen* s = CurrentScene().FindObjectOfType<AdScreen>();
     return s && s->isOpen() && s->cover->gameObject()->activeInHierarchy();
+  }
+
+  static EngineOptions Options(const std::filesystem::path* save) {
+    EngineOptions o;
+    if (!save) return o;
+    LocalServices services =
+        MakeLocalServices(OpenSqliteEventLog((*save / "events.db").string()), {});
+    o.analytics = std::move(services.analytics);
+    o.social = std::move(services.social);
+    return o;
   }
 
   Engine engine;
@@ -148,6 +164,38 @@ TEST(AdPacing, ARewardedAdvertisementRewardsAtTheEndOfItsCountdownAndNotWhenClos
             (std::vector<std::string>{"Ad:Request:Milk", "Ad:Request:Rewarded", "Ad:Show:Milk",
                                       "Ad:Show:Rewarded", "Ad:Paid:Milk", "Ad:Paid:Rewarded",
                                       "Ad:Receive:Milk", "Ad:Receive:Rewarded"}));
+}
+
+// Closing reports nothing: only the request, the show and the revenue are events.
+TEST(AdPacing, TheEventLogHoldsTheInterstitialsRequestAndShowUnderThePlayTime) {
+  test::TempDir dir("hayloft-ads-e2e");
+  {
+    Session run(&dir.path);
+    ASSERT_TRUE(run.game->root);
+    ASSERT_GT(run.Until([&] { return run.house->isShowing(); }, 300), 0);
+    run.Frames(60 * 3);
+    run.house->Close();
+    run.Frames(2);
+    EndGame(run.engine, *run.game);
+  }
+  std::vector<LoggedEvent> events;
+  std::string error;
+  ASSERT_TRUE(ReadSqliteEvents((dir.path / "events.db").string(), 1000, events, error)) << error;
+  std::vector<std::string> ads;
+  for (const LoggedEvent& e : events)
+    if (e.identifier.find("Interval") != std::string::npos ||
+        e.identifier.find("Interstitial") != std::string::npos)
+      ads.push_back(e.kind + " " + e.identifier);
+  ASSERT_FALSE(ads.empty());
+  // The play-time clock stepped at the first frame and then every second: 191 at the
+  // twentieth pacing check, 190.5 s after start.
+  EXPECT_EQ(
+      ads, (std::vector<std::string>{
+               "design Ad:Request:Interval:Time000191", "design Ad:Request:Interstitial:Time000191",
+               "ad Request:Interstitial:Ad:Interval", "design Ad:Show:Interval:Time000191",
+               "design Ad:Show:Interstitial:Time000191", "ad Show:Interstitial:Ad:Interval",
+               "design Ad:Paid:Interval:Time000191", "design Ad:Paid:Interstitial:Time000191"}))
+      << ::testing::PrintToString(ads);
 }
 
 }  // namespace
