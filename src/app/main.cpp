@@ -12,6 +12,7 @@
 #include "backend/event_log.h"
 #include "backend/gl/window.h"
 #include "backend/headless.h"
+#include "backend/house_ads.h"
 #include "backend/local_services.h"
 #include "core/boot.h"
 #include "platform/engine.h"
@@ -30,6 +31,7 @@ struct Options {
   std::string screenshot;
   unsigned seed = 1;
   std::string save;
+  std::string ads;  // the house network's settings, over those of remote.cfg
   int width = 540, height = 960;
   bool vsync = true;
   long events = -1;  // --events: how many to print; -1: run the game
@@ -51,6 +53,11 @@ void PrintHelp() {
       "  --no-vsync        do not wait for the display between frames\n"
       "  --seed N          seed of the random generator (default 1)\n"
       "  --save PATH       the save folder (default ~/.local/share/hayloft)\n"
+      "  --ads K=V[,...]   house advertisements: loadDelay, fillRate, displayFailRate,\n"
+      "                    rewardedCountdown, interstitialCountdown, initDelay (seconds or\n"
+      "                    shares), autoClose=S (closes itself S s after the countdown),\n"
+      "                    show=interstitial|rewarded (as soon as one loads), seed=N;\n"
+      "                    also read from ads.K=V lines of remote.cfg in the save folder\n"
       "  --remote KEY=VALUE a remote configuration value, over remote.cfg in the save folder\n"
       "  --remote-delay S  seconds before remote values arrive (default 0.5)\n"
       "  --events [N]      print the last N events of the event log (default 50), then exit\n"
@@ -112,6 +119,10 @@ bool Parse(int argc, char** argv, Options& o) {
       const char* v = value("--seed");
       if (!v) return false;
       o.seed = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
+    } else if (a == "--ads") {
+      const char* v = value("--ads");
+      if (!v) return false;
+      o.ads = v;
     } else if (a == "--events") {
       o.events = 50;
       if (i + 1 < argc && argv[i + 1][0] != '-') {
@@ -210,6 +221,14 @@ int main(int argc, char** argv) {
   eo.analytics = std::move(services.analytics);
   eo.social = std::move(services.social);
   hl::Engine engine(std::move(eo));
+  {
+    hl::HouseAdSettings ads;
+    std::vector<std::string> faults;
+    ads.ReadRemoteFile(save + "/remote.cfg", &faults);
+    ads.Parse(options.ads, &faults);
+    for (const std::string& f : faults) std::fprintf(stderr, "hayloft: %s\n", f.c_str());
+    engine.SetAds(std::make_unique<hl::HouseAds>(engine, std::move(ads)));
+  }
   std::unique_ptr<hl::GameContext> game;
   if (!options.gallery.empty()) {
     int shown =

@@ -23,6 +23,7 @@ Log& CurrentLog() {
 Engine::Engine(EngineOptions options)
     : guard_{detail::currentEngine, detail::currentObjects},
       prefs_(options.prefs ? std::move(options.prefs) : std::make_unique<MemoryPrefs>()),
+      ads_(options.ads ? std::move(options.ads) : std::make_unique<NoAds>()),
       analytics_(options.analytics ? std::move(options.analytics)
                                    : std::make_unique<FakeAnalytics>()),
       social_(options.social ? std::move(options.social) : std::make_unique<FakeSocial>()),
@@ -70,9 +71,11 @@ void Engine::Frame(float realSeconds) {
   scene.RunPendingStarts();
   scene.RunUpdate();
 
-  // 4. Due timers, then tweens.
+  // 4. Due timers, then tweens, then the ad network, which keeps real time because it
+  // stops the game's clock while an advertisement covers the screen.
   timers.Fire(clock.time());
   tweens.Update(clock.deltaTime(), clock.unscaledDeltaTime());
+  ads_->Update(clock.unscaledDeltaTime());
 
   // 5. Late step, hand goals, visibility.
   scene.RunLateUpdate();

@@ -2,7 +2,7 @@
 // facades of the game reach the current one, so each test builds a fresh engine and
 // starts from a clean world. Frame() is the one frame function; its phases, in order:
 //   1. input, services  2. fixed steps (FixedUpdate, physics, trigger events)
-//   3. Start, Update    4. timers, tweens
+//   3. Start, Update    4. timers, tweens, the ad network (on real time)
 //   5. LateUpdate, hand goals, visibility
 //   6. end-of-frame destroys (drawing follows, in the backend)
 #pragma once
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/ads.h"
 #include "platform/analytics.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
@@ -38,6 +39,8 @@ struct EngineOptions {
   bool developmentBuild = true;
   // Null gives the desktop's, which does nothing; the web app passes the browser's.
   std::unique_ptr<Haptics> haptics;
+  // Null gives NoAds; the app passes the house network, tests a FakeAds.
+  std::unique_ptr<Ads> ads;
   // Null gives the fakes, which keep every call in memory; the apps pass the backend's.
   std::unique_ptr<AnalyticsService> analytics;
   std::unique_ptr<SocialService> social;
@@ -52,6 +55,8 @@ class Engine {
     ~CurrentGuard();
   } guard_;
   std::unique_ptr<Prefs> prefs_;
+  // Before the scene, so objects that unsubscribe from it on destroy still find it.
+  std::unique_ptr<Ads> ads_;
   // Before the scene, so objects that report as they are destroyed still reach them.
   std::unique_ptr<AnalyticsService> analytics_;
   std::unique_ptr<SocialService> social_;
@@ -81,6 +86,8 @@ class Engine {
   Prefs& prefs() { return *prefs_; }
   Haptics& haptics() { return *haptics_; }
   void SetHaptics(std::unique_ptr<Haptics> h) { haptics_ = std::move(h); }
+  Ads& ads() { return *ads_; }
+  void SetAds(std::unique_ptr<Ads> a) { ads_ = std::move(a); }
   AnalyticsService& analytics() { return *analytics_; }
   SocialService& social() { return *social_; }
   bool developmentBuild() const { return developmentBuild_; }

@@ -1,5 +1,5 @@
-// The services' components (analytics, remote configuration), under the names level
-// files use; RegisterGameComponents (core/components.h) calls this.
+// The services' components (advertising and its screen, analytics, remote configuration),
+// under the names level files use; RegisterGameComponents (core/components.h) calls this.
 #pragma once
 
 namespace hl {

@@ -8,6 +8,7 @@
 #include "app/web/state_readout.h"
 #include "backend/al/openal_audio.h"
 #include "backend/event_log.h"
+#include "backend/house_ads.h"
 #include "backend/local_services.h"
 #include "backend/snapshot_prefs.h"
 #include "backend/web/browser_device.h"
@@ -44,6 +45,11 @@ int main() {
   hl::SetLocaleReader(hl::BrowserLocale);  // before the game's texts are translated
   // Locals of main stay alive after it hands over to the browser (browser_loop.h).
   hl::Engine engine(std::move(eo));
+  // House advertisements, tuned by ads.key=value lines of remote.cfg and ?ads=key=value.
+  hl::HouseAdSettings ads;
+  ads.ReadRemoteFile(folder + "/remote.cfg");
+  for (const std::string& pairs : hl::PageQueryValues("ads")) ads.Parse(pairs);
+  engine.SetAds(std::make_unique<hl::HouseAds>(engine, std::move(ads)));
   std::unique_ptr<hl::GameContext> game = hl::BootGame(engine, kBundledAssets);
   if (!game->root) {
     hl::ShowPageMessage(
