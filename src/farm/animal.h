@@ -1,8 +1,10 @@
-// An animal of the farm. For now this holds what the catch ring keeps of it, its place
-// in the ring; grazing, following and the rest grow here with the animals themselves.
+// An animal of the farm. For now this holds what the catch ring keeps of it (its place in
+// the ring), its home point and the walk back to it; grazing, following and the rest grow
+// here with the animals themselves.
 #pragma once
 
 #include "core/types.h"
+#include "platform/math.h"
 #include "platform/reflect.h"
 #include "platform/scene.h"
 
@@ -15,8 +17,18 @@ class Animal : public Behaviour {
   bool isSkin = false;
   // Position in the ring that caught it (0 = follows the ring itself).
   int index = 0;
+  float speed = 20;  // units per second, also on the way home
+  Vec3 home;         // where it stood when it was created
 
-  static void Reflect(Fields<Animal>& f) { f("type", &Animal::type)("isSkin", &Animal::isSkin); }
+  static void Reflect(Fields<Animal>& f) {
+    f("type", &Animal::type)("isSkin", &Animal::isSkin)("speed", &Animal::speed, Range::Positive());
+  }
+
+  // Walks straight back to `home`. It does not leave a ring: callers free it first.
+  virtual void GoHome();
+
+ protected:
+  void Awake() override;
 };
 
 }  // namespace hl

@@ -1,4 +1,5 @@
-// The town's components: the city, its supply and the market, under the names level files use;
+// The town's components: the city and its gates, buildings and their pay zones, the tutorial,
+// the supply and the market, under the names level files use;
 // RegisterGameComponents (core/components.h) calls this.
 #pragma once
 
