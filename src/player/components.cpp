@@ -6,6 +6,8 @@
 #include "player/effect.h"
 #include "player/energy.h"
 #include "player/hand_ik.h"
+#include "player/mark.h"
+#include "player/model.h"
 #include "player/player.h"
 #include "player/view.h"
 
@@ -19,6 +21,8 @@ void RegisterPlayerComponents(ComponentRegistry& registry) {
   registry.Add<Viewpointone>("Viewpointone");
   registry.Add<Effect>("Effect");
   registry.Add<Energy>("Energy");
+  registry.Add<Mark>("Mark");
+  registry.Add<Model>("Model");
 }
 
 }  // namespace hl

@@ -4,8 +4,8 @@
 
 #include "core/data.h"
 #include "core/game.h"
-#include "player/effect.h"
 #include "platform/tween/tween.h"
+#include "player/effect.h"
 
 namespace hl {
 namespace {
@@ -21,7 +21,8 @@ void Punch(Transform* t, float duration, int vibrato) {
 
 void Info::Reflect(Fields<Info>& f) {
   f("canvas", &Info::canvas)("money", &Info::money)("settings", &Info::settings)(
-      "moneyBack", &Info::moneyBack);
+      "moneyBack", &Info::moneyBack)("build", &Info::build)("tutorial", &Info::tutorial)(
+      "dog", &Info::dog)("truck", &Info::truck);
 }
 
 void Info::Awake() {

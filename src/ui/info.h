@@ -1,12 +1,13 @@
-// The heads-up display: the money counter at the top of the screen and the settings
-// button. Every change of the stored money that the player sees goes through here: the
-// counter is rewritten and punched with the money sound, or the panel shakes with the
-// no-money sound when the player is broke.
+// The heads-up display: the money counter at the top of the screen, the settings button
+// and the four screen markers other parts point at their targets. Every change of the stored money
+// that the player sees goes through here: the counter is rewritten and punched with the money
+// sound, or the panel shakes with the no-money sound when the player is broke.
 #pragma once
 
 #include "platform/reflect.h"
 #include "platform/scene.h"
 #include "platform/ui/ui.h"
+#include "player/mark.h"
 
 namespace hl {
 
@@ -16,6 +17,10 @@ class Info : public Behaviour {
   Ref<Label> money;          // its parent object is the counter's panel
   Ref<Transform> settings;   // the settings button
   Ref<Transform> moneyBack;  // the counter's background
+  Ref<Mark> build;           // the next building to buy (the city)
+  Ref<Mark> tutorial;        // the tutorial's current goal
+  Ref<Mark> dog;             // a dog that needs petting
+  Ref<Mark> truck;           // a truck waiting at the station
 
   static void Reflect(Fields<Info>& f);
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/data.h"
 #include "core/sounds.h"
 #include "platform/engine.h"
@@ -68,6 +70,68 @@ TEST(Info, CheckMoneyShakesThePanelOnlyWhenBroke) {
     EXPECT_EQ(shell.panel()->localScale().x > 1.01f, c.broke);
     EXPECT_EQ(w.Plays(sounds::kCoin), 0);
   }
+}
+
+// Swings of a scale over `frames`: how often it turns, its highest and lowest x.
+struct Swings {
+  int turns = 0;
+  float hi = 0, lo = 1e9f;
+};
+Swings Watch(GameWorld& w, Transform* t, int frames) {
+  Swings s;
+  float last = t->localScale().x;
+  int direction = 0;
+  for (int i = 0; i < frames; ++i) {
+    w.Frame();
+    float x = t->localScale().x;
+    s.hi = std::max(s.hi, x);
+    s.lo = std::min(s.lo, x);
+    int d = x > last + 1e-4f ? 1 : (x < last - 1e-4f ? -1 : 0);
+    if (d != 0 && direction != 0 && d != direction) ++s.turns;
+    if (d != 0) direction = d;
+    last = x;
+  }
+  return s;
+}
+
+TEST(Info, ThePunchAndTheShakeEndWhereTheyBeganAndTheShakeSwingsLonger) {
+  GameWorld w;
+  Data::SetMoney(0);
+  Shell shell = w.BuildShell();
+  Transform* counter = shell.counter()->transform();
+  Transform* panel = shell.panel();
+  const Vec3 counterAt = counter->localPosition(), panelAt = panel->localPosition();
+
+  shell.info->AddMoney(1);
+  Swings punch = Watch(w, counter, 30);  // half a second: the punch takes a quarter
+  EXPECT_EQ(counter->localScale(), Vec3::One());
+  EXPECT_EQ(counter->localPosition(), counterAt);
+  EXPECT_NEAR(punch.hi, 1.25f, 0.03f);
+
+  Data::SetMoney(0);
+  shell.info->UpdateMoney();
+  shell.info->CheckMoney();
+  Swings shake = Watch(w, panel, 30);
+  EXPECT_NE(panel->localScale(), Vec3::One()) << "still shaking half a second in";
+  shake.turns += Watch(w, panel, 45).turns;  // past the second it lasts
+  EXPECT_EQ(panel->localScale(), Vec3::One());
+  EXPECT_EQ(panel->localPosition(), panelAt);
+  EXPECT_GT(shake.turns, punch.turns + 2) << "five swings against one";
+  EXPECT_EQ(shell.counter()->text, "<sprite=0>0") << "the counter itself is not rewritten";
+  EXPECT_EQ(counter->localScale(), Vec3::One()) << "the counter does not punch";
+}
+
+TEST(Info, ASecondNoMoneyMidShakeRestartsItFromScaleOne) {
+  GameWorld w;
+  Data::SetMoney(0);
+  Shell shell = w.BuildShell();
+  shell.info->CheckMoney();
+  w.Advance(0.3f);
+  shell.info->CheckMoney();
+  Swings s = Watch(w, shell.panel(), 90);
+  EXPECT_LE(s.hi, 1.25f + 1e-3f) << "never more than one punch high";
+  EXPECT_EQ(shell.panel()->localScale(), Vec3::One());
+  EXPECT_EQ(w.Plays(sounds::kNoMoney), 2);
 }
 
 }  // namespace

@@ -50,6 +50,17 @@ Label* Shell::counter() const { return info->money.get(); }
 Transform* Shell::panel() const { return info->money->transform()->parent(); }
 int Shell::taps() const { return static_cast<int>(haptics->played.size()); }
 
+namespace {
+// A screen marker as main.json has it: its own canvas and an arrow child.
+std::string MarkJson(const std::string& name) {
+  return R"({"name": ")" + name + R"(", "components": {"RectTransform": {"sizeDelta": [130, 130]},
+      "Canvas": {}, "Mark": {"canvas": "$HUD/)" +
+         name + R"(", "arrow": "$HUD/)" + name + R"(/Arrow"}},
+     "children": [{"name": "Arrow", "components": {"RectTransform": {"sizeDelta": [130, 130]},
+      "Image": {"sprite": "Arrow", "raycastTarget": false}}}]})";
+}
+}  // namespace
+
 Shell GameWorld::BuildShell() {
   Shell shell;
   auto fake = std::make_unique<FakeHaptics>();
@@ -60,11 +71,15 @@ Shell GameWorld::BuildShell() {
       {"name": "Game", "components": {"Game": {"info": "$HUD", "cityPrefabs": ["levels/empty.json"]}}},
       {"name": "HUD", "components": {"Canvas": {},
         "Info": {"canvas": "$HUD", "money": "$HUD/MoneyPanel/Money", "settings": "$HUD/SettingsButton",
-                 "moneyBack": "$HUD/MoneyPanel"}},
+                 "moneyBack": "$HUD/MoneyPanel", "build": "$HUD/BuildMark",
+                 "tutorial": "$HUD/TutorialMark", "dog": "$HUD/DogMark", "truck": "$HUD/TruckMark"}},
        "children": [
         {"name": "MoneyPanel", "components": {"RectTransform": {}, "Image": {}},
          "children": [{"name": "Money", "components": {"RectTransform": {}, "Label": {}}}]},
-        {"name": "SettingsButton", "components": {"RectTransform": {}, "Image": {}, "Button": {}}}]},
+        {"name": "SettingsButton", "components": {"RectTransform": {}, "Image": {}, "Button": {}}},
+        )" + MarkJson("BuildMark") +
+                        "," + MarkJson("TutorialMark") + "," + MarkJson("DogMark") + "," +
+                        MarkJson("TruckMark") + R"(]},
       {"name": "Effect", "components": {"Effect": {
          "puff": "$Effect/Puff", "feather": "$Effect/Feather", "dust": "$Effect/Dust",
          "love": "$Effect/Love", "clickSound": "$Effect/Click", "moneySound": "$Effect/Money",

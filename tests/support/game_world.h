@@ -23,8 +23,9 @@ class Label;
 namespace hl::test {
 
 // The persistent objects as main.json has them: the Game (with one empty level), its
-// money display Info (a counter label on a panel, a settings button), the Effect with its
-// four sounds, and fake haptics on the engine that record every tap.
+// money display Info (a counter label on a panel, a settings button, the four screen
+// markers, each an arrow on its own canvas), the Effect with its four sounds, and fake
+// haptics on the engine that record every tap.
 struct Shell {
   Game* game = nullptr;
   Info* info = nullptr;

@@ -1,0 +1,34 @@
+// Watches whether a model's renderer is seen by any camera. Off screen, the tweens of the
+// model's transform are paused and owners hear onHide (animals then skip their per-frame
+// work); back on screen the tweens resume and owners hear onShow.
+#pragma once
+
+#include "platform/event.h"
+#include "platform/reflect.h"
+#include "platform/render/render.h"
+#include "platform/scene.h"
+
+namespace hl {
+
+class Model : public Behaviour {
+ public:
+  Ref<MeshRenderer> rend;  // the renderer watched; it sits on this object, which hears it
+  Event<> onShow;
+  Event<> onHide;
+  // Seen until the first check says otherwise, so nothing holds still by mistake.
+  bool isVisible = true;
+
+  static void Reflect(Fields<Model>& f);
+
+  void OnBecameVisible() override;
+  void OnBecameInvisible() override;
+
+ protected:
+  void Awake() override;  // an unset `rend` means the renderer on this object
+  void Start() override;
+
+ private:
+  void Check();
+};
+
+}  // namespace hl
