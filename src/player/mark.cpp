@@ -29,8 +29,11 @@ void Mark::Measure() {
   const RenderWorld& r = CurrentEngine().render;
   float w = static_cast<float>(r.screenWidth()), h = static_cast<float>(r.screenHeight());
   center_ = {w * 0.5f, h * 0.5f, 0};
-  // Margins wider than half the screen leave the centre itself as the rectangle.
-  float px = std::min(padding.x, w * 0.5f), py = std::min(padding.y, h * 0.5f);
+  // The margins are authored for the 1080 x 1920 reference screen and scale with the
+  // interface, so the arrow keeps its place on a smaller phone or window. Margins wider
+  // than half the screen leave the centre itself as the rectangle.
+  float k = Canvas::ScaleFactorFor(w, h);
+  float px = std::min(padding.x * k, w * 0.5f), py = std::min(padding.y * k, h * 0.5f);
   rect_ = {px, py, w - 2 * px, h - 2 * py};
 }
 

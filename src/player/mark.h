@@ -16,10 +16,12 @@ class Camera;
 
 class Mark : public Behaviour {
  public:
-  Ref<Canvas> canvas;         // the marker's own canvas, enabled only while it is drawn
-  Ref<Transform> arrow;       // a child, turned about its z axis
-  Ref<Transform> target;      // nothing while idle
-  Vec3 padding{100, 300, 0};  // pixels: x left and right, y bottom and top
+  Ref<Canvas> canvas;     // the marker's own canvas, enabled only while it is drawn
+  Ref<Transform> arrow;   // a child, turned about its z axis
+  Ref<Transform> target;  // nothing while idle
+  // Margins of the inner rectangle, x left and right, y bottom and top: pixels of the
+  // 1080 x 1920 reference screen, scaled with the interface on other screens.
+  Vec3 padding{100, 300, 0};
 
   static void Reflect(Fields<Mark>& f);
 

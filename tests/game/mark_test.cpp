@@ -143,6 +143,24 @@ TEST(Mark, TheArrowSitsOnTheInnerRectangleOnTheLineToTheTarget) {
   EXPECT_NEAR(s.mark->arrow->localEulerAngles().z, 90, 1e-2f);
 }
 
+TEST(Mark, TheMarginsScaleWithTheInterfaceOnASmallerScreen) {
+  MarkScene s;
+  s.w.engine.render.SetScreenSize(540, 960);
+  s.mark->Show(s.target);
+  struct Case {
+    Vec2 screen, at;
+  } cases[] = {{{-200, 480}, {50, 480}}, {{270, 2000}, {270, 810}}};
+  for (const Case& c : cases) {
+    s.PlaceAt(c.screen);
+    s.w.Frame();
+    auto arrows = s.Arrows();
+    ASSERT_EQ(arrows.size(), 1u);
+    EXPECT_NEAR(arrows[0].center.x, c.at.x, 0.5f);
+    EXPECT_NEAR(arrows[0].center.y, c.at.y, 0.5f);
+    EXPECT_NEAR(arrows[0].side, kSize * 0.5f, kSize * 0.2f) << "drawn at half size too";
+  }
+}
+
 TEST(Mark, ATargetBehindTheCameraIsPointedAtNeverHidden) {
   {
     SCOPED_TRACE("perspective: behind and to the right projects mirrored to the left");
