@@ -6,6 +6,7 @@
 #include "core/game.h"
 #include "core/pool.h"
 #include "platform/engine.h"
+#include "player/mark.h"
 #include "player/player.h"
 #include "player/view.h"
 #include "town/building.h"
@@ -13,10 +14,6 @@
 #include "town/unlock_level.h"
 #include "town/upgrade.h"
 #include "ui/info.h"
-#if __has_include("player/mark.h")
-#include "player/mark.h"
-#define HAYLOFT_HAS_MARK 1
-#endif
 
 namespace hl {
 namespace {
@@ -134,7 +131,8 @@ void City::SetBuildings() {
   if (earlierComplete)
     if (UnlockLevel* u = unlockLevel.get()) {
       u->Show();
-      Mark(u);
+      // Once it is bought (a restart on a finished level) there is nothing left to point at.
+      if (u->level() == 0) Mark(u);
     }
   // The tip box and the money box re-check their availability here once they exist.
 }
@@ -154,23 +152,17 @@ void City::ForceUnlock() {
 }
 
 void City::Mark(Building* building) {
-#ifdef HAYLOFT_HAS_MARK
   Game* g = Game::active();
   Info* i = g ? g->info.get() : nullptr;
   hl::Mark* m = i ? i->build.get() : nullptr;
   hl::Upgrade* zone = building->upgrade.get();
   if (m && zone) m->Show(zone->transform());
-#else
-  (void)building;
-#endif
 }
 
 void City::HideMark() {
-#ifdef HAYLOFT_HAS_MARK
   Game* g = Game::active();
   Info* i = g ? g->info.get() : nullptr;
   if (hl::Mark* m = i ? i->build.get() : nullptr) m->Hide();
-#endif
 }
 
 void City::Destroy() {
