@@ -41,7 +41,15 @@ std::string CityJson(const std::string& name, const std::string& fields,
 TownWorld::TownWorld() : GameWorld(HAYLOFT_ASSETS) {
   config = Make<Config>("Config");
   config->Initialize();
+  // The joystick as the persistent scene has it, so a scripted thumb steers the player.
+  Build(R"({"name": "Joystick", "components": {"Canvas": {"sortOrder": 10},
+      "Control": {"canvas": "$", "area": "$Area", "point": "$Area/Point"}},
+    "children": [{"name": "Area", "position": [0, -560, 0], "components": {"RectTransform": {"sizeDelta": [400, 400]}},
+      "children": [{"name": "Point", "components": {"RectTransform": {"sizeDelta": [180, 180]}}}]}]})");
   shell = BuildShell();
+  // The test HUD's settings button sits at the screen's centre, where the scripted thumb
+  // presses: put it in a corner, as the real HUD has it, so the press reaches the joystick.
+  shell.info->settings->SetLocalPosition({400, 850, 0});
   pool = MakePool({ItemType::Money, ItemType::Egg});
 }
 

@@ -1,6 +1,6 @@
-// A world for the town's tests: the persistent objects, the remote configuration, a pool
-// of coins and eggs, and levels written as small JSON cities of buildings with the game's
-// pay pad, loaded through the game as a player would reach them.
+// A world for the town's tests: the persistent objects, the remote configuration, the
+// joystick, a pool of coins and eggs, and levels written as small JSON cities of buildings with the
+// game's pay pad, loaded through the game as a player would reach them.
 #pragma once
 
 #include <string>
