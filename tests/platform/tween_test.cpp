@@ -1115,3 +1115,26 @@ TEST(TweenDeterminism, SameRunTwiceGivesTheSameState) {
 
 }  // namespace
 }  // namespace hl
+
+namespace hl {
+namespace {
+// A level change completes every tween from inside a tween's own completion, then starts
+// the next fade: that fade must run its full course, not be swept up by the kill.
+TEST_F(TweenTest, ATweenMadeAfterKillAllInsideACompletionRunsItsCourse) {
+  Box a, b;
+  double startedAt = -1, endedAt = -1;
+  ToValue(a, 1, 0.5f).OnComplete([&] {
+    CurrentEngine().tweens.KillAll(true);
+    ToValue(b, 1, 0.5f)
+        .SetDelay(0.25f)
+        .OnStart([&] { startedAt = w.engine.clock.time(); })
+        .OnComplete([&] { endedAt = w.engine.clock.time(); });
+  });
+  w.Advance(0.55f);
+  EXPECT_LT(startedAt, 0) << "still in its delay";
+  EXPECT_LT(endedAt, 0);
+  w.Advance(1);
+  EXPECT_NEAR(endedAt - startedAt, 0.5, 0.02);
+}
+}  // namespace
+}  // namespace hl
