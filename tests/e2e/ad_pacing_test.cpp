@@ -12,6 +12,7 @@
 #include "backend/event_log.h"
 #include "backend/house_ads.h"
 #include "backend/local_services.h"
+#include "backend/remote_values.h"
 #include "core/boot.h"
 #include "platform/analytics.h"
 #include "platform/engine.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/ui.h"
 #include "services/ad.h"
 #include "services/ad_screen.h"
+#include "services/config.h"
 #include "support/temp_dir.h"
 
 namespace hl {
@@ -28,7 +30,8 @@ class Session {
  public:
   // With `save`, analytics and the social service are this machine's, logging every event
   // to events.db there; without, the engine's fakes.
-  explicit Session(const std::filesystem::path* save = nullptr) : engine(Options(save)) {
+  explicit Session(const std::filesystem::path* save = nullptr, RemoteValues remote = {})
+      : engine(Options(save, std::move(remote))) {
     engine.log.echo = false;
     auto ads = std::make_unique<HouseAds>(engine, HouseAdSettings{});
     house = ads.get();
@@ -76,11 +79,13 @@ class Session {
     return s && s->isOpen() && s->cover->gameObject()->activeInHierarchy();
   }
 
-  static EngineOptions Options(const std::filesystem::path* save) {
+  static EngineOptions Options(const std::filesystem::path* save, RemoteValues remote) {
     EngineOptions o;
     if (!save) return o;
+    LocalAnalyticsOptions ao;
+    ao.remote = std::move(remote);
     LocalServices services =
-        MakeLocalServices(OpenSqliteEventLog((*save / "events.db").string()), {});
+        MakeLocalServices(OpenSqliteEventLog((*save / "events.db").string()), std::move(ao));
     o.analytics = std::move(services.analytics);
     o.social = std::move(services.social);
     return o;
@@ -167,11 +172,17 @@ TEST(AdPacing, ARewardedAdvertisementRewardsAtTheEndOfItsCountdownAndNotWhenClos
 }
 
 // Closing reports nothing: only the request, the show and the revenue are events.
+// As `hayloft --headless --remote factors=1.0,3.0,2.0` runs: the remote factors arrive and
+// the first paced interstitial is logged under the play time.
 TEST(AdPacing, TheEventLogHoldsTheInterstitialsRequestAndShowUnderThePlayTime) {
   test::TempDir dir("hayloft-ads-e2e");
   {
-    Session run(&dir.path);
+    Session run(&dir.path, RemoteValues{{"factors", "1.0,3.0,2.0"}});
     ASSERT_TRUE(run.game->root);
+    run.Frames(120);
+    ASSERT_NE(Config::active(), nullptr);
+    EXPECT_EQ(Config::active()->GetFactor(FactorType::Factor2), 3.0f) << "the remote factors";
+    EXPECT_EQ(Config::active()->GetFactor(FactorType::Factor3), 2.0f);
     ASSERT_GT(run.Until([&] { return run.house->isShowing(); }, 300), 0);
     run.Frames(60 * 3);
     run.house->Close();
