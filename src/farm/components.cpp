@@ -2,6 +2,7 @@
 #include "farm/components.h"
 
 #include "farm/animal.h"
+#include "farm/paddock.h"
 #include "farm/shepherd.h"
 #include "platform/reflect.h"
 
@@ -9,7 +10,11 @@ namespace hl {
 
 void RegisterFarmComponents(ComponentRegistry& registry) {
   registry.Add<Animal>("Animal");
+  registry.Add<Barrier>("Barrier");
   registry.Add<Shepherd>("Shepherd");
+  registry.Add<Paddock>("Paddock");
+  registry.Add<BuffaloPaddock>("BuffaloPaddock");
+  registry.Add<LifestockTruck>("LifestockTruck");
 }
 
 }  // namespace hl
