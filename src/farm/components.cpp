@@ -2,7 +2,12 @@
 #include "farm/components.h"
 
 #include "farm/animal.h"
+#include "farm/egg_factory.h"
+#include "farm/factory.h"
+#include "farm/milk_factory.h"
+#include "farm/paddock.h"
 #include "farm/shepherd.h"
+#include "farm/wool_factory.h"
 #include "platform/reflect.h"
 
 namespace hl {
@@ -10,6 +15,11 @@ namespace hl {
 void RegisterFarmComponents(ComponentRegistry& registry) {
   registry.Add<Animal>("Animal");
   registry.Add<Shepherd>("Shepherd");
+  registry.Add<Paddock>("Paddock");
+  registry.Add<EggFactory>("EggFactory");
+  registry.Add<WoolFactory>("WoolFactory");
+  registry.Add<MilkFactory>("MilkFactory");
+  registry.Add<Pasture>("Pasture");
 }
 
 }  // namespace hl
