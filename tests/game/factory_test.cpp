@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "farm/paddock.h"
 #include "farm/wool_factory.h"
 #include "support/game_world.h"
+#include "town/upgrade.h"
 
 namespace hl {
 namespace {
@@ -329,6 +331,62 @@ TEST(EggFactory, TheAnimalAlwaysLeavesFromTheGroundAtTheExit) {
     EXPECT_NEAR(p.z, exit.z, 0.5f);
     f.w.Advance(0.5f);
     EXPECT_NEAR(hen->transform()->position().y, 0, 1e-5) << "and walks home on it";
+  }
+}
+
+TEST(FactoryPrefab, EachKitFactoryTurnsItsAnimalIntoItsItem) {
+  struct Case {
+    const char* prefab;
+    const char* animal;
+    ItemType item;
+  } cases[] = {
+      {"farm/egg_factory", "kit/animals/Chicken", ItemType::Egg},
+      {"farm/wool_factory", "kit/animals/Sheep", ItemType::Wool},
+      {"farm/milk_factory", "kit/animals/Cow", ItemType::Milk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefab);
+    GameWorld w(HAYLOFT_ASSETS);
+    Pool* pool = w.MakePool({ItemType::Egg, ItemType::Wool, ItemType::Milk});
+    ASSERT_NE(pool, nullptr);
+    GameObject* g = w.Build(std::string(R"({"prefab": ")") + c.prefab + R"(", "name": "Works"})");
+    ASSERT_NE(g, nullptr);
+    auto* factory = g->GetComponent<Factory>();
+    ASSERT_NE(factory, nullptr);
+    Paddock* pen = factory->paddock.get();
+    Stack* output = factory->output.get();
+    ASSERT_TRUE(pen && output && factory->enter && factory->exit && factory->center);
+    EXPECT_EQ(pen->factory.get(), factory);
+    EXPECT_EQ(output->type, c.item);
+    EXPECT_EQ(output->mode, Mode::Out);
+
+    // Unbuilt: the city shows the pay pad, not the building.
+    w.Frame();
+    factory->Show();
+    w.Frame();
+    EXPECT_TRUE(factory->upgrade->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(factory->model->gameObject()->activeInHierarchy());
+
+    GameObject* a = w.Build(std::string(R"({"prefab": ")") + c.animal +
+                            R"(", "name": "Guest", "position": [10, 0, 20]})");
+    ASSERT_NE(a, nullptr);
+    Animal* animal = a->GetComponent<Animal>();
+    w.Frame();
+    pen->LetOut(animal);
+    factory->Upgrade(1);
+    EXPECT_TRUE(factory->model->gameObject()->activeInHierarchy());
+    w.Advance(0.5f);
+    // The slot lies inside the pen's fences.
+    Vec3 fromPen = animal->transform()->position() - pen->transform()->position();
+    EXPECT_LT(std::abs(fromPen.x), 2.6f);
+    EXPECT_LT(std::abs(fromPen.z), 2.6f);
+
+    w.Advance(0.5f + factory->duration + 2 * kFrame);
+    ASSERT_EQ(output->count(), 1);
+    EXPECT_EQ(output->items[0]->type, c.item);
+    EXPECT_EQ(pen->animals.size(), 0u);
+    w.Advance(3);
+    EXPECT_NEAR((animal->transform()->position() - animal->home).Length(), 0, 1e-3) << "back home";
   }
 }
 
