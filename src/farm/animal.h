@@ -1,8 +1,10 @@
-// An animal of the farm. For now this holds what the catch ring keeps of it (its place in
-// the ring), the parts of its model that its animation moves, its home point and the walk
-// back to it, and what a paddock and a factory do to it (let out of its ring, grazing
-// switched on and off); the grazing cycle, following and the rest grow here with the
-// animals themselves.
+// An animal of the farm. It grazes around the point where it first stood; a catch ring
+// that touches it catches it, and from then on physics pulls it after the ring (crowding
+// round its centre, or in single file in line mode) until a paddock takes it, a barrier
+// frees it or it is sent home. Whatever happens it walks home in the end, so a level keeps
+// its number of animals. A baby goes everywhere with its parent. All visible motion
+// (breathing, legs, head, tail, facing) is on child transforms; the body only carries the
+// position, and off screen the animal does no per-frame work at all.
 #pragma once
 
 #include "core/types.h"
@@ -10,55 +12,110 @@
 #include "platform/reflect.h"
 #include "platform/scene.h"
 #include "platform/tween/tween.h"
-#include "player/model.h"
 
 namespace hl {
 
+class Model;
 class Shepherd;
 
 class Animal : public Behaviour {
  public:
-  AnimalType type = AnimalType::Chicken;
-  // One of the player's looks: it goes with the player and is never caught.
-  bool isSkin = false;
-  // A young one that goes everywhere with its parent.
-  bool isBaby = false;
-  // Position in the ring that caught it (0 = follows the ring itself).
-  int index = 0;
-  float speed = 20;  // units per second, also on the way home
-  Vec3 home;         // where it stood when it was created
-
+  // Unset: the body and collider on this object, the first Model below it.
+  Ref<Rigidbody> body;
+  Ref<Collider> coll;
+  Ref<Model> model;  // its transform turns, breathes and faces the way the animal goes
   // The parts of the model that move: the head turns and nods, each leg pair swings as
   // one, the tail sways, and the fleece of a wool animal shrinks when it is sheared.
   // Without front legs there is no walking animation; without a tail no sway.
   Ref<Transform> head, forwardLegs, backLegs, tail, skin;
-  // The visible part: the transform that turns to face where the animal goes.
-  Ref<hl::Model> model;
-  Ref<Rigidbody> body;
-  Ref<Collider> coll;
+  Ref<Animal> baby;
 
-  Ref<Shepherd> shepherd;  // the ring that caught it last
-  bool isEating = false;   // grazing is wanted
-  Sequence eating;         // the grazing cycle that runs, if any
+  AnimalType type = AnimalType::Chicken;
+  float speed = 20;        // units per second: top speed after a ring, and the walk home
+  float idleScale = 1.1f;  // vertical scale at the top of a breath
+  float idleTime = 0.3f;   // seconds: the base of every breathing and grazing move
+  float headAngle = 10;
+  float legAngle = 30;
+  float tailAngle = 20;
 
-  static void Reflect(Fields<Animal>& f) {
-    f("type", &Animal::type)("isSkin", &Animal::isSkin)("isBaby", &Animal::isBaby)(
-        "speed", &Animal::speed, Range::Positive())("head", &Animal::head)(
-        "forwardLegs", &Animal::forwardLegs)("backLegs", &Animal::backLegs)("tail", &Animal::tail)(
-        "skin", &Animal::skin)("model", &Animal::model)("body", &Animal::body)("coll",
-                                                                               &Animal::coll);
-  }
+  Ref<Shepherd> shepherd;  // the ring that caught it last; stays set after release
+  bool caught = false;
+  bool inZone = false;    // at home: grazing takes small steps forward
+  bool isEating = false;  // grazing is wanted (it runs while the model is seen)
+  // One of the player's looks: it goes with the player and is never caught.
+  bool isSkin = false;
+  // A young one that goes everywhere with its parent.
+  bool isBaby = false;
+  Vec3 home;
+  // Position in the ring that caught it (0 = follows the ring itself).
+  int index = 0;
+  Sequence eating;  // the grazing cycle running, if any
 
-  // Walks straight back to `home`. It does not leave a ring: callers free it first.
-  virtual void GoHome();
-  // Leaves its ring for a paddock's slot: no longer pushed about, no more contacts.
+  static void Reflect(Fields<Animal>& f);
+
+  // Into a paddock slot: out of its ring, punched, collider off, body kinematic.
   void LetOut();
-  // Grazing on (force also wants it from now on) and off (force: no longer wanted).
+  // Walks back to `home` and grazes again. Does not take it out of a ring.
+  virtual void GoHome();
+  // A squash and stretch with a puff of feathers or dust, on every change of state.
+  virtual void Punch();
+  // Grazing: force also wants it from now on; without force only a wanted loop goes on.
   virtual void Eat(bool force);
   void StopEat(bool force);
+  // Builds one grazing cycle, which asks for the next at its end.
+  virtual Sequence Eating();
+
+  bool isWalkingHome() const { return walk_.IsAlive(); }
+  // From the ring's centre (or the animal ahead in line mode) to this animal, as of the
+  // last physics step while caught.
+  Vec3 distance() const { return distance_; }
+  // What the legs see: the speed measured over the last visible frame.
+  Vec3 velocity() const { return velocity_; }
+
+  void OnTriggerEnter(Collider* other) override;
 
  protected:
   void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+  void Update() override;
+  void FixedUpdate() override;
+
+  virtual void OnHide();
+  virtual void OnShow();
+
+  // Breathing and the tail's sway, endless, started once.
+  void Idle();
+  bool isVisible() const;
+  Vec3 BodyPosition() const;
+
+ private:
+  void Caught();
+  void EndEating();  // completes and kills the cycle running, if any
+  void ArriveHome();
+  void Walk();
+  void Face();
+  // The body, made kinematic (in a pen, being processed, walking home) or given back.
+  void SetHeld(bool held);
+  Transform* Target() const;  // what a caught animal follows (see FixedUpdate)
+
+  Vec3 distance_{100, 100, 100};
+  Vec3 forwardAngles_, backAngles_, headAngles_;
+  float stepOffset_ = 0;
+  Vec3 velocity_;
+  Vec3 lastPosition_;
+  // A baby is authored small: every punch resets the scale to this, not to 1.
+  Vec3 baseScale_ = Vec3::One();
+  Tween walk_;  // the walk home
+  int animalLayer_ = 0, defaultLayer_ = 0;
+  bool hooked_ = false;  // OnHide / OnShow are on the model's events
+};
+
+// A fence, hedge or gate post that no caught animal may cross: touching it frees the animal
+// from its ring and sends it home.
+class Barrier : public Behaviour {
+ public:
+  static void Reflect(Fields<Barrier>&) {}
 };
 
 }  // namespace hl

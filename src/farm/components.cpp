@@ -14,8 +14,11 @@ namespace hl {
 
 void RegisterFarmComponents(ComponentRegistry& registry) {
   registry.Add<Animal>("Animal");
+  registry.Add<Barrier>("Barrier");
   registry.Add<Shepherd>("Shepherd");
   registry.Add<Paddock>("Paddock");
+  registry.Add<BuffaloPaddock>("BuffaloPaddock");
+  registry.Add<LifestockTruck>("LifestockTruck");
   registry.Add<EggFactory>("EggFactory");
   registry.Add<WoolFactory>("WoolFactory");
   registry.Add<MilkFactory>("MilkFactory");

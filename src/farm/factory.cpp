@@ -2,6 +2,7 @@
 
 #include "core/pool.h"
 #include "core/stack.h"
+#include "player/model.h"
 
 namespace hl {
 namespace {
@@ -18,9 +19,16 @@ void Factory::Reflect(Fields<Factory>& f) {
 
 void Factory::Awake() {
   Building::Awake();
+  // The pen wakes us when an animal is offered to it while it is empty.
+  if (Paddock* pen = paddock.get()) pen->onWake.Add(this, &Factory::RestartInvokes);
   // Unbuilt factories load too: the base may have hidden us, the stacks keep their counts.
   if (Stack* in = input.get()) in->Load(name() + "Input");
   if (Stack* out = output.get()) out->Load(name() + "Output");
+}
+
+void Factory::OnDestroy() {
+  Building::OnDestroy();
+  if (Paddock* pen = paddock.get()) pen->onWake.Remove(this, &Factory::RestartInvokes);
 }
 
 void Factory::Upgrade(float delay) {

@@ -45,6 +45,7 @@ class Factory : public Building {
 
  protected:
   void Awake() override;
+  void OnDestroy() override;
 
   // The newest animal of the paddock, taken out and no longer grazing; null if it is gone.
   Animal* TakeAnimal();

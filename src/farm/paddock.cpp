@@ -1,45 +1,145 @@
 #include "farm/paddock.h"
 
-#include <cassert>
-
-#include "farm/factory.h"
+#include "core/game.h"
+#include "platform/engine.h"
 #include "platform/tween/tween.h"
+#include "player/control.h"
+#include "player/effect.h"
+#include "player/model.h"
+#include "player/player.h"
+#include "player/view.h"
 
 namespace hl {
 
 void Paddock::Reflect(Fields<Paddock>& f) {
-  f("factory", &Paddock::factory)("size", &Paddock::size, Range::Positive())(
-      "maxCount", &Paddock::maxCount, Range::NonNegative())("shift", &Paddock::shift);
+  f("size", &Paddock::size)("maxCount", &Paddock::maxCount, Range::NonNegative())("shift",
+                                                                                  &Paddock::shift);
 }
 
-void Paddock::LetOut(Animal* animal) {
-  // Before the capacity test: an offer to an empty pen wakes the factory even when the
-  // animal then stays in its ring.
-  if (animals.empty())
-    if (Factory* f = factory.get()) f->RestartInvokes(1);
-  if (static_cast<int>(animals.size()) >= maxCount) return;
+Vec3 Paddock::Position(int i) const {
+  int columns = size.x > 0 ? size.x : 1;
+  int rows = size.z > 0 ? size.z : 1;
+  int c = i % columns;
+  int r = (i / columns) % rows;
+  Vec3 p = transform()->position();
+  return {p.x + shift * static_cast<float>(c) + static_cast<float>(1 - columns) * 0.5f * shift, p.y,
+          p.z + shift * static_cast<float>(r) + static_cast<float>(1 - rows) * 0.5f * shift};
+}
+
+bool Paddock::LetOut(Animal* animal) {
+  // The factory is woken before the capacity test: an empty pen always wakes it.
+  if (animals.empty()) onWake(1.0f);
+  if (isFull()) return false;
+  Take(animal);
+  return true;
+}
+
+void Paddock::Take(Animal* animal) {
   animals.emplace_back(animal);
   animal->LetOut();
-  Vec3 slot = Position(static_cast<int>(animals.size()) - 1);
-  Own(tween::Move(animal->transform(), slot, 0.25f)).OnComplete([a = Ref<Animal>(animal)] {
-    if (Animal* arrived = a.get()) arrived->Eat(true);  // grazes in place
-  });
+  Ref<Paddock> self(this);
+  // The animal owns the walk to its slot: the call lands on it.
+  animal->Own(tween::Move(animal->transform(), Position(count() - 1), 0.25f))
+      .OnComplete([self, animal] {
+        if (Paddock* pen = self.get()) pen->Arrived(animal);
+        animal->Eat(true);
+      });
 }
 
 Animal* Paddock::Pop() {
-  assert(!animals.empty() && "Pop asks a pen with animals; test animals.empty() first");
   Animal* last = animals.back().get();
   animals.pop_back();
   return last;
 }
 
-Vec3 Paddock::Position(int i) const {
-  int c = i % size.x;
-  int r = (i / size.x) % size.z;
-  Vec3 p = transform()->position();
-  return {p.x + shift * static_cast<float>(c) + (1.0f - static_cast<float>(size.x)) * 0.5f * shift,
-          p.y,
-          p.z + shift * static_cast<float>(r) + (1.0f - static_cast<float>(size.z)) * 0.5f * shift};
+void BuffaloPaddock::Reflect(Fields<BuffaloPaddock>& f) { f.Inherit<Paddock>(); }
+
+bool BuffaloPaddock::LetOut(Animal* animal) {
+  if (animals.empty()) onWake(1.0f);
+  if (isFull() || animal->type != AnimalType::Buffalo) return false;
+  Take(animal);
+  return true;
+}
+
+// ---- the livestock truck ----
+
+void LifestockTruck::Reflect(Fields<LifestockTruck>& f) {
+  f.Inherit<Paddock>()("door", &LifestockTruck::door)("truck", &LifestockTruck::truck);
+}
+
+bool LifestockTruck::LetOut(Animal* animal) {
+  if (isFull() || releasing_) return false;
+  Take(animal);
+  return true;
+}
+
+void LifestockTruck::Arrived(Animal* animal) {
+  // It rides along when the truck drives off.
+  if (Transform* t = truck.get()) animal->transform()->SetParent(t);
+}
+
+void LifestockTruck::Update() {
+  if (CurrentEngine().input.GetKeyDown(KeyCode::Space)) Release();
+}
+
+void LifestockTruck::Release() {
+  // With nothing to show the joystick is never hidden, so it cannot stay hidden.
+  if (releasing_ || animals.empty()) return;
+  Animal* first = animals.front().get();
+  if (!first) return;
+  releasing_ = true;
+  if (Control* c = Control::active()) c->HideStick(0.5f);
+  Ref<LifestockTruck> self(this);
+  if (View* v = View::active()) {
+    v->Show(first->transform(), 1, 0.5f, [self] {
+      if (LifestockTruck* t = self.get()) t->OpenDoor();
+    });
+  } else {
+    OpenDoor();
+  }
+}
+
+void LifestockTruck::OpenDoor() {
+  Transform* d = door.get();
+  Sequence s = NewSequence();
+  s.Append(tween::MoveZ(truck.get(), 14, 2));
+  s.Append(tween::LocalRotate(d, {-100, 0, 0}, 0.5f));
+  s.AppendCall([this] {
+    if (Transform* dd = door.get())
+      if (Effect* e = Effect::active()) e->Puff(dd->position() + Vec3{0, 0, 2}, 6);
+  });
+  s.AppendInterval(1);
+  s.OnComplete([this] {
+    Game* game = Game::active();
+    if (View* v = View::active())
+      if (Player* p = game ? game->player() : nullptr) v->SetTarget(p->transform());
+    if (Control* c = Control::active()) c->ShowStick(0.5f);
+    Free();
+    releasing_ = false;
+  });
+}
+
+void LifestockTruck::Free() {
+  for (size_t i = animals.size(); i-- > 0;) {
+    if (Animal* a = animals[i].get()) SendOut(a);
+    animals.erase(animals.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+void LifestockTruck::SendOut(Animal* animal) {
+  animal->StopEat(true);
+  Transform* t = animal->transform();
+  // Off the truck: the walk home is the animal's own, wherever the truck goes next.
+  t->SetParent(transform()->parent());
+  Vec3 doorAt = door ? door->position() : t->position();
+  if (Model* m = animal->model.get()) {
+    Transform* mt = m->transform();
+    animal->Own(tween::LookAt(mt, {doorAt.x, mt->position().y, doorAt.z}, 0.5f));
+  }
+  animal->Own(tween::MoveZ(t, doorAt.z, animal->speed))
+      .SetSpeedBased()
+      .SetEase(Ease::Linear)
+      .OnComplete([animal] { animal->GoHome(); });
 }
 
 }  // namespace hl

@@ -1,36 +1,85 @@
-// The pen in front of a factory. A caught animal that touches it leaves its ring for a
-// slot of a grid centred on the pen (aligned with the world axes, whatever the pen's
-// turn) and grazes there until the factory takes it, newest first. The first animal into
-// an empty pen wakes the factory's production timer.
+// The pen in front of a factory. Caught animals that touch its trigger leave their ring
+// for a slot on a grid centred on the pen and graze there until the factory takes them,
+// newest first. The first animal into an empty pen wakes the factory. BuffaloPaddock takes
+// buffaloes only; LifestockTruck is a pen on a truck that belongs to no factory and drives
+// its animals off on the Space key, then lets them walk home.
 #pragma once
 
 #include <vector>
 
 #include "farm/animal.h"
+#include "platform/event.h"
 #include "platform/math.h"
 #include "platform/reflect.h"
 #include "platform/scene.h"
 
 namespace hl {
 
-class Factory;
-
 class Paddock : public Behaviour {
  public:
-  Ref<Factory> factory;
   Int3 size{3, 1, 3};  // x columns along world X, z rows along world Z; y unused
   int maxCount = 9;
   float shift = 2;                   // between slot centres
   std::vector<Ref<Animal>> animals;  // in arrival order
 
+  // Heard by the factory behind the pen (it restarts its production timer after the
+  // delay given) whenever an animal is offered to an empty pen, taken or not.
+  Event<float> onWake;
+
   static void Reflect(Fields<Paddock>& f);
 
-  // Takes a caught animal onto the next slot, or leaves it in its ring when full.
-  virtual void LetOut(Animal* animal);
-  // The animal that arrived last, removed from the pen; only asked of a pen with animals.
+  // Offers a caught animal; true when the pen took it (it then left its ring), false when
+  // it stays in its ring.
+  virtual bool LetOut(Animal* animal);
+  // The newest animal, out of the list. Only while the list is not empty.
   Animal* Pop();
-  // World position of slot `i`; indices past the grid start again at the first row.
+  // Slot i's centre in the world, on the grid aligned with the world axes; indices past
+  // the grid start again at its first row.
   Vec3 Position(int i) const;
+
+  int count() const { return static_cast<int>(animals.size()); }
+  bool isFull() const { return count() >= maxCount; }
+  bool isEmpty() const { return animals.empty(); }
+
+ protected:
+  // The steps every pen shares once it has said yes: the list, the animal's own LetOut,
+  // the walk to its slot, grazing there.
+  void Take(Animal* animal);
+  // Runs when the animal stands on its slot, before it starts grazing.
+  virtual void Arrived(Animal* animal) {}
+};
+
+// Refuses every kind but buffaloes; an empty pen wakes its factory all the same.
+class BuffaloPaddock : public Paddock {
+ public:
+  static void Reflect(Fields<BuffaloPaddock>& f);
+  bool LetOut(Animal* animal) override;
+};
+
+class LifestockTruck : public Paddock {
+ public:
+  Ref<Transform> door;   // the tailgate, swung open
+  Ref<Transform> truck;  // the body that drives off carrying the animals
+  static void Reflect(Fields<LifestockTruck>& f);
+
+  // Never wakes a factory: the truck has none.
+  bool LetOut(Animal* animal) override;
+  // The release: the camera shows the first animal, then the truck drives off and opens.
+  // Does nothing with an empty truck or while a release runs.
+  void Release();
+  void OpenDoor();
+  // Sends every animal out, the last to arrive first.
+  void Free();
+
+  bool isReleasing() const { return releasing_; }
+
+ protected:
+  void Update() override;
+  void Arrived(Animal* animal) override;
+
+ private:
+  void SendOut(Animal* animal);
+  bool releasing_ = false;
 };
 
 }  // namespace hl

@@ -23,6 +23,7 @@ void RegisterPlayerComponents(ComponentRegistry& registry) {
   registry.Add<Energy>("Energy");
   registry.Add<Mark>("Mark");
   registry.Add<Model>("Model");
+  registry.Add<ModelEye>("ModelEye");
 }
 
 }  // namespace hl

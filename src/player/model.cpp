@@ -1,6 +1,8 @@
 // The visibility watcher's first check and its two transitions.
 #include "player/model.h"
 
+#include <vector>
+
 #include "platform/engine.h"
 #include "platform/tween/tween.h"
 
@@ -10,6 +12,14 @@ void Model::Reflect(Fields<Model>& f) { f("rend", &Model::rend); }
 
 void Model::Awake() {
   if (!rend) rend = GetComponent<MeshRenderer>();
+  MeshRenderer* r = rend.get();
+  if (!r || r->gameObject() == gameObject()) return;
+  // A copy of the model brings a copy of its eye, already pointing at the copy.
+  std::vector<ModelEye*> eyes;
+  r->gameObject()->GetComponents(eyes);
+  for (ModelEye* eye : eyes)
+    if (eye->model.get() == this) return;
+  r->gameObject()->AddComponent<ModelEye>()->model = this;
 }
 
 void Model::Start() {
@@ -38,6 +48,18 @@ void Model::OnBecameInvisible() {
   isVisible = false;
   tween::Pause(transform());
   onHide();
+}
+
+void ModelEye::Reflect(Fields<ModelEye>& f) { f("model", &ModelEye::model); }
+
+void ModelEye::OnBecameVisible() {
+  if (Model* m = model.get(); m && m->rend && m->rend->gameObject() == gameObject())
+    m->OnBecameVisible();
+}
+
+void ModelEye::OnBecameInvisible() {
+  if (Model* m = model.get(); m && m->rend && m->rend->gameObject() == gameObject())
+    m->OnBecameInvisible();
 }
 
 }  // namespace hl

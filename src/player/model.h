@@ -1,6 +1,8 @@
 // Watches whether a model's renderer is seen by any camera. Off screen, the tweens of the
 // model's transform are paused and owners hear onHide (animals then skip their per-frame
-// work); back on screen the tweens resume and owners hear onShow.
+// work); back on screen the tweens resume and owners hear onShow. The renderer may sit on
+// a child (an animal's body under its turning model): a ModelEye on the renderer's object
+// passes its visibility up.
 #pragma once
 
 #include "platform/event.h"
@@ -12,7 +14,7 @@ namespace hl {
 
 class Model : public Behaviour {
  public:
-  Ref<MeshRenderer> rend;  // the renderer watched; it sits on this object, which hears it
+  Ref<MeshRenderer> rend;  // the renderer watched: on this object or one below it
   Event<> onShow;
   Event<> onHide;
   // Seen until the first check says otherwise, so nothing holds still by mistake.
@@ -29,6 +31,16 @@ class Model : public Behaviour {
 
  private:
   void Check();
+};
+
+// Hears the visibility of the renderer beside it for a Model on another object. Model adds
+// it; it is a component of its own so that copies of the model keep their eye.
+class ModelEye : public Behaviour {
+ public:
+  Ref<Model> model;
+  static void Reflect(Fields<ModelEye>& f);
+  void OnBecameVisible() override;
+  void OnBecameInvisible() override;
 };
 
 }  // namespace hl

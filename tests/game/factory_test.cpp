@@ -37,7 +37,7 @@ std::string FactoryJson(const std::string& kind, float duration, int room, const
          Num(duration) + R"(}},
     "children": [
       {"name": "Model"},
-      {"name": "Pen", "position": [6, 0, 0], "components": {"Paddock": {"factory": "$"}}},
+      {"name": "Pen", "position": [6, 0, 0], "components": {"Paddock": {}}},
       {"name": "Output", "position": [0, 0, -4],
        "components": {"Stack": {"type": ")" +
          item + R"(", "size": [1, )" + std::to_string(room) + R"(, 1], "pushTime": 0.2}}},
@@ -356,7 +356,6 @@ TEST(FactoryPrefab, EachKitFactoryTurnsItsAnimalIntoItsItem) {
     Paddock* pen = factory->paddock.get();
     Stack* output = factory->output.get();
     ASSERT_TRUE(pen && output && factory->enter && factory->exit && factory->center);
-    EXPECT_EQ(pen->factory.get(), factory);
     EXPECT_EQ(output->type, c.item);
     EXPECT_EQ(output->mode, Mode::Out);
 
