@@ -23,7 +23,8 @@ void Animal::Reflect(Fields<Animal>& f) {
       "skin", &Animal::skin)("baby", &Animal::baby)("type", &Animal::type)(
       "speed", &Animal::speed, Range::Positive())("idleScale", &Animal::idleScale)(
       "idleTime", &Animal::idleTime, Range::Positive())("headAngle", &Animal::headAngle)(
-      "legAngle", &Animal::legAngle)("tailAngle", &Animal::tailAngle)("isSkin", &Animal::isSkin)(
+      "legAngle", &Animal::legAngle)("tailAngle", &Animal::tailAngle)(
+      "roamRadius", &Animal::roamRadius, Range::NonNegative())("isSkin", &Animal::isSkin)(
       "isBaby", &Animal::isBaby);
 }
 
@@ -341,6 +342,20 @@ void Animal::EndEating() {
   s.Kill(true);
 }
 
+// Steps at home are a random walk, which would wander off for good in a long game: past
+// roamRadius the turn points back towards home, give or take a third of the random turn.
+float Animal::GrazeTurn(float random) const {
+  const Model* m = model.get();
+  Vec3 away = transform()->position() - home;
+  away.y = 0;
+  if (!inZone || !m || away.SqrLength() <= roamRadius * roamRadius) return random;
+  Vec3 forward = m->transform()->forward();
+  float heading = std::atan2(forward.x, forward.z) * kRad2Deg;
+  float homeward = std::atan2(-away.x, -away.z) * kRad2Deg;
+  float turn = std::fmod(homeward - heading + 540.0f, 360.0f) - 180.0f;
+  return turn + random / 3;
+}
+
 Sequence Animal::Eating() {
   // A cycle still running would graze twice over: it makes way for the new one.
   eating.Kill();
@@ -353,7 +368,8 @@ Sequence Animal::Eating() {
   s.AppendInterval(random.Range(1.0f, 2.0f));
   if (inZone && mt)
     s.Append(tween::LocalMoveBy(transform(), mt->forward() * random.Range(0.25f, 0.5f), 0.25f));
-  s.Append(tween::RotateBy(mt, {0, random.Range(-90.0f, 90.0f), 0}, t).SetEase(Ease::InOutSine));
+  s.Append(tween::RotateBy(mt, {0, GrazeTurn(random.Range(-90.0f, 90.0f)), 0}, t)
+               .SetEase(Ease::InOutSine));
   int n = random.Range(-1, 2);
   s.Append(tween::LocalRotate(h, {he.x, headAngle * 2 * static_cast<float>(n), he.z}, t)
                .SetEase(Ease::InOutSine));

@@ -37,6 +37,7 @@ class Animal : public Behaviour {
   float headAngle = 10;
   float legAngle = 30;
   float tailAngle = 20;
+  float roamRadius = 2.5f;  // grazing turns back towards home past this distance
 
   Ref<Shepherd> shepherd;  // the ring that caught it last; stays set after release
   bool caught = false;
@@ -91,7 +92,8 @@ class Animal : public Behaviour {
 
  private:
   void Caught();
-  void EndEating();  // completes and kills the cycle running, if any
+  void EndEating();
+  float GrazeTurn(float random) const;  // completes and kills the cycle running, if any
   void ArriveHome();
   void Walk();
   void Face();
