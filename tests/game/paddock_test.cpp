@@ -1,0 +1,205 @@
+// Pens as the player fills them: the ring walks in, the animals leave it for their slots
+// and graze there, the factory is woken by the first one, a full pen or a buffalo pen
+// leaves the rest in the ring, and the livestock truck drives its load off on Space.
+#include "farm/paddock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "player/control.h"
+#include "support/farm.h"
+
+namespace hl {
+namespace {
+
+using test::Farm;
+
+float Flat(Vec3 a, Vec3 b) {
+  Vec3 d = a - b;
+  d.y = 0;
+  return d.Length();
+}
+
+TEST(Paddock, SlotsMakeAGridCentredOnThePenAlongTheWorldAxes) {
+  Farm f;
+  Paddock* pen = f.AddPen("Paddock", {10, 0, 20});
+  pen->transform()->SetEulerAngles({0, 45, 0});  // the grid ignores the pen's turn
+  struct Case {
+    int slot;
+    Vec3 offset;
+  };
+  for (Case c : {Case{0, {-2, 0, -2}}, Case{1, {0, 0, -2}}, Case{3, {-2, 0, 0}}, Case{4, {0, 0, 0}},
+                 Case{8, {2, 0, 2}}, Case{9, {-2, 0, -2}}}) {
+    SCOPED_TRACE(c.slot);
+    Vec3 p = pen->Position(c.slot);
+    EXPECT_NEAR(p.x, 10 + c.offset.x, 1e-4f);
+    EXPECT_NEAR(p.z, 20 + c.offset.z, 1e-4f);
+  }
+}
+
+// Nine sheep walk in; the tenth stays in the ring and keeps following.
+TEST(Paddock, TakesAnimalsOntoSlotsUpToItsCapacity) {
+  Farm f;
+  std::vector<Animal*> herd;
+  for (int i = 0; i < 10; ++i) herd.push_back(f.Add("Chicken", {-9.0f + 2.0f * i, 0, -20}));
+  f.Walk({-9, 0, -20});
+  f.Walk({9, 0, -20});
+  ASSERT_EQ(f.ring->animals.size(), 10u);
+  Paddock* pen = f.AddPen("Paddock", {0, 0, 10});
+  std::vector<float> delays;
+  pen->onWake.Add([&](float d) { delays.push_back(d); });
+  f.Walk({0, 0, 0});
+  f.Walk({0, 0, 10}, 4);
+  f.Stand(1);
+  EXPECT_EQ(pen->count(), 9);
+  ASSERT_EQ(f.ring->animals.size(), 1u) << "the tenth stays in the ring";
+  Animal* tenth = f.ring->animals[0].get();
+  EXPECT_TRUE(tenth->caught);
+  EXPECT_EQ(tenth->index, 0);
+  for (int i = 0; i < pen->count(); ++i) {
+    Animal* a = pen->animals[static_cast<size_t>(i)].get();
+    EXPECT_FALSE(a->caught);
+    EXPECT_TRUE(a->body->isKinematic);
+    EXPECT_FALSE(a->coll->enabled());
+    EXPECT_TRUE(a->isEating) << "grazes in the pen";
+    EXPECT_FALSE(a->inZone) << "without stepping off its slot";
+    EXPECT_LT(Flat(a->transform()->position(), pen->Position(i)), 0.01f) << "on slot " << i;
+  }
+  ASSERT_FALSE(delays.empty());
+  EXPECT_EQ(delays.size(), 1u) << "only the first into an empty pen wakes the factory";
+  EXPECT_EQ(delays[0], 1.0f);
+
+  f.Walk({0, 0, 40});
+  EXPECT_LT(Flat(tenth->transform()->position(), {0, 0, 40}), 6.0f) << "and keeps following";
+
+  // The factory takes the newest; the pen, emptied, wakes it again on the next arrival.
+  Animal* newest = pen->animals.back().get();
+  EXPECT_EQ(pen->Pop(), newest);
+  while (!pen->isEmpty()) pen->Pop()->GoHome();
+  newest->GoHome();
+  f.Walk({0, 0, 10});
+  EXPECT_EQ(delays.size(), 2u);
+  EXPECT_EQ(pen->count(), 1);
+}
+
+TEST(Paddock, ABuffaloPenRefusesOtherKindsButWakesItsFactoryAllTheSame) {
+  Farm f;
+  Animal* sheep = f.Add("Sheep", {0, 0, -20});
+  Animal* buffalo = f.Add("Buffalo", {3, 0, -20});
+  f.Walk({0, 0, -20});
+  f.Walk({3, 0, -20});
+  ASSERT_EQ(f.ring->animals.size(), 2u);
+  Paddock* pen = f.AddPen("BuffaloPaddock", {0, 0, 10});
+  int wakes = 0;
+  pen->onWake.Add([&](float) { ++wakes; });
+  f.Walk({0, 0, 10}, 4);
+  f.Stand(1);
+  ASSERT_EQ(pen->count(), 1);
+  EXPECT_EQ(pen->animals[0].get(), buffalo);
+  EXPECT_TRUE(f.InRing(sheep)) << "the sheep stays in the ring";
+  EXPECT_TRUE(sheep->caught);
+  EXPECT_FALSE(f.InRing(buffalo));
+  EXPECT_GE(wakes, 1);
+  f.Walk({0, 0, 40});
+  EXPECT_LT(Flat(sheep->transform()->position(), {0, 0, 40}), 6.0f);
+}
+
+TEST(Paddock, AnEmptyBuffaloPenOfferedASheepWakesItsFactory) {
+  Farm f;
+  Animal* sheep = f.Add("Sheep", {0, 0, -20});
+  f.Walk({0, 0, -20});
+  Paddock* pen = f.AddPen("BuffaloPaddock", {0, 0, 10});
+  std::vector<float> delays;
+  pen->onWake.Add([&](float d) { delays.push_back(d); });
+  f.Walk({0, 0, 10}, 4);
+  EXPECT_TRUE(pen->isEmpty());
+  EXPECT_TRUE(f.InRing(sheep));
+  ASSERT_FALSE(delays.empty()) << "woken though it took nothing";
+  for (float d : delays) EXPECT_EQ(d, 1.0f);
+}
+
+// The truck fixture: the pen with a tailgate and a body that drives off, a joystick.
+struct TruckFarm {
+  Farm f;
+  LifestockTruck* truck = nullptr;
+  Transform* body = nullptr;
+  Transform* door = nullptr;
+
+  TruckFarm() {
+    f.w.Build(R"({"name": "Stick", "components": {"Canvas": {}, "Control": {"canvas": "$"}}})");
+    GameObject* g = f.w.Build(R"({"name": "Lorry", "position": [0, 0, 0], "children": [
+        {"name": "Body", "children": [{"name": "Door", "position": [0, 0, -3]}]},
+        {"name": "Pen", "components": {"BoxCollider": {"isTrigger": true, "size": [6, 2, 6]},
+          "LifestockTruck": {"door": "$Body/Door", "truck": "$Body", "maxCount": 6,
+                             "size": [2, 1, 3]}}}]})");
+    truck = g->GetComponentInChildren<LifestockTruck>();
+    body = g->transform()->Find("Body");
+    door = g->transform()->Find("Body/Door");
+    Control::SetStick(true);  // as a loaded level has it
+  }
+};
+
+TEST(LifestockTruck, SpaceDrivesTheLoadOffAndLetsItWalkHome) {
+  TruckFarm t;
+  Farm& f = t.f;
+  std::vector<Animal*> herd;
+  for (int i = 0; i < 3; ++i) herd.push_back(f.Add("Cow", {-3.0f + 3.0f * i, 0, -20}));
+  f.Walk({-3, 0, -20});
+  f.Walk({3, 0, -20});
+  f.Walk({0, 0, 0}, 4);
+  f.Stand(1);
+  ASSERT_EQ(t.truck->count(), 3);
+  for (Animal* a : herd) EXPECT_EQ(a->transform()->parent(), t.body) << "rides on the truck";
+  EXPECT_TRUE(Control::stick());
+
+  f.w.Key(' ');
+  f.w.Frame();
+  f.w.Frame();
+  EXPECT_TRUE(t.truck->isReleasing());
+  EXPECT_FALSE(Control::stick()) << "the joystick goes while the truck leaves";
+  f.w.Advance(2.2f);
+  EXPECT_NEAR(t.body->position().z, 14, 0.01f) << "driven off to z 14";
+  for (Animal* a : herd) EXPECT_GT(a->transform()->position().z, 11) << "with the animals on it";
+  f.w.Advance(1.6f);
+  EXPECT_TRUE(t.truck->isEmpty()) << "all sent out";
+  EXPECT_TRUE(Control::stick()) << "the joystick is back";
+  for (Animal* a : herd) {
+    EXPECT_NE(a->transform()->parent(), t.body) << "off the truck";
+    EXPECT_TRUE(f.WaitHome(a, 10));
+    EXPECT_LT(Flat(a->transform()->position(), a->home), 0.6f);
+    EXPECT_TRUE(a->isEating);
+  }
+  // Driving off again later takes none of them along.
+  t.body->SetPosition({0, 0, 40});
+  for (Animal* a : herd) EXPECT_LT(Flat(a->transform()->position(), a->home), 0.6f);
+}
+
+TEST(LifestockTruck, SpaceWithAnEmptyTruckLeavesTheJoystickAlone) {
+  TruckFarm t;
+  t.f.w.Key(' ');
+  t.f.w.Advance(0.2f);
+  EXPECT_FALSE(t.truck->isReleasing());
+  EXPECT_TRUE(Control::stick());
+  EXPECT_EQ(t.body->position(), Vec3{});
+}
+
+TEST(LifestockTruck, NeverWakesAFactoryAndRefusesPastItsCapacity) {
+  TruckFarm t;
+  Farm& f = t.f;
+  t.truck->maxCount = 1;
+  int wakes = 0;
+  t.truck->onWake.Add([&](float) { ++wakes; });
+  Animal* a = f.Add("Sheep", {-2, 0, -20});
+  Animal* b = f.Add("Sheep", {2, 0, -20});
+  f.Walk({-2, 0, -20});
+  f.Walk({2, 0, -20});
+  f.Walk({0, 0, 0}, 4);
+  EXPECT_EQ(t.truck->count(), 1);
+  EXPECT_NE(f.InRing(a), f.InRing(b)) << "one in the truck, one still in the ring";
+  EXPECT_EQ(wakes, 0);
+}
+
+}  // namespace
+}  // namespace hl
