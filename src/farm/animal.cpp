@@ -42,8 +42,10 @@ void Animal::Awake() {
 // The creation steps, in the order the rest relies on: the trigger flag before any
 // contact, home before the first grazing step moves it.
 void Animal::Start() {
+  // The level's following mode, read once: it does not change while a level runs.
   Game* game = Game::active();
-  if (Collider* c = coll.get()) c->isTrigger = game && game->isLine;
+  isLine_ = game && game->isLine;
+  if (Collider* c = coll.get()) c->isTrigger = isLine_;
   distance_ = {100, 100, 100};
   home = transform()->position();
   lastPosition_ = home;
@@ -155,8 +157,7 @@ void Animal::Walk() {
 Transform* Animal::Target() const {
   Shepherd* ring = shepherd.get();
   if (!ring) return nullptr;
-  Game* game = Game::active();
-  if (game && game->isLine && index > 0 && index <= static_cast<int>(ring->animals.size()))
+  if (isLine_ && index > 0 && index <= static_cast<int>(ring->animals.size()))
     if (Animal* ahead = ring->animals[static_cast<size_t>(index - 1)].get())
       return ahead->transform();
   return ring->transform();
@@ -167,8 +168,7 @@ void Animal::Face() {
   Model* m = model.get();
   if (!caught || !ring || !ring->active || !m) return;
   Transform* mt = m->transform();
-  Game* game = Game::active();
-  if (game && game->isLine) {
+  if (isLine_) {
     Transform* target = index == 0 ? ring->transform() : nullptr;
     if (!target && index <= static_cast<int>(ring->animals.size()))
       if (Animal* ahead = ring->animals[static_cast<size_t>(index - 1)].get())

@@ -110,7 +110,8 @@ class Animal : public Behaviour {
   Vec3 baseScale_ = Vec3::One();
   Tween walk_;  // the walk home
   int animalLayer_ = 0, defaultLayer_ = 0;
-  bool hooked_ = false;  // OnHide / OnShow are on the model's events
+  bool hooked_ = false;
+  bool isLine_ = false;  // the level's following mode  // OnHide / OnShow are on the model's events
 };
 
 // A fence, hedge or gate post that no caught animal may cross: touching it frees the animal
