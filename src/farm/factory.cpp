@@ -103,7 +103,11 @@ Animal* Factory::TakeAnimal() {
   Paddock* pen = paddock.get();
   if (!pen || pen->animals.empty()) return nullptr;
   Animal* animal = pen->Pop();
-  if (animal) animal->StopEat(true);
+  if (!animal) return nullptr;
+  // One delivered just before the tick may still be walking to its slot; that walk ends
+  // in grazing, which must not start while the animal goes through the building.
+  tween::Kill(animal->transform(), true);
+  animal->StopEat(true);
   return animal;
 }
 

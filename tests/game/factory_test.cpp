@@ -229,6 +229,26 @@ TEST(Factory, ThePaddockWakesItsFactoryASecondLaterOnlyWhenItWasEmpty) {
   }
 }
 
+TEST(Factory, AnAnimalTakenOnItsWayToItsSlotDoesNotGrazeInTheBuilding) {
+  const float d = 1;
+  Works f("MilkFactory", d, 9, "Milk");
+  f.Deliver(2, "Cow");
+  f.w.Advance(1 + 3 * kFrame);  // the second cow is taken, the first waits
+  ASSERT_EQ(f.penned(), 1);
+  f.w.Advance(d - 0.1f - 3 * kFrame);
+  f.Deliver(1, "Cow");  // its walk to the slot lasts past the next tick
+  Animal* late = f.herd[2];
+  f.w.Advance(0.1f + 2 * kFrame);
+  ASSERT_EQ(f.penned(), 1) << "taken at the tick, mid-walk";
+  ASSERT_EQ(f.pen->animals[0].get(), f.herd[0]);
+  f.w.Advance(0.3f);
+  EXPECT_FALSE(late->isEating) << "the slot walk's end must not start grazing";
+  f.w.Advance(d / 2);
+  Vec3 exit = f.factory->exit->position();
+  EXPECT_NEAR((late->transform()->position() - exit).Length(), 0, 1e-3)
+      << "it stands at the exit, not on its slot";
+}
+
 TEST(Factory, AFullOutputStopsProductionAndAPopRestartsIt) {
   const float d = 0.5f;
   Works f("EggFactory", d, 2, "Egg", {.storedOutput = 2});
