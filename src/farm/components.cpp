@@ -2,8 +2,12 @@
 #include "farm/components.h"
 
 #include "farm/animal.h"
+#include "farm/egg_factory.h"
+#include "farm/factory.h"
+#include "farm/milk_factory.h"
 #include "farm/paddock.h"
 #include "farm/shepherd.h"
+#include "farm/wool_factory.h"
 #include "platform/reflect.h"
 
 namespace hl {
@@ -15,6 +19,10 @@ void RegisterFarmComponents(ComponentRegistry& registry) {
   registry.Add<Paddock>("Paddock");
   registry.Add<BuffaloPaddock>("BuffaloPaddock");
   registry.Add<LifestockTruck>("LifestockTruck");
+  registry.Add<EggFactory>("EggFactory");
+  registry.Add<WoolFactory>("WoolFactory");
+  registry.Add<MilkFactory>("MilkFactory");
+  registry.Add<Pasture>("Pasture");
 }
 
 }  // namespace hl

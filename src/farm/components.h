@@ -1,5 +1,5 @@
-// The farm's components: animals and the shepherd, under the names level files use;
-// RegisterGameComponents (core/components.h) calls this.
+// The farm's components: animals, the shepherd, paddocks and factories, under the names level files
+// use; RegisterGameComponents (core/components.h) calls this.
 #pragma once
 
 namespace hl {

@@ -5,6 +5,7 @@
 #include "town/building.h"
 #include "town/city.h"
 #include "town/fence.h"
+#include "town/gate.h"
 #include "town/idle.h"
 #include "town/gate.h"
 #include "town/market.h"

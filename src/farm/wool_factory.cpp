@@ -1,0 +1,34 @@
+#include "farm/wool_factory.h"
+
+namespace hl {
+
+Sequence WoolFactory::SelectAnimal() {
+  Animal* animal = TakeAnimal();
+  Transform* body = animal ? animal->transform() : nullptr;
+  Transform* look = Facing(animal);
+  Transform* fleece = animal ? animal->skin.get() : nullptr;
+  float d = duration;
+  Vec3 here = transform()->position();
+  Transform* in = enter.get();
+  Vec3 entrance = in ? in->position() : here;
+  Vec3 behind = in ? entrance - in->forward() : here;
+  Vec3 out = exit ? exit->position() : here;
+
+  Sequence s = NewSequence();
+  s.Append(tween::Move(body, entrance, d / 4).SetEase(Ease::Linear))
+      .Join(tween::LookAt(look, entrance, d / 8).SetEase(Ease::Linear));
+  s.Append(tween::Move(body, out, d / 4).SetEase(Ease::Linear))
+      .Join(tween::LookAt(look, behind, d / 8).SetEase(Ease::Linear));
+  s.Append(tween::Scale(fleece, 0.5f, d / 2).SetEase(Ease::Linear));
+  s.AppendCall([a = Ref<Animal>(animal)] {
+    Animal* leaving = a.get();
+    if (!leaving) return;
+    leaving->GoHome();
+    // Apart from the sequence: the fleece grows back on the way home.
+    if (Transform* f = leaving->skin.get())
+      tween::Scale(f, 1.0f, 1.0f).SetDelay(2).SetEase(Ease::OutBack);
+  });
+  return s;
+}
+
+}  // namespace hl
