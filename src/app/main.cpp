@@ -9,8 +9,10 @@
 #include "app/showcase.h"
 #include "app/walk.h"
 #include "backend/al/openal_audio.h"
+#include "backend/event_log.h"
 #include "backend/gl/window.h"
 #include "backend/headless.h"
+#include "backend/local_services.h"
 #include "core/boot.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
@@ -30,6 +32,9 @@ struct Options {
   std::string save;
   int width = 540, height = 960;
   bool vsync = true;
+  long events = -1;  // --events: how many to print; -1: run the game
+  hl::RemoteValues remote;
+  float remoteDelay = 0.5f;
 };
 
 void PrintHelp() {
@@ -46,6 +51,9 @@ void PrintHelp() {
       "  --no-vsync        do not wait for the display between frames\n"
       "  --seed N          seed of the random generator (default 1)\n"
       "  --save PATH       the save folder (default ~/.local/share/hayloft)\n"
+      "  --remote KEY=VALUE a remote configuration value, over remote.cfg in the save folder\n"
+      "  --remote-delay S  seconds before remote values arrive (default 0.5)\n"
+      "  --events [N]      print the last N events of the event log (default 50), then exit\n"
       "  --check [FILE...] validate template files (all of assets/ by default), then exit\n"
       "  --help            this text");
 }
@@ -104,6 +112,35 @@ bool Parse(int argc, char** argv, Options& o) {
       const char* v = value("--seed");
       if (!v) return false;
       o.seed = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
+    } else if (a == "--events") {
+      o.events = 50;
+      if (i + 1 < argc && argv[i + 1][0] != '-') {
+        char* end = nullptr;
+        long n = std::strtol(argv[i + 1], &end, 10);
+        if (*end != '\0' || n < 0) {
+          std::fprintf(stderr, "hayloft: --events wants a count, got %s\n", argv[i + 1]);
+          return false;
+        }
+        o.events = n;
+        ++i;
+      }
+    } else if (a == "--remote") {
+      const char* v = value("--remote");
+      if (!v) return false;
+      std::string key, text;
+      if (!hl::ParseRemoteArgument(v, key, text)) {
+        std::fprintf(stderr, "hayloft: --remote wants KEY=VALUE, got %s\n", v);
+        return false;
+      }
+      o.remote[key] = text;
+    } else if (a == "--remote-delay") {
+      const char* v = value("--remote-delay");
+      if (!v) return false;
+      o.remoteDelay = std::strtof(v, nullptr);
+      if (!(o.remoteDelay >= 0)) {
+        std::fprintf(stderr, "hayloft: --remote-delay wants seconds, got %s\n", v);
+        return false;
+      }
     } else if (a == "--save") {
       const char* v = value("--save");
       if (!v) return false;
@@ -138,6 +175,18 @@ std::string DefaultSaveFolder() {
   return std::string(home && *home ? home : ".") + "/.local/share/hayloft";
 }
 
+// `hayloft --events N`: the end of the event log as a table.
+int PrintEvents(const std::string& path, long count) {
+  std::vector<hl::LoggedEvent> events;
+  std::string error;
+  if (!hl::ReadSqliteEvents(path, static_cast<size_t>(count), events, error)) {
+    std::fprintf(stderr, "hayloft: %s\n", error.c_str());
+    return 1;
+  }
+  std::fputs(hl::FormatEventTable(events).c_str(), stdout);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,10 +196,19 @@ int main(int argc, char** argv) {
   Options options;
   if (!Parse(argc, argv, options)) return 2;
   std::string save = options.save.empty() ? DefaultSaveFolder() : options.save;
+  if (options.events >= 0) return PrintEvents(save + "/events.db", options.events);
 
   hl::EngineOptions eo;
   eo.seed = options.seed;
   eo.prefs = hl::OpenSqlitePrefs(save + "/save.db");
+  hl::LocalAnalyticsOptions ao;
+  ao.remoteFile = save + "/remote.cfg";
+  ao.remote = options.remote;
+  ao.readyDelay = options.remoteDelay;
+  hl::LocalServices services =
+      hl::MakeLocalServices(hl::OpenSqliteEventLog(save + "/events.db"), std::move(ao));
+  eo.analytics = std::move(services.analytics);
+  eo.social = std::move(services.social);
   hl::Engine engine(std::move(eo));
   std::unique_ptr<hl::GameContext> game;
   if (!options.gallery.empty()) {
@@ -182,6 +240,7 @@ int main(int argc, char** argv) {
       seconds =
           options.frames >= 0 ? static_cast<float>(options.frames) * hl::kHeadlessFrame : 5.0f;
     hl::RunHeadless(engine, seconds);
+    if (game) hl::EndGame(engine, *game);
     std::printf("hayloft: ran %.1f s headless, %lld frames\n", static_cast<double>(seconds),
                 static_cast<long long>(engine.clock.frameCount()));
     return 0;
@@ -206,7 +265,9 @@ int main(int argc, char** argv) {
     return 3;
   }
   engine.audio.SetDevice(hl::OpenSoundDevice(engine.log));  // silent, with a log line, if none
-  switch (hl::RunWindow(engine, wo, error)) {
+  hl::WindowResult result = hl::RunWindow(engine, wo, error);
+  if (game && result != hl::WindowResult::NoDisplay) hl::EndGame(engine, *game);
+  switch (result) {
     case hl::WindowResult::NoDisplay:
       std::fprintf(stderr, "hayloft: %s; try --headless, or xvfb-run -a make play\n",
                    error.c_str());

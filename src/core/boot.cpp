@@ -22,4 +22,13 @@ std::unique_ptr<GameContext> BootGame(Engine& engine, const std::string& assetRo
   return game;
 }
 
+void EndGame(Engine& engine, GameContext& game) {
+  if (game.root) {
+    Destroy(game.root);
+    game.root = nullptr;
+  }
+  engine.scene.ProcessDestroys();
+  engine.prefs().Save();
+}
+
 }  // namespace hl

@@ -25,4 +25,8 @@ struct GameContext {
 // Builds the persistent scene from `assetRoot`/main.json into `engine`.
 std::unique_ptr<GameContext> BootGame(Engine& engine, const std::string& assetRoot);
 
+// The end of a run: destroys the persistent scene so that its objects' last steps run
+// (the analytics facade reports the exit), then makes the save durable.
+void EndGame(Engine& engine, GameContext& game);
+
 }  // namespace hl

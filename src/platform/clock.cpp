@@ -1,8 +1,26 @@
 #include "platform/clock.h"
 
 #include <algorithm>
+#include <ctime>
 
 namespace hl {
+namespace {
+WallClockReader wallClockReader = nullptr;
+}  // namespace
+
+int64_t WallClockSeconds() {
+  return wallClockReader ? wallClockReader() : static_cast<int64_t>(std::time(nullptr));
+}
+
+int LocalSecond() {
+  std::time_t t = static_cast<std::time_t>(WallClockSeconds());
+  std::tm local{};
+  if (!localtime_r(&t, &local)) return static_cast<int>(((t % 60) + 60) % 60);
+  // A leap second reads as 60; it is still an even second.
+  return local.tm_sec % 60;
+}
+
+void SetWallClockReader(WallClockReader reader) { wallClockReader = reader; }
 
 void Clock::BeginFrame(float realSeconds) {
   realSeconds = std::max(0.0f, realSeconds);

@@ -37,4 +37,12 @@ class Clock {
   bool inFixedStep_ = false;
 };
 
+// The device's wall clock, in whole seconds since 1970 (UTC). The game reads it once, to
+// draw a test group; tests install a reader of their own (null restores the system's).
+int64_t WallClockSeconds();
+// Seconds field (0 to 59) of the device's local time.
+int LocalSecond();
+using WallClockReader = int64_t (*)();
+void SetWallClockReader(WallClockReader reader);
+
 }  // namespace hl

@@ -23,6 +23,9 @@ Log& CurrentLog() {
 Engine::Engine(EngineOptions options)
     : guard_{detail::currentEngine, detail::currentObjects},
       prefs_(options.prefs ? std::move(options.prefs) : std::make_unique<MemoryPrefs>()),
+      analytics_(options.analytics ? std::move(options.analytics)
+                                   : std::make_unique<FakeAnalytics>()),
+      social_(options.social ? std::move(options.social) : std::make_unique<FakeSocial>()),
       random(options.seed),
       haptics_(options.haptics ? std::move(options.haptics) : std::make_unique<DesktopHaptics>()),
       serial_(++engineSerial),
@@ -48,6 +51,9 @@ void Engine::Frame(float realSeconds) {
   // 1. Input for this frame.
   input.BeginFrame();
   ui.ProcessInput(input);  // before any Update, so the joystick sees this frame's selection
+  // Services deliver what arrived since the last frame (remote values, completions).
+  analytics_->Tick(clock.unscaledDeltaTime());
+  social_->Tick(clock.unscaledDeltaTime());
 
   // 2. Fixed steps. Behaviours made last frame Start before their first FixedUpdate.
   scene.RunPendingStarts();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/analytics.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/clock.h"
@@ -37,6 +38,9 @@ struct EngineOptions {
   bool developmentBuild = true;
   // Null gives the desktop's, which does nothing; the web app passes the browser's.
   std::unique_ptr<Haptics> haptics;
+  // Null gives the fakes, which keep every call in memory; the apps pass the backend's.
+  std::unique_ptr<AnalyticsService> analytics;
+  std::unique_ptr<SocialService> social;
 };
 
 class Engine {
@@ -48,6 +52,9 @@ class Engine {
     ~CurrentGuard();
   } guard_;
   std::unique_ptr<Prefs> prefs_;
+  // Before the scene, so objects that report as they are destroyed still reach them.
+  std::unique_ptr<AnalyticsService> analytics_;
+  std::unique_ptr<SocialService> social_;
 
  public:
   explicit Engine(EngineOptions options = {});
@@ -74,6 +81,8 @@ class Engine {
   Prefs& prefs() { return *prefs_; }
   Haptics& haptics() { return *haptics_; }
   void SetHaptics(std::unique_ptr<Haptics> h) { haptics_ = std::move(h); }
+  AnalyticsService& analytics() { return *analytics_; }
+  SocialService& social() { return *social_; }
   bool developmentBuild() const { return developmentBuild_; }
   // Process-wide count of engines made so far; lets static caches notice a new world.
   uint64_t serial() const { return serial_; }

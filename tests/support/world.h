@@ -2,8 +2,10 @@
 // 1/60 s frames exactly as a headless run is.
 #pragma once
 
+#include <cassert>
 #include <string>
 
+#include "platform/analytics.h"
 #include "platform/engine.h"
 #include "platform/input/script.h"
 
@@ -26,6 +28,18 @@ class World {
   void Tap(float x, float y) { script.Tap({x, y}); }
   // A key pressed and released: a letter (either case), ' ' or '\x1b' for escape.
   void Key(char key) { script.Key(KeyFromChar(key)); }
+
+  // The engine's own fakes of the analytics and social services (EngineOptions' default).
+  FakeAnalytics& analytics() {
+    auto* fake = dynamic_cast<FakeAnalytics*>(&engine.analytics());
+    assert(fake && "this engine was given another analytics service");
+    return *fake;
+  }
+  FakeSocial& social() {
+    auto* fake = dynamic_cast<FakeSocial*>(&engine.social());
+    assert(fake && "this engine was given another social service");
+    return *fake;
+  }
 
   void Frame() { engine.Frame(kFrame); }
   // Runs whole frames until `seconds` of game time have passed (rounded to a frame).

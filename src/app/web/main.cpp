@@ -7,10 +7,13 @@
 
 #include "app/web/state_readout.h"
 #include "backend/al/openal_audio.h"
+#include "backend/event_log.h"
+#include "backend/local_services.h"
 #include "backend/snapshot_prefs.h"
 #include "backend/web/browser_device.h"
 #include "backend/web/browser_loop.h"
 #include "backend/web/browser_storage.h"
+#include "backend/web/page_address.h"
 #include "core/boot.h"
 #include "platform/engine.h"
 #include "platform/system_language.h"
@@ -25,6 +28,19 @@ int main() {
   eo.prefs = hl::OpenSnapshotPrefs(std::string(hl::kBrowserSaveFolder) + "/hayloft.save",
                                    hl::SyncBrowserStorage);
   eo.haptics = std::make_unique<hl::BrowserHaptics>();
+  // Analytics events go to a file beside the save; remote values come from remote.cfg
+  // there and from the address (?remote=factors=1.0,3.0,2.0).
+  const std::string folder = hl::kBrowserSaveFolder;
+  hl::LocalAnalyticsOptions ao;
+  ao.remoteFile = folder + "/remote.cfg";
+  for (const std::string& argument : hl::PageQueryValues("remote")) {
+    std::string key, value;
+    if (hl::ParseRemoteArgument(argument, key, value)) ao.remote[key] = value;
+  }
+  hl::LocalServices services = hl::MakeLocalServices(
+      hl::OpenFileEventLog(folder + "/events.log", hl::SyncBrowserStorage), std::move(ao));
+  eo.analytics = std::move(services.analytics);
+  eo.social = std::move(services.social);
   hl::SetLocaleReader(hl::BrowserLocale);  // before the game's texts are translated
   // Locals of main stay alive after it hands over to the browser (browser_loop.h).
   hl::Engine engine(std::move(eo));
