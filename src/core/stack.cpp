@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "core/data.h"
 #include "core/pool.h"
@@ -90,6 +91,7 @@ void Stack::TryPop() {
   for (size_t i = 0; i < sources.size(); ++i) {
     Stack* s = sources[i].get();
     if (!s) continue;
+    s->nextTaker_ = this;
     if (Item* item = s->Pop(type)) {
       Push(item);
       return;
@@ -98,6 +100,8 @@ void Stack::TryPop() {
 }
 
 Item* Stack::Pop(ItemType kind) {
+  // Only the pull that called this Pop is its taker; a pop a handler starts has none.
+  Stack* by = std::exchange(nextTaker_, nullptr);
   if (count() <= 0) return nullptr;
   Item* popped = nullptr;
   int cutShort = 0;
@@ -128,7 +132,9 @@ Item* Stack::Pop(ItemType kind) {
     items.erase(items.begin() + found);
     ForgetArrival(popped);
   }
+  Stack* outer = std::exchange(taker_, by);
   onPop.Invoke();
+  taker_ = outer;
   if (count() <= 0) onEmpty.Invoke();
   // An item cut short in its jump has still arrived: report it, so owners that count
   // arrivals (and the stored count) see it. Only now, with the departed item gone from

@@ -55,6 +55,10 @@ class Stack : public Behaviour {
   int GetCost() const;
   void UpdatePositions();
   void Snap() { UpdatePositions(); }
+  // The stack whose pull is taking the item being popped, while this stack's onPop runs;
+  // null for a pop that nobody pulls (a factory taking, a pay zone's bulk removal). A
+  // handler that acts for one receiver asks this instead of guessing.
+  Stack* taker() const { return taker_; }
 
  private:
   void TryPop();
@@ -69,6 +73,8 @@ class Stack : public Behaviour {
   // Stored items Load could not build (no pool to take them from): still counted in what
   // Save stores, so a level run without a pool does not lose them.
   int unbuilt_ = 0;
+  Stack* taker_ = nullptr;      // while onPop runs
+  Stack* nextTaker_ = nullptr;  // set by a pull for the one Pop it calls
 };
 
 }  // namespace hl

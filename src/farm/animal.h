@@ -1,9 +1,10 @@
-// An animal of the farm. For now this holds what the catch ring keeps of it, its place
-// in the ring, and the parts of its model that its animation moves; grazing, following
-// and the rest grow here with the animals themselves.
+// An animal of the farm. For now this holds what the catch ring keeps of it (its place in
+// the ring), its home point and the walk back to it, and the parts of its model that its
+// animation moves; grazing, following and the rest grow here with the animals themselves.
 #pragma once
 
 #include "core/types.h"
+#include "platform/math.h"
 #include "platform/reflect.h"
 #include "platform/scene.h"
 
@@ -18,6 +19,8 @@ class Animal : public Behaviour {
   bool isBaby = false;
   // Position in the ring that caught it (0 = follows the ring itself).
   int index = 0;
+  float speed = 20;  // units per second, also on the way home
+  Vec3 home;         // where it stood when it was created
 
   // The parts of the model that move: the head turns and nods, each leg pair swings as
   // one, the tail sways, and the fleece of a wool animal shrinks when it is sheared.
@@ -26,9 +29,16 @@ class Animal : public Behaviour {
 
   static void Reflect(Fields<Animal>& f) {
     f("type", &Animal::type)("isSkin", &Animal::isSkin)("isBaby", &Animal::isBaby)(
-        "head", &Animal::head)("forwardLegs", &Animal::forwardLegs)("backLegs", &Animal::backLegs)(
-        "tail", &Animal::tail)("skin", &Animal::skin);
+        "speed", &Animal::speed, Range::Positive())("head", &Animal::head)(
+        "forwardLegs", &Animal::forwardLegs)("backLegs", &Animal::backLegs)("tail", &Animal::tail)(
+        "skin", &Animal::skin);
   }
+
+  // Walks straight back to `home`. It does not leave a ring: callers free it first.
+  virtual void GoHome();
+
+ protected:
+  void Awake() override;
 };
 
 }  // namespace hl

@@ -8,6 +8,7 @@
 #include "platform/tween/tween.h"
 #include "player/control.h"
 #include "player/effect.h"
+#include "town/next_level.h"
 #include "town/upgrade.h"
 #include "ui/info.h"
 
@@ -73,7 +74,8 @@ void Player::FixedUpdate() {
 
 void Player::OnTriggerEnter(Collider* other) {
   if (auto* s = other->GetComponentInParent<Stack>()) StackEnter(s);
-  // The kennel's petting and the level gates join here as those arrive.
+  // The kennel's petting joins here with the kennel.
+  if (auto* gate = other->GetComponent<NextLevel>()) gate->PlayerEnter();
 }
 
 void Player::OnTriggerExit(Collider* other) {

@@ -2,11 +2,17 @@
 #include "town/components.h"
 
 #include "platform/reflect.h"
+#include "town/building.h"
 #include "town/city.h"
 #include "town/fence.h"
+#include "town/gate.h"
 #include "town/idle.h"
 #include "town/market.h"
+#include "town/next_level.h"
 #include "town/supply.h"
+#include "town/tutorial.h"
+#include "town/unlock_level.h"
+#include "town/upgrade.h"
 
 namespace hl {
 
@@ -17,6 +23,12 @@ void RegisterTownComponents(ComponentRegistry& registry) {
   registry.Add<Fence>("Fence");
   registry.Add<Spin>("Spin");
   registry.Add<Sway>("Sway");
+  registry.Add<Building>("Building");
+  registry.Add<Upgrade>("Upgrade");
+  registry.Add<UnlockLevel>("UnlockLevel");
+  registry.Add<NextLevel>("NextLevel");
+  registry.Add<Gate>("Gate");
+  registry.Add<Tutorial>("Tutorial");
 }
 
 }  // namespace hl

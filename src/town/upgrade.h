@@ -1,19 +1,69 @@
-// A pay zone: the player standing on it pays money into its stack until the building
-// is bought. This is the face the player sees of it; paying itself arrives with the
-// buildings.
+// A pay zone: a pulsing pad with a cost label in front of an unbuilt building. Half a
+// second after the player steps on it, coins fly one every 0.1 s from the player's money
+// into the zone's counting stack, each carrying one or more units; the amount paid is
+// stored, so a half-paid building keeps its progress. When the stack is full the building
+// is bought. Each coin is counted by the one zone it flies into, however many pads the
+// player stands on.
 #pragma once
 
+#include <string>
+
+#include "core/stack.h"
 #include "platform/reflect.h"
+#include "platform/render/render.h"
 #include "platform/scene.h"
+#include "platform/tween/tween.h"
 
 namespace hl {
 
+class Building;
+class Player;
+
 class Upgrade : public Behaviour {
  public:
-  static void Reflect(Fields<Upgrade>&) {}
+  Ref<Transform> model;     // the pad
+  Ref<Stack> money;         // counting stack: capacity = cost, count = paid
+  Ref<Transform> costRect;  // the label's frame, punched on each arrival
+  Ref<TextLabel> costText;
+  Ref<Building> building;
+  float delay = 0.5f;
+  int perPush = 1;
+  Tween scaling;  // the pad's pulse
 
-  virtual void PlayerEnter() {}
-  virtual void PlayerExit() {}
+  static void Reflect(Fields<Upgrade>& f);
+
+  // Stored under the building's name + "Paid".
+  int paid() const;
+  void SetPaid(int value);
+  // What is left to pay: the stack's capacity minus its count.
+  int cost() const;
+  static Player* player();
+
+  // From the building's UpdateCost only. Never less than 1, and a stored payment never
+  // completes the building by itself.
+  void SetCost(int value);
+  virtual void PlayerEnter();
+  virtual void PlayerExit();
+  void OnBuy();
+
+  bool isPaying() const { return payer_.get() != nullptr; }
+  // The coin units a flying item carries for a remaining cost.
+  static int PerPushFor(int remaining);
+
+ protected:
+  void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  void StartPay();
+  void StopPay();
+  void Popped();
+  void Arrived();
+  void WriteCost();
+  std::string paidKey() const;
+
+  Ref<Stack> payer_;  // the player's money stack while paying
 };
 
 }  // namespace hl
