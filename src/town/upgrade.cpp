@@ -26,8 +26,14 @@ void Upgrade::Reflect(Fields<Upgrade>& f) {
                                                       Range::Positive());
 }
 
+Building* Upgrade::owner() const {
+  // A pad authored inside its building needs no reference back to it.
+  if (Building* b = building.get()) return b;
+  return GetComponentInParent<Building>(true);
+}
+
 std::string Upgrade::paidKey() const {
-  const Building* b = building.get();
+  const Building* b = owner();
   return (b ? b->name() : name()) + "Paid";
 }
 
@@ -145,7 +151,7 @@ void Upgrade::Arrived() {
 }
 
 void Upgrade::OnBuy() {
-  Building* b = building.get();
+  Building* b = owner();
   std::string id = b ? b->name() : name();
   int level = b ? b->level() : 0;
   // Reported before the level changes, so a first purchase is a build at level 0.

@@ -25,7 +25,7 @@ class Upgrade : public Behaviour {
   Ref<Stack> money;         // counting stack: capacity = cost, count = paid
   Ref<Transform> costRect;  // the label's frame, punched on each arrival
   Ref<TextLabel> costText;
-  Ref<Building> building;
+  Ref<Building> building;  // empty: the building it stands in
   float delay = 0.5f;
   int perPush = 1;
   Tween scaling;  // the pad's pulse
@@ -38,6 +38,7 @@ class Upgrade : public Behaviour {
   // What is left to pay: the stack's capacity minus its count.
   int cost() const;
   static Player* player();
+  Building* owner() const;
 
   // From the building's UpdateCost only. Never less than 1, and a stored payment never
   // completes the building by itself.

@@ -1,0 +1,114 @@
+#include "support/town.h"
+
+#include <gtest/gtest.h>
+
+#include "core/data.h"
+#include "core/game.h"
+#include "player/player.h"
+#include "services/config.h"
+#include "town/building.h"
+#include "town/city.h"
+#include "town/upgrade.h"
+#include "ui/info.h"
+
+namespace hl::test {
+namespace {
+
+std::string Num(float v) { return std::to_string(v); }
+
+}  // namespace
+
+std::string BuildingJson(const std::string& name, float x, int cost, const std::string& fields,
+                         const std::string& component, const std::string& parent) {
+  std::string path = parent.empty() ? name : parent + "/" + name;
+  return R"({"name": ")" + name + R"(", "position": [)" + Num(x) + R"(, 0, 0], "components": {")" +
+         component + R"(": {"model": "$)" + path + R"(/Model", "upgrade": "$)" + path +
+         R"(/Pad", "costs": [)" + std::to_string(cost) + "]" +
+         (fields.empty() ? "" : ", " + fields) +
+         R"(}}, "children": [
+      {"name": "Model", "position": [0, 1, 4], "components": {"MeshRenderer": {"mesh": "Cube"}}},
+      {"prefab": "town/pay_pad", "name": "Pad"}]})";
+}
+
+std::string CityJson(const std::string& name, const std::string& fields,
+                     const std::vector<std::string>& children) {
+  std::string list = R"({"prefab": "player", "name": "Player", "position": [0, 0, -10]})";
+  for (const std::string& c : children) list += ",\n" + c;
+  return R"({"name": ")" + name + R"(", "components": {"City": {"player": "$Player")" +
+         (fields.empty() ? "" : ", " + fields) + R"(}}, "children": [)" + list + "]}";
+}
+
+TownWorld::TownWorld() : GameWorld(HAYLOFT_ASSETS) {
+  config = Make<Config>("Config");
+  config->Initialize();
+  shell = BuildShell();
+  pool = MakePool({ItemType::Money, ItemType::Egg});
+}
+
+City* TownWorld::LoadLevels(const std::vector<std::string>& cities) {
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < cities.size(); ++i) {
+    paths.push_back("levels/town" + std::to_string(i) + ".json");
+    templates->AddFile(paths.back(), cities[i]);
+  }
+  shell.game->cityPrefabs = paths;
+  return Reload();
+}
+
+City* TownWorld::Reload() {
+  shell.game->Load();  // no cover in the test shell: the swap happens at once
+  Advance(0.1f);       // creation, first activation, the first reveal
+  if (!city())
+    for (const std::string& line : engine.log.lines) ADD_FAILURE() << line;
+  EXPECT_NE(city(), nullptr);
+  return city();
+}
+
+City* TownWorld::city() const { return shell.game->city.get(); }
+Player* TownWorld::player() const { return shell.game->player(); }
+
+void TownWorld::GiveMoney(int n) {
+  Data::SetMoney(n);
+  if (Player* p = player()) p->money->SetCount(n, -1);
+  shell.info->UpdateMoney();
+}
+
+int TownWorld::money() const { return Data::money(); }
+
+Building* TownWorld::building(const std::string& name) const {
+  std::vector<Building*> all;
+  if (City* c = city()) c->GetComponentsInChildren(all, true);
+  for (Building* b : all)
+    if (b->name() == name) return b;
+  ADD_FAILURE() << "no building " << name;
+  return nullptr;
+}
+
+Upgrade* TownWorld::pad(const std::string& name) const {
+  Building* b = building(name);
+  return b ? b->upgrade.get() : nullptr;
+}
+
+std::string TownWorld::label(const std::string& name) const {
+  Upgrade* u = pad(name);
+  return u && u->costText ? u->costText->text : "";
+}
+
+void TownWorld::RemoteFactors(const std::string& text) {
+  bool first = !analytics().isReady;
+  analytics().remote["factors"] = text;
+  analytics().isReady = true;
+  if (first)
+    Advance(1.0f);  // the configuration polls once a second until values are ready
+  else
+    analytics().DeliverRemoteUpdate();
+  Frame();
+}
+
+void TownWorld::StepOn(const std::string& name) {
+  if (Upgrade* u = pad(name)) player()->transform()->SetPosition(u->money->transform()->position());
+}
+
+void TownWorld::StepOff() { player()->transform()->SetPosition({0, 0, -10}); }
+
+}  // namespace hl::test
