@@ -8,6 +8,7 @@
 #include "farm/components.h"
 #include "platform/reflect.h"
 #include "player/components.h"
+#include "rewards/components.h"
 #include "services/components.h"
 #include "town/components.h"
 #include "ui/components.h"
@@ -27,6 +28,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   RegisterPlayerComponents(registry);
   RegisterFarmComponents(registry);
   RegisterTownComponents(registry);
+  RegisterRewardsComponents(registry);
   RegisterServicesComponents(registry);
   RegisterInterfaceComponents(registry);
 }

@@ -4,12 +4,15 @@
 #include "platform/reflect.h"
 #include "town/building.h"
 #include "town/city.h"
+#include "town/customer.h"
 #include "town/fence.h"
 #include "town/gate.h"
 #include "town/idle.h"
 #include "town/gate.h"
 #include "town/market.h"
 #include "town/next_level.h"
+#include "town/road.h"
+#include "town/store.h"
 #include "town/supply.h"
 #include "town/tutorial.h"
 #include "town/unlock_level.h"
@@ -30,6 +33,10 @@ void RegisterTownComponents(ComponentRegistry& registry) {
   registry.Add<NextLevel>("NextLevel");
   registry.Add<Gate>("Gate");
   registry.Add<Tutorial>("Tutorial");
+  registry.Add<Road>("Road");
+  registry.Add<RoadPath>("RoadPath");
+  registry.Add<Store>("Store");
+  registry.Add<Customer>("Customer");
 }
 
 }  // namespace hl

@@ -1,0 +1,15 @@
+// The rewards folder's components.
+#include "rewards/components.h"
+
+#include "platform/reflect.h"
+#include "rewards/reward.h"
+#include "rewards/tip_box.h"
+
+namespace hl {
+
+void RegisterRewardsComponents(ComponentRegistry& registry) {
+  registry.Add<Reward>("Reward");
+  registry.Add<TipBox>("TipBox");
+}
+
+}  // namespace hl

@@ -1,0 +1,181 @@
+#include "town/customer.h"
+
+#include "platform/engine.h"
+#include "platform/render/render.h"
+#include "rewards/tip_box.h"
+#include "town/store.h"
+
+namespace hl {
+namespace {
+
+// The first renderer named `name` under `root`, depth first.
+MeshRenderer* FindRenderer(Transform* root, std::string_view name) {
+  if (!root) return nullptr;
+  if (root->name() == name)
+    if (auto* r = root->GetComponent<MeshRenderer>()) return r;
+  for (int i = 0; i < root->childCount(); ++i)
+    if (MeshRenderer* r = FindRenderer(root->GetChild(i), name)) return r;
+  return nullptr;
+}
+
+}  // namespace
+
+void Customer::Reflect(Fields<Customer>& f) {
+  f.Inherit<Character>()("money", &Customer::money)("tip", &Customer::tip)(
+      "animator", &Customer::animator)("ik", &Customer::ik)("skin", &Customer::skin)(
+      "hat", &Customer::hat)("colors", &Customer::colors)(
+      "minCount", &Customer::minCount, Range::NonNegative())("maxCount", &Customer::maxCount,
+                                                             Range::NonNegative());
+}
+
+Store* Customer::store() const { return dynamic_cast<Store*>(building.get()); }
+
+void Customer::Awake() {
+  // The handlers stay for the customer's life; flags say when they act.
+  if (Stack* s = stack.get()) s->onPush.Add(this, &Customer::Pushed);
+  if (Stack* m = money.get()) m->onEmpty.Add(this, &Customer::MoneyEmpty);
+  if (Stack* t = tip.get()) t->onEmpty.Add(this, &Customer::TipEmpty);
+}
+
+void Customer::Start() {
+  if (HandIK* h = ik.get()) h->SetEnabled(false);
+  // The segment it starts on is taken, so the customer behind queues from the first frame.
+  if (Road* r = road.get()) r->isOccupied = true;
+  FindLooks();
+  Randomize();
+}
+
+void Customer::OnDestroy() {
+  Character::OnDestroy();
+  running_.Kill();
+}
+
+void Customer::FindLooks() {
+  Transform* body = animator ? animator->transform() : transform();
+  if (!skin) skin = FindRenderer(body, "Body");
+  if (!hat) hat = FindRenderer(body, "Crown");
+}
+
+void Customer::Randomize() {
+  float t = CurrentEngine().random.Range(0.0f, 1.0f);
+  if (!colors.colorKeys.empty()) {
+    Color bodyColor = colors.Evaluate(t);
+    Color hatColor = colors.Evaluate(t > 0.5f ? t - 0.5f : t + 0.5f);
+    // Per renderer, as a property block: the shared material stays as it is.
+    if (MeshRenderer* s = skin.get()) s->SetColor(bodyColor);
+    if (MeshRenderer* h = hat.get()) {
+      h->SetColor(hatColor);
+      // A brim is part of the hat.
+      if (Transform* parent = h->transform()->parent())
+        if (MeshRenderer* brim = FindRenderer(parent, "Brim")) brim->SetColor(hatColor);
+    }
+  }
+  if (Stack* s = stack.get()) {
+    int wish = CurrentEngine().random.Range(minCount, maxCount + 1);
+    if (maxCount <= minCount) wish = minCount;
+    s->SetCount(0, wish);
+  }
+}
+
+bool Customer::canMove() {
+  Road* r = road.get();
+  Road* ahead = r ? r->next.get() : nullptr;
+  return ahead && !ahead->isOccupied;
+}
+
+bool Customer::needStop() {
+  Road* r = road.get();
+  return r && r->mode != Mode::None;
+}
+
+void Customer::SetRun(float value) {
+  run = value;
+  if (Animator* a = animator.get()) a->SetFloat(Animator::kRun, value);
+}
+
+void Customer::TweenRun(float to, float duration, Ease ease) {
+  running_.Kill();
+  running_ =
+      Own(tween::To([this] { return run; }, [this](float v) { SetRun(v); }, to, duration, this))
+          .SetEase(ease);
+}
+
+void Customer::Move() {
+  running_.Kill();
+  if (Road* r = road.get()) r->isOccupied = false;
+  Character::Move();
+  Road* now = road.get();
+  TweenRun(speed, SegmentTime(now), Ease::InSine);
+  if (now) now->isOccupied = true;
+}
+
+void Customer::Stop() { TweenRun(0, SegmentTime(road.get()), Ease::OutSine); }
+
+void Customer::EnterInput() {
+  Character::EnterInput();
+  holdOnPush_ = true;  // the first item received raises the hands
+}
+
+void Customer::Pushed() {
+  if (!holdOnPush_) return;
+  holdOnPush_ = false;
+  if (HandIK* h = ik.get()) h->Toggle(true);
+}
+
+void Customer::OnFull() {
+  ListenFull(false);
+  ExitInput();
+  holdOnPush_ = false;
+  Store* shop = store();
+  Stack* s = stack.get();
+  int cost = s ? s->GetCost() : 0;
+  Stack* pay = money.get();
+  Stack* till = shop ? shop->money.get() : nullptr;
+  if (pay && till && cost > 0) {
+    pay->SetCount(cost, -1);
+    waitMoney_ = true;
+    till->AddSource(pay);
+  } else {
+    // Nothing to pay (an empty wish, or goods that cost nothing): the till would find
+    // nothing to pull and the customer would wait for ever.
+    Next();
+  }
+  if (shop && shop->isTipping()) {
+    int given = shop->GetTip(cost);
+    Stack* tips = shop->moneyTip.get();
+    if (given > 0 && tip && tips) {
+      tip->SetCount(given, -1);
+      waitTip_ = true;
+      tips->AddSource(tip.get());
+    }
+  }
+}
+
+void Customer::MoneyEmpty() {
+  if (!waitMoney_) return;
+  waitMoney_ = false;
+  Store* shop = store();
+  if (Stack* till = shop ? shop->money.get() : nullptr) till->RemoveSource(money.get());
+  Next();
+}
+
+void Customer::TipEmpty() {
+  if (!waitTip_) return;
+  waitTip_ = false;
+  Store* shop = store();
+  if (Stack* tips = shop ? shop->moneyTip.get() : nullptr) tips->RemoveSource(tip.get());
+}
+
+void Customer::EnterOutput() {
+  Character::EnterOutput();
+  Stack* s = stack.get();
+  if (!s || s->isEmpty()) OnEmpty();
+}
+
+void Customer::ExitOutput() {
+  Character::ExitOutput();
+  if (HandIK* h = ik.get()) h->Toggle(false);
+  Randomize();
+}
+
+}  // namespace hl

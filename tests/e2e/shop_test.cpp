@@ -1,0 +1,81 @@
+// A shop of the game's prefabs in a level: the player stocks the egg shop's shelf,
+// customers walk its loop, buy the eggs and pay into the till, the player collects the
+// coins, and every coin is accounted for: the stored money is the cost of every egg paid
+// for. The customers wear the kit's bodies in colours of their own and hold what they buy.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/data.h"
+#include "core/pool.h"
+#include "platform/render/render.h"
+#include "player/player.h"
+#include "support/town.h"
+#include "town/customer.h"
+#include "town/store.h"
+
+namespace hl {
+namespace {
+
+using test::CityJson;
+using test::TownWorld;
+
+TEST(ShopLevel, EggsOnTheShelfBecomeCoinsInTheStoredMoney) {
+  TownWorld w;
+  Data::Set("EggShop", 1);
+  w.LoadLevels(
+      {CityJson("Town", R"("markables": ["$EggShop"])",
+                {R"({"prefab": "town/egg_shop", "name": "EggShop", "position": [0, 0, 20]})"})});
+  auto* store = dynamic_cast<Store*>(w.building("EggShop"));
+  ASSERT_NE(store, nullptr);
+  ASSERT_EQ(store->customers.size(), 5u);
+  std::set<uint32_t> looks;
+  for (const Ref<Customer>& c : store->customers) {
+    ASSERT_TRUE(c->skin && c->hat) << "the kit's body has a shirt and a hat to colour";
+    Color k = c->hat->color();
+    looks.insert(static_cast<uint32_t>(k.r * 255) << 16 | static_cast<uint32_t>(k.g * 255) << 8 |
+                 static_cast<uint32_t>(k.b * 255));
+  }
+  EXPECT_GE(looks.size(), 4u) << "customers in colours of their own";
+
+  const int eggs = 12;
+  Player* p = w.player();
+  Stack* carry = p->stack.get();
+  for (int i = 0; i < eggs; ++i) carry->Push(w.pool->Get(ItemType::Egg, carry->transform()));
+  w.Advance(0.5f);
+
+  // To the shelf, then out of the way.
+  p->transform()->SetPosition(store->input->transform()->position() + Vec3{0, 0, -2});
+  w.Advance(3);
+  EXPECT_EQ(carry->count(), 0) << "the shelf took the pile";
+  w.StepOff();
+
+  bool held = false;
+  for (int s = 0; s < 90; ++s) {
+    w.Advance(1);
+    for (const Ref<Customer>& c : store->customers)
+      held = held || (c->stack->count() > 0 && c->ik->enabled() && c->ik->weight > 0.99f);
+  }
+  EXPECT_TRUE(held) << "a customer carries its eggs in both hands";
+  EXPECT_EQ(store->input->count(), 0) << "sold out";
+  int inTill = store->money->count();
+  EXPECT_GT(inTill, 0);
+
+  // To the till.
+  p->transform()->SetPosition(store->money->transform()->position() + Vec3{0, 0, -1.5f});
+  w.Advance(10);
+  EXPECT_EQ(store->money->count(), 0) << "collected";
+  EXPECT_EQ(Data::Get("EggShopMoney", 0), 0);
+
+  // A customer still waiting at the counter for the rest of its wish has not paid yet.
+  int unpaid = 0;
+  for (const Ref<Customer>& c : store->customers)
+    if (c->road->mode == Mode::In && !c->stack->isFull()) unpaid += c->stack->count();
+  const int cost = w.pool->GetPrefab(ItemType::Egg)->cost;
+  EXPECT_EQ(Data::money(), cost * (eggs - unpaid)) << unpaid << " eggs not yet paid for";
+  EXPECT_EQ(p->money->count(), Data::money());
+  EXPECT_GE(Data::money(), inTill);
+}
+
+}  // namespace
+}  // namespace hl
