@@ -8,7 +8,6 @@
 #include "town/fence.h"
 #include "town/gate.h"
 #include "town/idle.h"
-#include "town/gate.h"
 #include "town/market.h"
 #include "town/next_level.h"
 #include "town/road.h"
