@@ -142,7 +142,7 @@ TEST_F(Levels, EarnBuildOpenTheGateTravelAndComeBack) {
   EXPECT_FALSE(unlock->text->gameObject()->activeInHierarchy()) << "bought: no longer offered";
   EXPECT_FALSE(unlock->upgrade->gameObject()->activeInHierarchy());
   auto* gate = s.city()->transform()->Find("Gate1")->GetComponent<NextLevel>();
-  EXPECT_NEAR(gate->fenceLeft->localEulerAngles().y, 90, 0.5f) << "the gate stands open";
+  EXPECT_NEAR(gate->fenceLeft->localEulerAngles().y, 135, 0.5f) << "the gate stands open";
   EXPECT_EQ(Marked(), "") << "nothing is left to buy";
   EXPECT_EQ(Data::money(), money - 10);
 }
