@@ -5,7 +5,9 @@
 // at level 2's portal; back through level 2's gate, level 1 is as it was left.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/data.h"
 #include "core/game.h"
@@ -16,7 +18,9 @@
 #include "support/temp_dir.h"
 #include "town/building.h"
 #include "town/city.h"
+#include "town/market.h"
 #include "town/next_level.h"
+#include "town/supply.h"
 #include "town/unlock_level.h"
 #include "town/upgrade.h"
 #include "ui/info.h"
@@ -145,6 +149,52 @@ TEST_F(Levels, EarnBuildOpenTheGateTravelAndComeBack) {
   EXPECT_NEAR(gate->fenceLeft->localEulerAngles().y, 135, 0.5f) << "the gate stands open";
   EXPECT_EQ(Marked(), "") << "nothing is left to buy";
   EXPECT_EQ(Data::money(), money - 10);
+}
+
+// What a level stores is keyed by object names, so a name used twice on any levels would
+// share progress; and a building in no list would never be offered.
+TEST_F(Levels, EachLevelKeepsItsProgressUnderItsOwnNamesAndOffersEveryBuilding) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  Game* game = Game::active();
+  ASSERT_EQ(game->cityPrefabs.size(), 2u);
+  std::map<std::string, std::string> owners;  // stored name → the level it belongs to
+  auto claim = [&](const std::string& name, const std::string& level) {
+    auto [at, fresh] = owners.emplace(name, level);
+    EXPECT_TRUE(fresh) << name << " stands in " << level << " and in " << at->second;
+  };
+  for (int level = 0; level < 2; ++level) {
+    Data::SetLevel(level);
+    game->Load();
+    s.Frames(120);
+    City* c = s.city();
+    ASSERT_NE(c, nullptr);
+    claim(c->name(), c->name());
+    std::vector<Building*> buildings;
+    c->GetComponentsInChildren(buildings, true);
+    std::vector<NextLevel*> gates;
+    c->GetComponentsInChildren(gates, true);
+    std::vector<Supply*> piles;
+    c->GetComponentsInChildren(piles, true);
+    std::vector<Market*> markets;
+    c->GetComponentsInChildren(markets, true);
+    for (Building* b : buildings) claim(b->name(), c->name());
+    for (NextLevel* g : gates) claim(g->name(), c->name());
+    for (Supply* p : piles) claim(p->name(), c->name());
+    for (Market* m : markets) claim(m->name(), c->name());
+    EXPECT_FALSE(gates.empty()) << c->name() << " has a way out";
+
+    std::map<Building*, int> lists;  // how many lists each building stands in
+    for (IndexType kind : {IndexType::marked, IndexType::zone1, IndexType::zone2, IndexType::zone3})
+      for (const Ref<Building>& r : c->List(kind)) {
+        ASSERT_NE(r.get(), nullptr);
+        ++lists[r.get()];
+        EXPECT_EQ(r->type, kind) << r->name() << " carries its list's kind";
+      }
+    if (c->unlockLevel) ++lists[c->unlockLevel.get()];
+    for (Building* b : buildings) EXPECT_EQ(lists[b], 1) << b->name() << " is offered once";
+  }
 }
 
 }  // namespace
