@@ -7,80 +7,27 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/boot.h"
 #include "core/data.h"
 #include "core/game.h"
 #include "core/stack.h"
 #include "platform/engine.h"
-#include "platform/input/script.h"
-#include "platform/prefs.h"
 #include "platform/render/render.h"
 #include "player/player.h"
+#include "support/session.h"
 #include "support/temp_dir.h"
 #include "town/city.h"
+#include "town/unlock_level.h"
 
 namespace hl {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Session {
- public:
-  explicit Session(const fs::path& save) : engine_(Options(save)) {
-    engine_.log.echo = false;
-    game_ = BootGame(engine_, HAYLOFT_ASSETS);
-    thumb_ = std::make_unique<ScriptedInput>(engine_.input);
-  }
-  ~Session() {
-    thumb_.reset();
-    game_.reset();
-  }
-  bool booted() const { return game_ && game_->root; }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) engine_.Frame(1.0f / 60);
-  }
-  Player* player() {
-    Game* g = Game::active();
-    return g ? g->player() : nullptr;
-  }
-  Stack* StackAt(const char* path) {
-    GameObject* city = Game::active()->city->gameObject();
-    Transform* t = city->transform()->Find(path);
-    return t ? t->GetComponent<Stack>() : nullptr;
-  }
-  // Steers straight at `target` until the player stands within `radius` of it.
-  bool WalkTo(Vec3 target, float radius = 1.0f, int maxFrames = 900) {
-    for (int i = 0; i < maxFrames; ++i) {
-      Vec3 d = target - player()->transform()->position();
-      d.y = 0;
-      if (d.Length() <= radius) {
-        thumb_->Release();
-        Frames(30);  // come to rest
-        return true;
-      }
-      Vec3 n = d.Normalized();
-      thumb_->Hold({n.x, n.z});
-      Frames(1);
-    }
-    thumb_->Release();
-    return false;
-  }
-
- private:
-  static EngineOptions Options(const fs::path& save) {
-    EngineOptions o;
-    o.prefs = OpenSqlitePrefs((save / "save.db").string());
-    return o;
-  }
-  Engine engine_;
-  std::unique_ptr<GameContext> game_;
-  std::unique_ptr<ScriptedInput> thumb_;
-};
+using test::Session;
 
 TEST(FarmWalk, PickDropSellCollectAndKeepItAll) {
   test::TempDir dir("hayloft-e2e");
@@ -158,12 +105,19 @@ TEST(FarmWalk, ASpanishDeviceReadsTheLevelInSpanish) {
   run.Frames(90);  // the level is built behind the cover, after the translator started
   ASSERT_NE(run.player(), nullptr);
   EXPECT_EQ(run.player()->maxText->text, "MÁX");
+  // A building's label is rewritten when the city first shows the building.
+  std::vector<UnlockLevel*> unlocks;
+  Game::active()->city->GetComponentsInChildren(unlocks, true);
+  ASSERT_EQ(unlocks.size(), 1u);
+  unlocks[0]->Show();
   std::vector<TextLabel*> labels;
-  Game::active()->city->GetComponentsInChildren(labels, true);
+  Game::active()->city->GetComponentsInChildren(labels, false);
   std::vector<std::string> texts;
-  for (TextLabel* l : labels) texts.push_back(l->text);
+  for (TextLabel* l : labels)
+    if (!l->gameObject()->CompareTag("IgnoreTranslate")) texts.push_back(l->text);  // not costs
   std::sort(texts.begin(), texts.end());
-  EXPECT_EQ(texts, (std::vector<std::string>{"Huevos", "Lana", "Mercado", "MÁX"}));
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"Huevos", "Lana", "Mercado", "MÁX", "Siguiente nivel"}));
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+// The real game booted on the real assets and a save folder, as a player starts it, with
+// a scripted thumb: for end-to-end walks over the levels as they ship.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "core/boot.h"
+#include "platform/engine.h"
+#include "platform/input/script.h"
+#include "platform/math.h"
+
+namespace hl {
+class City;
+class Player;
+class Stack;
+}  // namespace hl
+
+namespace hl::test {
+
+class Session {
+ public:
+  // The save lives in `save` (save.db); a second session on it is a restart.
+  explicit Session(const std::filesystem::path& save);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  bool booted() const;
+  void Frames(int n);
+  // Runs frames until `done` or `seconds` of game time have passed; says whether it held.
+  template <class Done>
+  bool WaitFor(Done done, float seconds) {
+    for (int i = 0, n = static_cast<int>(seconds * 60); i < n; ++i) {
+      if (done()) return true;
+      Frames(1);
+    }
+    return done();
+  }
+  City* city() const;
+  Player* player() const;
+  // The stack of the object at `path` below the current city, or null.
+  Stack* StackAt(const char* path) const;
+  // The position of the object at `path` below the current city.
+  Vec3 At(const char* path) const;
+  // Steers straight at `target` until the player stands within `radius` of it, then
+  // lets go and lets the player come to rest. Walking into another level ends the walk
+  // too: the thumb lets go once the new level is there and the cover has lifted.
+  bool WalkTo(Vec3 target, float radius = 1.0f, int maxFrames = 900);
+  ScriptedInput& thumb() { return *thumb_; }
+
+ private:
+  Engine engine_;
+  std::unique_ptr<GameContext> game_;
+  std::unique_ptr<ScriptedInput> thumb_;
+};
+
+}  // namespace hl::test
