@@ -7,12 +7,14 @@
 #include "app/check.h"
 #include "app/showcase.h"
 #include "app/walk.h"
-#include "core/boot.h"
 #include "backend/al/openal_audio.h"
 #include "backend/gl/window.h"
 #include "backend/headless.h"
+#include "core/boot.h"
+#include "core/data.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
+#include "player/view.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ struct Options {
   long frames = -1;
   std::string screenshot;
   unsigned seed = 1;
+  int zoom = -1;  // the camera's zoom step to store, or -1 to keep the stored one
   std::string save;
   int width = 540, height = 960;
   bool vsync = true;
@@ -42,6 +45,7 @@ void PrintHelp() {
       "  --no-vsync        do not wait for the display between frames\n"
       "  --seed N          seed of the random generator (default 1)\n"
       "  --save PATH       the save folder (default ~/.local/share/hayloft)\n"
+      "  --zoom STEP       store the camera's zoom step (0 nearest, 2 widest) and start there\n"
       "  --check [FILE...] validate template files (all of assets/ by default), then exit\n"
       "  --help            this text");
 }
@@ -95,6 +99,16 @@ bool Parse(int argc, char** argv, Options& o) {
       const char* v = value("--seed");
       if (!v) return false;
       o.seed = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
+    } else if (a == "--zoom") {
+      const char* v = value("--zoom");
+      if (!v) return false;
+      char* end = nullptr;
+      long step = std::strtol(v, &end, 10);
+      if (end == v || *end || step < 0) {
+        std::fprintf(stderr, "hayloft: --zoom wants a step from 0, got %s\n", v);
+        return false;
+      }
+      o.zoom = static_cast<int>(step);
     } else if (a == "--save") {
       const char* v = value("--save");
       if (!v) return false;
@@ -142,6 +156,11 @@ int main(int argc, char** argv) {
     if (!game->root) {
       std::fprintf(stderr, "hayloft: the game's scene has faults (see above); try --check\n");
       return 1;
+    }
+    if (options.zoom >= 0) {
+      // As the settings' slider does: stored, and the rig goes there at once.
+      hl::Data::Set("Zoom", options.zoom);
+      if (hl::View* view = hl::View::active()) view->UpdateZoom(0);
     }
   }
   if (!options.walk.empty()) {
