@@ -275,10 +275,14 @@ void RenderFrameOfTheBiggestFarm(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(bench::allocations.load() - before) /
                          static_cast<double>(state.iterations()));
 }
+// Its CPU column is the time of all the process's threads (the software rasteriser's
+// too): what a frame costs a machine with fewer cores, and steadier than the real time
+// on a busy one.
 BENCHMARK(RenderFrameOfTheBiggestFarm)
     ->Arg(4)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->MinTime(3);
 

@@ -15,8 +15,10 @@
 #include "backend/house_ads.h"
 #include "backend/local_services.h"
 #include "core/boot.h"
+#include "core/data.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
+#include "player/view.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ struct Options {
   long frames = -1;
   std::string screenshot;
   unsigned seed = 1;
+  int zoom = -1;  // the camera's zoom step to store, or -1 to keep the stored one
   std::string save;
   std::string ads;  // the house network's settings, over those of remote.cfg
   int width = 540, height = 960;
@@ -61,6 +64,7 @@ void PrintHelp() {
       "  --remote KEY=VALUE a remote configuration value, over remote.cfg in the save folder\n"
       "  --remote-delay S  seconds before remote values arrive (default 0.5)\n"
       "  --events [N]      print the last N events of the event log (default 50), then exit\n"
+      "  --zoom STEP       store the camera's zoom step (0 nearest, 2 widest) and start there\n"
       "  --check [FILE...] validate template files (all of assets/ by default), then exit\n"
       "  --help            this text");
 }
@@ -152,6 +156,16 @@ bool Parse(int argc, char** argv, Options& o) {
         std::fprintf(stderr, "hayloft: --remote-delay wants seconds, got %s\n", v);
         return false;
       }
+    } else if (a == "--zoom") {
+      const char* v = value("--zoom");
+      if (!v) return false;
+      char* end = nullptr;
+      long step = std::strtol(v, &end, 10);
+      if (end == v || *end || step < 0) {
+        std::fprintf(stderr, "hayloft: --zoom wants a step from 0, got %s\n", v);
+        return false;
+      }
+      o.zoom = static_cast<int>(step);
     } else if (a == "--save") {
       const char* v = value("--save");
       if (!v) return false;
@@ -246,6 +260,11 @@ int main(int argc, char** argv) {
     if (!game->root) {
       std::fprintf(stderr, "hayloft: the game's scene has faults (see above); try --check\n");
       return 1;
+    }
+    if (options.zoom >= 0) {
+      // As the settings' slider does: stored, and the rig goes there at once.
+      hl::Data::Set("Zoom", options.zoom);
+      if (hl::View* view = hl::View::active()) view->UpdateZoom(0);
     }
   }
   if (!options.walk.empty()) {

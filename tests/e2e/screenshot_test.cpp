@@ -1,7 +1,7 @@
 // The real window and GL renderer, end to end: `hayloft --screenshot` under Xvfb renders
-// the showcase with Mesa's software rasteriser, and the picture must show what the
-// scene holds: grass at the bottom of the view, and the big tree's shadow darker than
-// the sunlit grass beside it.
+// with Mesa's software rasteriser, and the picture must show what the scene holds: in
+// the showcase grass at the bottom of the view and the big tree's shadow darker than the
+// sunlit grass beside it; on the farm at the widest zoom, ground up to the top edge.
 #include <gtest/gtest.h>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -61,23 +61,38 @@ class Picture {
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
-TEST(Screenshot, ShowcaseShowsGroundAndShadow) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb); the window cannot be "
-                    "opened here, so the rendered picture is not checked";
+struct Vec2f {
+  float x, y;
+};
+
+bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+// Runs hayloft with `args` under Xvfb, a fresh save in a folder of its own named `name`,
+// and returns the screenshot's path ("" if the run failed, with the log's path said).
+std::string Shoot(const std::string& name, const std::string& args) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::path(testing::TempDir()) / "hayloft_screenshot";
+  fs::path dir = fs::path(testing::TempDir()) / ("hayloft_" + name);
   fs::remove_all(dir);
   fs::create_directories(dir);
-  std::string png = (dir / "showcase.png").string();
+  std::string png = (dir / (name + ".png")).string();
   // Under the sanitizer build the program checks its own leaks at exit (the window
   // backend keeps the GL driver loaded so that its memory is not mistaken for ours).
-  std::string cmd = "xvfb-run -a " + Quote(std::string(HAYLOFT_BIN_DIR) + "/hayloft") +
-                    " --showcase --screenshot " + Quote(png) + " --frames 30 --save " +
-                    Quote((dir / "save").string()) + " > " + Quote((dir / "log.txt").string()) +
-                    " 2>&1";
-  int rc = std::system(cmd.c_str());
-  ASSERT_EQ(rc, 0) << "hayloft --screenshot failed; see " << (dir / "log.txt").string();
+  std::string cmd = "xvfb-run -a " + Quote(std::string(HAYLOFT_BIN_DIR) + "/hayloft") + " " + args +
+                    " --screenshot " + Quote(png) + " --save " + Quote((dir / "save").string()) +
+                    " > " + Quote((dir / "log.txt").string()) + " 2>&1";
+  if (std::system(cmd.c_str()) != 0) {
+    ADD_FAILURE() << "hayloft --screenshot failed; see " << (dir / "log.txt").string();
+    return "";
+  }
+  return png;
+}
+
+TEST(Screenshot, ShowcaseShowsGroundAndShadow) {
+  if (!HaveXvfb())
+    GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb); the window cannot be "
+                    "opened here, so the rendered picture is not checked";
+  std::string png = Shoot("showcase", "--showcase --frames 30");
+  ASSERT_FALSE(png.empty());
 
   Picture pic(png);
   ASSERT_TRUE(pic.ok()) << "no readable PNG at " << png;
@@ -107,6 +122,29 @@ TEST(Screenshot, ShowcaseShowsGroundAndShadow) {
   EXPECT_TRUE(sunlit.grassy());
   EXPECT_LT(shade.luma(), sunlit.luma() * 0.8f)
       << "shadow " << shade.luma() << " against sunlit " << sunlit.luma();
+}
+
+// At the widest zoom the farm still fills the screen: no sky above its far edge. (The
+// sky's gradient is blue above all; grass, paths and the interface over them are not.)
+TEST(Screenshot, TheFarmAtTheWidestZoomShowsNoSky) {
+  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed; the picture is not checked";
+  std::string png = Shoot("widest", "--zoom 2 --frames 60");
+  ASSERT_FALSE(png.empty());
+  Picture pic(png);
+  ASSERT_TRUE(pic.ok()) << "no readable PNG at " << png;
+  int sky = 0, seen = 0;
+  for (int y = 0; y < pic.height() / 40; ++y)
+    for (int x = 0; x < pic.width(); x += 3, ++seen) {
+      Pixel p = pic.At(x, y);
+      if (p.b > p.g + 0.03f && p.b > p.r + 0.15f) ++sky;
+    }
+  EXPECT_EQ(sky, 0) << "of " << seen << " pixels along the top edge";
+  // And it is the farm: grass near the top, in the middle and at the bottom.
+  for (Vec2f at : {Vec2f{0.85f, 0.2f}, Vec2f{0.2f, 0.47f}, Vec2f{0.5f, 0.95f}}) {
+    Pixel grass = pic.Mean(at.x, at.y);
+    EXPECT_TRUE(grass.grassy()) << "at " << at.x << ", " << at.y << ": " << grass.r << " "
+                                << grass.g << " " << grass.b;
+  }
 }
 
 }  // namespace

@@ -518,6 +518,33 @@ TEST(Meshes, ShapesAreClosedFaceOutwardsAndHoldTheirVolume) {
   }
 }
 
+// Parts that cover few pixels are drawn coarse: each curved shape's coarse variant fills
+// the same box with at most three quarters of its triangles, and is chosen only below
+// the threshold.
+TEST(Meshes, CoarseVariantsKeepTheBoxWithFewerTrianglesForSmallParts) {
+  MeshLibrary& lib = MeshLibrary::Get();
+  const char* curved[] = {"Sphere",   "Cylinder",      "Cone",        "Capsule",
+                          "RoundBox", "BevelCylinder", "RoundedCone", "Dome",
+                          "Torus",    "TorusThin",     "TorusFat"};
+  for (const char* name : curved) {
+    int id = lib.Find(name);
+    ASSERT_GE(id, 0) << name;
+    int coarse = lib.coarse(id);
+    ASSERT_GE(coarse, 0) << name << " has no coarse variant";
+    ASSERT_NE(coarse, id) << name;
+    const Mesh& fine = lib.mesh(id);
+    const Mesh& rough = lib.mesh(coarse);
+    ExpectNear(rough.boundsMin, fine.boundsMin, 1e-3f, name);
+    ExpectNear(rough.boundsMax, fine.boundsMax, 1e-3f, name);
+    EXPECT_LE(rough.triangleCount() * 4, fine.triangleCount() * 3) << name;
+    EXPECT_EQ(lib.ForSize(id, MeshLibrary::kCoarseBelowPixels - 1), coarse) << name;
+    EXPECT_EQ(lib.ForSize(id, MeshLibrary::kCoarseBelowPixels), id) << name;
+  }
+  // Flat-sided shapes have nothing to drop.
+  for (const char* name : {"Cube", "BevelBox", "Prism", "House"})
+    EXPECT_EQ(lib.ForSize(lib.Find(name), 1), lib.Find(name)) << name;
+}
+
 // ---- the ground ----
 
 float Lightness(Color c) { return (std::max({c.r, c.g, c.b}) + std::min({c.r, c.g, c.b})) * 0.5f; }

@@ -1,9 +1,11 @@
 // The GL renderer. A frame, for each enabled camera in depth order:
 //   1. gather mesh instances per mesh (culled to the camera) and shadow casters;
 //   2. shadow pass: casters into the sun's depth map, fitted to what the camera sees;
-//   3. colour pass: one instanced draw per mesh, lit by the sun and the hemisphere
-//      ambient, fading with depth, under a vignette; the lawn is one of these instances;
-//   4. the sky's gradient, behind it all, where no ground covered the view;
+//   3. colour pass: one instanced draw per mesh (and per coarse variant, for parts that
+//      cover few pixels), nearest first, lit by the sun and the hemisphere ambient,
+//      fading with depth, under a vignette; the lawn last, so the depth test spares the
+//      shading of what the farm covers;
+//   4. the sky's gradient, behind it all, unless the lawn fills the whole view;
 //   5. blended pass: sprites, particles and world text, far to near, in one draw.
 // Then the screen overlay in one draw, and the multisampled target is resolved.
 // Every list is kept between frames, so a steady frame allocates nothing.
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "backend/gl/gl_shaders.h"
 #include "platform/engine.h"
@@ -30,7 +33,13 @@ float GlyphMode(float edge) { return 1.5f - edge; }
 struct Instance {
   float row[12];
   uint8_t color[4];
-  uint8_t flags[4];  // unlit, receives shadows, the lawn
+  uint8_t flags[4];  // y: receives shadows
+};
+
+// An instance with its depth from the camera, to draw the nearest first.
+struct Placed {
+  float depth;
+  Instance inst;
 };
 
 struct QuadVertex {
@@ -49,10 +58,18 @@ struct MeshGpu {
 
 // Where things stand: shadows are fitted to this band of heights, where the camera's
 // view of the ground lies, instead of to the camera's whole (mostly empty) depth.
-constexpr float kShadowFloor = -2, kShadowCeiling = 24;
+// (Things above the ceiling still cast; only shadows falling on them are left out.)
+constexpr float kShadowFloor = -0.5f, kShadowCeiling = 8;
 // Casters this far beyond the fitted box towards the sun still cast into it.
-constexpr float kShadowCasterReach = 60;
-constexpr int kShadowMapSize = 2048;
+constexpr float kShadowCasterReach = 20;
+// The sun's map is taller than wide: its rows run along the (portrait) view's footprint.
+constexpr int kShadowMapWidth = 1024, kShadowMapHeight = 2048;
+// Things smaller than this many pixels cast no shadow (it would be lost in the
+// filtering); the coarse variant casts for things up to this many times its own limit.
+constexpr float kLeastCasterPixels = 3, kCoarseShadowFactor = 4;
+// The lawn map: the lawn's patches baked at this many texels a unit, at most this wide.
+constexpr float kLawnTexelsPerUnit = 2;
+constexpr int kLawnMapLimit = 1024;
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
 
@@ -79,7 +96,15 @@ GLuint Compile(GLenum type, const char* source, std::string& error) {
   return s;
 }
 
-GLuint Link(const char* vs, const char* fs, std::string& error) {
+GLuint Link(const char* vs, const char* fs, std::string& error, const char* defines = nullptr) {
+  std::string vsText, fsText;
+  if (defines) {
+    // Variants: the version line, then their defines, then the shared source.
+    vsText = std::string("#version 300 es\n") + defines + vs;
+    fsText = std::string("#version 300 es\n") + defines + fs;
+    vs = vsText.c_str();
+    fs = fsText.c_str();
+  }
   GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
   if (!v) return 0;
   GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
@@ -114,11 +139,29 @@ void Rows(const Mat4& m, float out[12]) {
 
 struct GlRenderer::Impl {
   // Programs and their uniforms.
-  GLuint meshProgram = 0, depthProgram = 0, quadProgram = 0, skyProgram = 0;
-  GLint uMeshVP = -1, uMeshLightVP = -1, uNormalOffset = -1, uToSun = -1, uSunColor = -1,
-        uSkyLight = -1, uBounceLight = -1, uShadowStrength = -1, uShadowKernel = -1,
-        uShadowStep = -1, uShadowMap = -1, uGroundMap = -1, uGroundArea = -1, uLawn = -1, uEye = -1,
-        uEyeForward = -1, uFade = -1, uFadeColor = -1, uViewport = -1, uVignette = -1;
+  GLuint depthProgram = 0, quadProgram = 0, skyProgram = 0;
+  // The mesh shader's variants (gl_shaders.h): by kind, and by shadow kernel (0 to 3).
+  enum MeshKind { kLit, kLawn, kUnlit, kMeshKinds };
+  struct MeshProgram {
+    GLuint id = 0;
+    GLint vp = -1, lightVP = -1, normalOffset = -1, toSun = -1, sunColor = -1, skyLight = -1,
+          bounceLight = -1, shadowStrength = -1, eye = -1, eyeForward = -1, fadeMiddle = -1,
+          shadowStep = -1, shadowMap = -1, fade = -1, fadeColor = -1, viewport = -1, vignette = -1,
+          groundMap = -1, groundArea = -1, lawnMap = -1, lawnArea = -1, lawnAmount = -1;
+  };
+  MeshProgram meshPrograms[kMeshKinds][4];
+  // This camera's values for the mesh shaders, set on each program as it comes to use.
+  struct Look {
+    Mat4 vp, lightVP;
+    float normalOffset = 0;
+    Vec3 toSun, eye, forward;
+    Color sun, sky, bounce, fadeColor;
+    float shadowStrength = 0, middle = 0, vignette = 0, lawnAmount = 0;
+    Vec2 shadowStep;
+    Vec3 fade;
+    float viewport[4] = {}, groundArea[4] = {}, lawnArea[4] = {};
+    int kernel = 0;
+  } look;
   GLint uSkyHorizon = -1, uSkyTop = -1, uSkyViewport = -1, uSkyVignette = -1;
   GLint uDepthLightVP = -1;
   GLint uQuadVP = -1, uSprites = -1, uFont = -1;
@@ -134,16 +177,23 @@ struct GlRenderer::Impl {
   GLuint instanceBuffer = 0;
   GLuint quadVao = 0, quadBuffer = 0, quadIndices = 0;
   size_t quadIndexCapacity = 0;  // quads the index buffer covers
-  GLuint spriteTexture = 0, fontTexture = 0, groundTexture = 0, emptyVao = 0;
+  GLuint spriteTexture = 0, fontTexture = 0, groundTexture = 0, lawnTexture = 0, emptyVao = 0;
   uint64_t groundVersion = 0;
+  // What the lawn map was baked for: its area (x, z of the corner, width, depth) and
+  // patch size.
+  float lawnBaked[5] = {};
+  std::vector<uint8_t> lawnPixels;
+  int planeMesh = -1;
   int spriteTextureSize = 0;
   uint64_t spriteAtlasVersion = 0, fontVersion = 0;
   std::vector<uint64_t> spriteVersions;
 
   // Per-frame lists, kept.
-  std::vector<std::vector<Instance>> colorBuckets, shadowBuckets;
-  std::vector<Instance> staging;
-  std::vector<size_t> offsets;
+  // Colour buckets by mesh and unlit (mesh * 2 + unlit); shadow buckets by mesh.
+  std::vector<std::vector<Placed>> colorBuckets;
+  std::vector<std::vector<Instance>> shadowBuckets;
+  std::vector<Instance> lawns, staging;
+  std::vector<size_t> offsets, order;
   std::vector<QuadVertex> quads;
   struct Blended {
     float depth;
@@ -154,15 +204,21 @@ struct GlRenderer::Impl {
   std::vector<Camera*> cameras;
   RenderStats stats;
   float shadowTexel = 0;  // world units per shadow-map texel, this camera
-  float shadowSide = 0;   // world units across the shadow map, this camera
+  Vec2 shadowStep;        // one world unit in shadow-map coordinates, across and up
 
   bool Init(std::string& error, int wantSamples);
   void EnsureTargets(int w, int h);
   void SyncMeshes();
   void SyncTextures(RenderWorld& world);
+  void SyncLawn(RenderWorld& world);
   void Gather(RenderWorld& world, const Camera& cam, const Frustum* light);
   bool FitShadow(RenderWorld& world, const Camera& cam, Mat4& lightVP);
-  void DrawBuckets(std::vector<std::vector<Instance>>& buckets, bool colorPass);
+  void Upload();
+  void DrawInstances(size_t mesh, size_t first, size_t count, bool colorPass);
+  void DrawShadows();
+  void DrawColor();
+  void UseMeshProgram(MeshKind kind);
+  bool LawnFillsView(RenderWorld& world, const Camera& cam) const;
   void DrawBlended(RenderWorld& world, const Camera& cam);
   void DrawOverlay(RenderWorld& world);
   void FlushQuads(const Mat4& vp);
@@ -172,31 +228,44 @@ struct GlRenderer::Impl {
 };
 
 bool GlRenderer::Impl::Init(std::string& error, int wantSamples) {
-  meshProgram = Link(gl::kMeshVertex, gl::kMeshFragment, error);
-  depthProgram = meshProgram ? Link(gl::kDepthVertex, gl::kDepthFragment, error) : 0;
+  // Every variant the frames may ask for: lit and lawn with each kernel, and unlit.
+  for (int kind = 0; kind < kMeshKinds; ++kind)
+    for (int kernel : {0, 2, 3}) {
+      if (kind == kUnlit && kernel > 0) continue;
+      std::string defines = "#define KERNEL " + std::to_string(kernel) + "\n";
+      if (kind == kLawn) defines += "#define LAWN\n";
+      if (kind == kUnlit) defines += "#define UNLIT\n";
+      MeshProgram& p = meshPrograms[kind][kernel];
+      p.id = Link(gl::kMeshVertex, gl::kMeshFragment, error, defines.c_str());
+      if (!p.id) return false;
+      auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+      p.vp = at("uViewProjection");
+      p.lightVP = at("uLightViewProjection");
+      p.normalOffset = at("uNormalOffset");
+      p.toSun = at("uToSun");
+      p.sunColor = at("uSunColor");
+      p.skyLight = at("uSkyLight");
+      p.bounceLight = at("uBounceLight");
+      p.shadowStrength = at("uShadowStrength");
+      p.eye = at("uEye");
+      p.eyeForward = at("uEyeForward");
+      p.fadeMiddle = at("uFadeMiddle");
+      p.shadowStep = at("uShadowStep");
+      p.shadowMap = at("uShadowMap");
+      p.fade = at("uFade");
+      p.fadeColor = at("uFadeColor");
+      p.viewport = at("uViewport");
+      p.vignette = at("uVignette");
+      p.groundMap = at("uGroundMap");
+      p.groundArea = at("uGroundArea");
+      p.lawnMap = at("uLawnMap");
+      p.lawnArea = at("uLawnArea");
+      p.lawnAmount = at("uLawnAmount");
+    }
+  depthProgram = Link(gl::kDepthVertex, gl::kDepthFragment, error);
   quadProgram = depthProgram ? Link(gl::kQuadVertex, gl::kQuadFragment, error) : 0;
   skyProgram = quadProgram ? Link(gl::kSkyVertex, gl::kSkyFragment, error) : 0;
   if (!skyProgram) return false;
-  uMeshVP = glGetUniformLocation(meshProgram, "uViewProjection");
-  uMeshLightVP = glGetUniformLocation(meshProgram, "uLightViewProjection");
-  uNormalOffset = glGetUniformLocation(meshProgram, "uNormalOffset");
-  uToSun = glGetUniformLocation(meshProgram, "uToSun");
-  uSunColor = glGetUniformLocation(meshProgram, "uSunColor");
-  uSkyLight = glGetUniformLocation(meshProgram, "uSkyLight");
-  uBounceLight = glGetUniformLocation(meshProgram, "uBounceLight");
-  uShadowStrength = glGetUniformLocation(meshProgram, "uShadowStrength");
-  uShadowKernel = glGetUniformLocation(meshProgram, "uShadowKernel");
-  uShadowStep = glGetUniformLocation(meshProgram, "uShadowStep");
-  uShadowMap = glGetUniformLocation(meshProgram, "uShadowMap");
-  uGroundMap = glGetUniformLocation(meshProgram, "uGroundMap");
-  uGroundArea = glGetUniformLocation(meshProgram, "uGroundArea");
-  uLawn = glGetUniformLocation(meshProgram, "uLawn");
-  uEye = glGetUniformLocation(meshProgram, "uEye");
-  uEyeForward = glGetUniformLocation(meshProgram, "uEyeForward");
-  uFade = glGetUniformLocation(meshProgram, "uFade");
-  uFadeColor = glGetUniformLocation(meshProgram, "uFadeColor");
-  uViewport = glGetUniformLocation(meshProgram, "uViewport");
-  uVignette = glGetUniformLocation(meshProgram, "uVignette");
   uSkyHorizon = glGetUniformLocation(skyProgram, "uHorizon");
   uSkyTop = glGetUniformLocation(skyProgram, "uTop");
   uSkyViewport = glGetUniformLocation(skyProgram, "uViewport");
@@ -212,7 +281,7 @@ bool GlRenderer::Impl::Init(std::string& error, int wantSamples) {
   // The sun's depth map, compared in the sampler so the driver filters the comparisons.
   glGenTextures(1, &shadowMap);
   glBindTexture(GL_TEXTURE_2D, shadowMap);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapWidth, kShadowMapHeight, 0,
                GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -255,7 +324,7 @@ bool GlRenderer::Impl::Init(std::string& error, int wantSamples) {
   glBindVertexArray(0);
 
   glGenVertexArrays(1, &emptyVao);
-  for (GLuint* t : {&spriteTexture, &fontTexture, &groundTexture}) {
+  for (GLuint* t : {&spriteTexture, &fontTexture, &groundTexture, &lawnTexture}) {
     glGenTextures(1, t);
     glBindTexture(GL_TEXTURE_2D, *t);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -263,9 +332,12 @@ bool GlRenderer::Impl::Init(std::string& error, int wantSamples) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
-  // Until there is a ground map it is one clear texel.
-  const uint8_t clear[4] = {0, 0, 0, 0};
+  // Until there is a lawn map it is one texel of no patch, and until there is a ground
+  // map one clear texel.
+  const uint8_t clear[4] = {0, 0, 0, 0}, middle = 128;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &middle);
+  glBindTexture(GL_TEXTURE_2D, groundTexture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear);
   // Until glyphs exist the font texture is one empty texel.
   glBindTexture(GL_TEXTURE_2D, fontTexture);
@@ -275,6 +347,7 @@ bool GlRenderer::Impl::Init(std::string& error, int wantSamples) {
   blended.reserve(256);
   cameras.reserve(4);
   staging.reserve(4096);
+  planeMesh = MeshLibrary::Get().Find("Plane");
   return true;
 }
 
@@ -326,9 +399,10 @@ void GlRenderer::Impl::SyncMeshes() {
   MeshLibrary& lib = MeshLibrary::Get();
   if (meshes.size() < static_cast<size_t>(lib.count())) {
     meshes.resize(static_cast<size_t>(lib.count()));
-    colorBuckets.resize(meshes.size());
+    colorBuckets.resize(meshes.size() * 2);
     shadowBuckets.resize(meshes.size());
-    offsets.resize(meshes.size());
+    offsets.resize(meshes.size() * 2);
+    order.reserve(meshes.size() * 2);
   }
   for (int id = 0; id < lib.count(); ++id) {
     MeshGpu& g = meshes[static_cast<size_t>(id)];
@@ -413,27 +487,84 @@ void GlRenderer::Impl::SyncTextures(RenderWorld& world) {
   }
 }
 
+void GlRenderer::Impl::SyncLawn(RenderWorld& world) {
+  Ground* lawn = world.ground();
+  if (!lawn) return;
+  Bounds area = lawn->bounds();
+  float patch = std::max(lawn->patchSize, 0.01f);
+  float key[5] = {area.center.x - area.extents.x, area.center.z - area.extents.z,
+                  area.extents.x * 2, area.extents.z * 2, patch};
+  if (std::memcmp(key, lawnBaked, sizeof key) == 0) return;
+  std::memcpy(lawnBaked, key, sizeof key);
+  // The patches' noise (0 to 1) over the lawn's box; the shader scales it by the amount.
+  // Patches span several units, so a texel or two a unit, filtered, keeps their shape.
+  float perUnit = std::min(kLawnTexelsPerUnit,
+                           static_cast<float>(kLawnMapLimit) / std::max({key[2], key[3], 1.0f}));
+  int w = std::max(2, static_cast<int>(std::ceil(key[2] * perUnit)));
+  int h = std::max(2, static_cast<int>(std::ceil(key[3] * perUnit)));
+  lawnPixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      Vec2 at{key[0] + (static_cast<float>(x) + 0.5f) / perUnit,
+              key[1] + (static_cast<float>(y) + 0.5f) / perUnit};
+      // With white grass and an amount of 1 the lawn's colour is twice the noise.
+      float n = LawnColor(Color::White(), patch, 1, at).r * 0.5f;
+      lawnPixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+          static_cast<uint8_t>(std::lround(Clamp01(n) * 255.0f));
+    }
+  glActiveTexture(GL_TEXTURE0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glBindTexture(GL_TEXTURE_2D, lawnTexture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, lawnPixels.data());
+  look.lawnArea[0] = key[0];
+  look.lawnArea[1] = key[1];
+  look.lawnArea[2] = static_cast<float>(w) / perUnit;
+  look.lawnArea[3] = static_cast<float>(h) / perUnit;
+}
+
 void GlRenderer::Impl::Gather(RenderWorld& world, const Camera& cam, const Frustum* light) {
   for (auto& b : colorBuckets) b.clear();
   for (auto& b : shadowBuckets) b.clear();
+  lawns.clear();
+  const MeshLibrary& lib = MeshLibrary::Get();
   Frustum view(cam.viewProjection());
+  Vec3 eye = cam.transform()->position(), ahead = cam.transform()->forward();
+  // Pixels a world unit covers: the same everywhere in an orthographic view, falling
+  // with depth in a perspective one.
+  Rect px = cam.pixelRect();
+  float perUnit = cam.orthographic ? px.height / (2 * std::max(cam.orthographicSize, 1e-3f))
+                                   : px.height / (2 * std::tan(cam.fieldOfView * 0.5f * kDeg2Rad));
   for (Renderer* r : world.renderers()) {
     auto* mr = dynamic_cast<MeshRenderer*>(r);
     if (!mr || !mr->isDrawn() || mr->mesh() >= static_cast<int>(meshes.size())) continue;
-    bool inView = view.Meets(mr->bounds());
-    bool casts = light && mr->castShadows && light->Meets(mr->bounds());
+    Bounds box = mr->bounds();
+    bool inView = view.Meets(box);
+    bool casts = light && mr->castShadows && light->Meets(box);
     if (!inView && !casts) continue;
-    Instance inst;
+    Placed placed;
+    Instance& inst = placed.inst;
     auto* lawn = dynamic_cast<Ground*>(mr);
     Rows(lawn ? lawn->planeMatrix() : mr->transform()->localToWorldMatrix(), inst.row);
     SetColor(inst.color, mr->color());
-    inst.flags[0] = mr->sharedMaterial().unlit ? 255 : 0;
+    inst.flags[0] = 0;
     inst.flags[1] = mr->receiveShadows ? 255 : 0;
-    inst.flags[2] = lawn ? 255 : 0;
-    inst.flags[3] = 0;
-    auto m = static_cast<size_t>(mr->mesh());
-    if (inView) colorBuckets[m].push_back(inst);
-    if (casts) shadowBuckets[m].push_back(inst);
+    inst.flags[2] = inst.flags[3] = 0;
+    if (lawn) {
+      if (inView) lawns.push_back(inst);
+      continue;
+    }
+    placed.depth = Vec3::Dot(box.center - eye, ahead);
+    float across = 2 * std::max({box.extents.x, box.extents.y, box.extents.z});
+    float pixels =
+        across * (cam.orthographic ? perUnit : perUnit / std::max(placed.depth, cam.nearClipPlane));
+    int mesh = mr->mesh();
+    if (inView) {
+      size_t unlit = mr->sharedMaterial().unlit ? 1 : 0;
+      colorBuckets[static_cast<size_t>(lib.ForSize(mesh, pixels)) * 2 + unlit].push_back(placed);
+    }
+    if (casts && pixels >= kLeastCasterPixels)
+      shadowBuckets[static_cast<size_t>(lib.ForSize(mesh, pixels / kCoarseShadowFactor))].push_back(
+          inst);
   }
 }
 
@@ -442,11 +573,18 @@ bool GlRenderer::Impl::FitShadow(RenderWorld& world, const Camera& cam, Mat4& li
   if (!world.shadows || !sun || sun->shadows == LightShadows::None) return false;
   Vec3 dir = sun->direction().Normalized();
   if (dir.SqrLength() == 0) return false;
-  Quat rot = Quat::LookRotation(dir, std::fabs(dir.y) > 0.99f ? Vec3::Forward() : Vec3::Up());
+  // The map's columns run the way the camera looks across the ground, so the view's
+  // footprint (long and narrow in portrait) fills the map instead of a square around it.
+  Vec3 along = cam.transform()->forward();
+  along.y = 0;
+  if (along.SqrLength() < 1e-6f) along = cam.transform()->up();
+  if (std::fabs(Vec3::Dot(along.Normalized(), dir)) > 0.99f) along = Vec3::Forward();
+  Quat rot = Quat::LookRotation(dir, along);
   Mat4 toLight = Mat4::View({}, rot);
 
   // Each corner ray of the view, from where it crosses the ceiling of the play space to
-  // where it meets the floor, kept within the shadow distance.
+  // where it meets the floor, kept within the shadow distance. Casters outside the
+  // view still cast into it: along the light they share their shadow's x and y.
   Rect px = cam.pixelRect();
   Vec2 corners[4] = {{px.x, px.y},
                      {px.x + px.width, px.y},
@@ -473,56 +611,152 @@ bool GlRenderer::Impl::FitShadow(RenderWorld& world, const Camera& cam, Mat4& li
   }
   lo.z -= kShadowCasterReach;
   // Snap the box to whole texels, so the shadows do not crawl as the camera glides.
-  float texel = std::max(hi.x - lo.x, hi.y - lo.y) / static_cast<float>(kShadowMapSize);
-  if (texel <= 0) return false;
-  shadowTexel = texel;
-  float side = texel * kShadowMapSize;
-  shadowSide = side;
-  lo.x = std::floor(lo.x / texel) * texel;
-  lo.y = std::floor(lo.y / texel) * texel;
-  Vec3 centre{lo.x + side * 0.5f, lo.y + side * 0.5f, lo.z};
+  float texelX = (hi.x - lo.x) / static_cast<float>(kShadowMapWidth),
+        texelY = (hi.y - lo.y) / static_cast<float>(kShadowMapHeight);
+  if (texelX <= 0 || texelY <= 0) return false;
+  shadowTexel = std::max(texelX, texelY);
+  float sideX = texelX * kShadowMapWidth, sideY = texelY * kShadowMapHeight;
+  shadowStep = {1 / sideX, 1 / sideY};
+  lo.x = std::floor(lo.x / texelX) * texelX;
+  lo.y = std::floor(lo.y / texelY) * texelY;
+  Vec3 centre{lo.x + sideX * 0.5f, lo.y + sideY * 0.5f, lo.z};
   Vec3 eye = rot * centre;
-  lightVP = Mat4::Orthographic(side * 0.5f, 1, 0, hi.z - lo.z) * Mat4::View(eye, rot);
+  lightVP = Mat4::Orthographic(sideY * 0.5f, sideX / sideY, 0, hi.z - lo.z) * Mat4::View(eye, rot);
   return true;
 }
 
-void GlRenderer::Impl::DrawBuckets(std::vector<std::vector<Instance>>& buckets, bool colorPass) {
-  staging.clear();
-  for (size_t m = 0; m < buckets.size(); ++m) {
-    offsets[m] = staging.size();
-    staging.insert(staging.end(), buckets[m].begin(), buckets[m].end());
-  }
+void GlRenderer::Impl::Upload() {
   if (staging.empty()) return;
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-  // Orphan the old storage, so the driver need not wait for last frame's draws.
+  // Orphan the old storage, so the driver need not wait for the last pass's draws.
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staging.size() * sizeof(Instance)), nullptr,
                GL_STREAM_DRAW);
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(staging.size() * sizeof(Instance)),
                   staging.data());
+}
+
+void GlRenderer::Impl::DrawInstances(size_t mesh, size_t first, size_t count, bool colorPass) {
+  const MeshGpu& g = meshes[mesh];
+  glBindVertexArray(g.vao);
   const GLsizei stride = sizeof(Instance);
-  for (size_t m = 0; m < buckets.size(); ++m) {
-    if (buckets[m].empty()) continue;
-    const MeshGpu& g = meshes[m];
-    glBindVertexArray(g.vao);
-    size_t base = offsets[m] * sizeof(Instance);
-    for (GLuint r = 0; r < 3; ++r)
-      glVertexAttribPointer(2 + r, 4, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<void*>(base + r * 16));
-    glVertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<void*>(base + offsetof(Instance, color)));
-    glVertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<void*>(base + offsetof(Instance, flags)));
-    auto count = static_cast<GLsizei>(buckets[m].size());
-    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
-    ++stats.drawCalls;
-    if (colorPass) {
-      stats.instances += count;
-      stats.triangles += g.triangles * count;
-    } else {
-      stats.shadowCasters += count;
-    }
+  size_t base = first * sizeof(Instance);
+  for (GLuint r = 0; r < 3; ++r)
+    glVertexAttribPointer(2 + r, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + r * 16));
+  glVertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<void*>(base + offsetof(Instance, color)));
+  glVertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<void*>(base + offsetof(Instance, flags)));
+  auto n = static_cast<GLsizei>(count);
+  glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, n);
+  ++stats.drawCalls;
+  if (colorPass) {
+    stats.instances += n;
+    stats.triangles += g.triangles * n;
+  } else {
+    stats.shadowCasters += n;
+  }
+}
+
+void GlRenderer::Impl::DrawShadows() {
+  staging.clear();
+  for (size_t m = 0; m < shadowBuckets.size(); ++m) {
+    offsets[m] = staging.size();
+    staging.insert(staging.end(), shadowBuckets[m].begin(), shadowBuckets[m].end());
+  }
+  Upload();
+  for (size_t m = 0; m < shadowBuckets.size(); ++m)
+    if (!shadowBuckets[m].empty()) DrawInstances(m, offsets[m], shadowBuckets[m].size(), false);
+  glBindVertexArray(0);
+}
+
+void GlRenderer::Impl::DrawColor() {
+  // Nearest first, in each bucket and across buckets (by their nearest), and the lawn
+  // last: the depth test then skips shading whatever lies behind something drawn.
+  order.clear();
+  auto nearer = [](const Placed& a, const Placed& b) { return a.depth < b.depth; };
+  for (size_t i = 0; i < colorBuckets.size(); ++i) {
+    if (colorBuckets[i].empty()) continue;
+    std::sort(colorBuckets[i].begin(), colorBuckets[i].end(), nearer);
+    order.push_back(i);
+  }
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return colorBuckets[a].front().depth < colorBuckets[b].front().depth;
+  });
+  staging.clear();
+  for (size_t i : order) {
+    offsets[i] = staging.size();
+    for (const Placed& p : colorBuckets[i]) staging.push_back(p.inst);
+  }
+  size_t lawnsAt = staging.size();
+  staging.insert(staging.end(), lawns.begin(), lawns.end());
+  Upload();
+  int current = -1;
+  for (size_t i : order) {
+    MeshKind kind = i % 2 ? kUnlit : kLit;
+    if (kind != current) UseMeshProgram(kind);
+    current = kind;
+    DrawInstances(i / 2, offsets[i], colorBuckets[i].size(), true);
+  }
+  if (!lawns.empty() && planeMesh >= 0) {
+    UseMeshProgram(kLawn);
+    DrawInstances(static_cast<size_t>(planeMesh), lawnsAt, lawns.size(), true);
   }
   glBindVertexArray(0);
+}
+
+void GlRenderer::Impl::UseMeshProgram(MeshKind kind) {
+  const MeshProgram& p = meshPrograms[kind][kind == kUnlit ? 0 : look.kernel];
+  glUseProgram(p.id);
+  glUniformMatrix4fv(p.vp, 1, GL_FALSE, &look.vp.m[0][0]);
+  if (kind == kUnlit) return;
+  glUniformMatrix4fv(p.lightVP, 1, GL_FALSE, &look.lightVP.m[0][0]);
+  glUniform1f(p.normalOffset, look.normalOffset);
+  glUniform3f(p.toSun, look.toSun.x, look.toSun.y, look.toSun.z);
+  glUniform3f(p.sunColor, look.sun.r, look.sun.g, look.sun.b);
+  glUniform3f(p.skyLight, look.sky.r, look.sky.g, look.sky.b);
+  glUniform3f(p.bounceLight, look.bounce.r, look.bounce.g, look.bounce.b);
+  glUniform1f(p.shadowStrength, look.shadowStrength);
+  glUniform3f(p.eye, look.eye.x, look.eye.y, look.eye.z);
+  glUniform3f(p.eyeForward, look.forward.x, look.forward.y, look.forward.z);
+  glUniform1f(p.fadeMiddle, look.middle);
+  glUniform2f(p.shadowStep, look.shadowStep.x, look.shadowStep.y);
+  glUniform1i(p.shadowMap, 2);
+  glUniform3f(p.fade, look.fade.x, look.fade.y, look.fade.z);
+  glUniform3f(p.fadeColor, look.fadeColor.r, look.fadeColor.g, look.fadeColor.b);
+  glUniform4fv(p.viewport, 1, look.viewport);
+  glUniform1f(p.vignette, look.vignette);
+  if (kind != kLawn) return;
+  glUniform1i(p.groundMap, 3);
+  glUniform4fv(p.groundArea, 1, look.groundArea);
+  glUniform1i(p.lawnMap, 4);
+  // The shader takes 1 / width and 1 / depth.
+  const float lawnArea[4] = {look.lawnArea[0], look.lawnArea[1],
+                             1 / std::max(look.lawnArea[2], 1e-3f),
+                             1 / std::max(look.lawnArea[3], 1e-3f)};
+  glUniform4fv(p.lawnArea, 1, lawnArea);
+  glUniform1f(p.lawnAmount, look.lawnAmount);
+}
+
+bool GlRenderer::Impl::LawnFillsView(RenderWorld& world, const Camera& cam) const {
+  Ground* lawn = world.ground();
+  if (!lawn || !lawn->isDrawn()) return false;
+  Rect px = cam.pixelRect();
+  Vec3 eye = cam.transform()->position(), ahead = cam.transform()->forward();
+  float level = lawn->transform()->position().y;
+  // The lawn is a rectangle and the view's footprint on it a convex quad: if its four
+  // corners lie on the lawn, so does all of it.
+  for (Vec2 c : {Vec2{px.x, px.y}, Vec2{px.x + px.width, px.y}, Vec2{px.x, px.y + px.height},
+                 Vec2{px.x + px.width, px.y + px.height}}) {
+    Ray ray = cam.ScreenPointToRay(c);
+    if (ray.direction.y > -1e-3f) return false;
+    Vec3 hit = ray.GetPoint((level - ray.origin.y) / ray.direction.y);
+    if (Vec3::Dot(hit - eye, ahead) > cam.farClipPlane) return false;
+    Vec3 local = lawn->transform()->InverseTransformPoint(hit);
+    if (std::fabs(local.x) > lawn->size.x * 0.5f || std::fabs(local.z) > lawn->size.y * 0.5f)
+      return false;
+  }
+  return true;
 }
 
 void GlRenderer::Impl::PushQuad(const Vec3 p[4], float u0, float vBottom, float u1, float vTop,
@@ -743,6 +977,7 @@ void GlRenderer::Render(Engine& engine, int width, int height) {
     for (size_t j = i; j > 0 && m.cameras[j]->depth < m.cameras[j - 1]->depth; --j)
       std::swap(m.cameras[j], m.cameras[j - 1]);
 
+  m.SyncLawn(world);
   for (Camera* cam : m.cameras) {
     Mat4 lightVP;
     bool shadows = m.FitShadow(world, *cam, lightVP);
@@ -759,13 +994,13 @@ void GlRenderer::Render(Engine& engine, int width, int height) {
 
     if (shadows) {
       glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
-      glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+      glViewport(0, 0, kShadowMapWidth, kShadowMapHeight);
       glClear(GL_DEPTH_BUFFER_BIT);
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(1.5f, 2.0f);
       glUseProgram(m.depthProgram);
       glUniformMatrix4fv(m.uDepthLightVP, 1, GL_FALSE, &lightVP.m[0][0]);
-      m.DrawBuckets(m.shadowBuckets, false);
+      m.DrawShadows();
       glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
@@ -782,59 +1017,57 @@ void GlRenderer::Render(Engine& engine, int width, int height) {
     glClear((cam->clearColor ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
 
     Light* sun = world.sun();
-    Vec3 toSun = sun ? -sun->direction().Normalized() : Vec3::Up();
-    Color sunColor = sun ? sun->color * sun->intensity : Color::Black();
-    glUseProgram(m.meshProgram);
-    Mat4 vp = cam->viewProjection();
-    glUniformMatrix4fv(m.uMeshVP, 1, GL_FALSE, &vp.m[0][0]);
-    glUniformMatrix4fv(m.uMeshLightVP, 1, GL_FALSE, &lightVP.m[0][0]);
+    Impl::Look& look = m.look;
+    look.vp = cam->viewProjection();
+    look.lightVP = lightVP;
     // About one shadow texel: enough to lift flat faces off their own depth.
-    glUniform1f(m.uNormalOffset, shadows ? m.shadowTexel * 1.5f : 0.0f);
-    glUniform3f(m.uToSun, toSun.x, toSun.y, toSun.z);
-    glUniform3f(m.uSunColor, sunColor.r, sunColor.g, sunColor.b);
-    glUniform3f(m.uSkyLight, world.skyLight.r, world.skyLight.g, world.skyLight.b);
-    glUniform3f(m.uBounceLight, world.bounceLight.r, world.bounceLight.g, world.bounceLight.b);
-    glUniform1f(m.uShadowStrength, sun ? sun->shadowStrength : 0.0f);
+    look.normalOffset = shadows ? m.shadowTexel * 1.5f : 0.0f;
+    look.toSun = sun ? -sun->direction().Normalized() : Vec3::Up();
+    look.sun = sun ? sun->color * sun->intensity : Color::Black();
+    look.sky = world.skyLight;
+    look.bounce = world.bounceLight;
+    look.shadowStrength = sun ? sun->shadowStrength : 0.0f;
     // Hard shadows are filtered too (never stairs); soft ones over a wider grid.
-    int kernel = !shadows ? 0 : sun->shadows == LightShadows::Soft ? 3 : 2;
-    glUniform1i(m.uShadowKernel, kernel);
-    float step = kernel > 1 && m.shadowSide > 0
-                     ? world.shadowSoftness / m.shadowSide / static_cast<float>(kernel - 1)
-                     : 0.0f;
-    glUniform2f(m.uShadowStep, step, step);
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, m.shadowMap);
-    glUniform1i(m.uShadowMap, 2);
+    look.kernel = !shadows ? 0 : sun->shadows == LightShadows::Soft ? 3 : 2;
+    float step =
+        look.kernel > 1 ? world.shadowSoftness / static_cast<float>(look.kernel - 1) : 0.0f;
+    look.shadowStep = {step * m.shadowStep.x, step * m.shadowStep.y};
     const GroundMap& ground = world.groundMap();
-    glActiveTexture(GL_TEXTURE3);
-    glBindTexture(GL_TEXTURE_2D, m.groundTexture);
-    glUniform1i(m.uGroundMap, 3);
     float unitsX = static_cast<float>(ground.width) / ground.texelsPerUnit,
           unitsZ = static_cast<float>(ground.height) / ground.texelsPerUnit;
-    glUniform4f(m.uGroundArea, ground.origin.x, ground.origin.y, 1 / unitsX, 1 / unitsZ);
+    look.groundArea[0] = ground.origin.x;
+    look.groundArea[1] = ground.origin.y;
+    look.groundArea[2] = 1 / std::max(unitsX, 1e-3f);
+    look.groundArea[3] = 1 / std::max(unitsZ, 1e-3f);
     Ground* lawn = world.ground();
-    glUniform2f(m.uLawn, lawn ? 1 / std::max(lawn->patchSize, 0.01f) : 0.0f,
-                lawn ? lawn->patchAmount : 0.0f);
+    look.lawnAmount = lawn ? lawn->patchAmount : 0.0f;
     // Depth is measured from the ground point in the middle of the view, so the fade
     // starts where the player stands whatever the camera's distance.
-    Vec3 eye = cam->transform()->position(), ahead = cam->transform()->forward();
+    look.eye = cam->transform()->position();
+    look.forward = cam->transform()->forward();
     Ray middle = cam->ScreenPointToRay({px.x + px.width * 0.5f, px.y + px.height * 0.5f});
-    float middleDepth = 0;
+    look.middle = 0;
     if (middle.direction.y < -1e-3f) {
       Vec3 hit = middle.GetPoint(-middle.origin.y / middle.direction.y);
-      middleDepth = Vec3::Dot(hit - eye, ahead);
+      look.middle = Vec3::Dot(hit - look.eye, look.forward);
     }
-    glUniform3f(m.uEye, eye.x, eye.y, eye.z);
-    glUniform3f(m.uEyeForward, ahead.x, ahead.y, ahead.z);
-    glUniform4f(m.uFade, world.fadeStart, std::max(world.fadeEnd, world.fadeStart + 0.01f),
-                world.fadeAmount, middleDepth);
-    glUniform3f(m.uFadeColor, world.fadeColor.r, world.fadeColor.g, world.fadeColor.b);
-    glUniform4f(m.uViewport, px.x, px.y, 1 / std::max(px.width, 1.0f),
-                1 / std::max(px.height, 1.0f));
-    glUniform1f(m.uVignette, world.vignette);
-    m.DrawBuckets(m.colorBuckets, true);
+    look.fade = {world.fadeStart, std::max(world.fadeEnd, world.fadeStart + 0.01f),
+                 world.fadeAmount};
+    look.fadeColor = world.fadeColor;
+    look.viewport[0] = px.x;
+    look.viewport[1] = px.y;
+    look.viewport[2] = 1 / std::max(px.width, 1.0f);
+    look.viewport[3] = 1 / std::max(px.height, 1.0f);
+    look.vignette = world.vignette;
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, m.shadowMap);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, m.groundTexture);
+    glActiveTexture(GL_TEXTURE4);
+    glBindTexture(GL_TEXTURE_2D, m.lawnTexture);
+    m.DrawColor();
 
-    if (cam->clearColor) {
+    if (cam->clearColor && !m.LawnFillsView(world, *cam)) {
       // The sky last among the opaque: only pixels still at the far plane are shaded.
       glUseProgram(m.skyProgram);
       glUniform3f(m.uSkyHorizon, sky.r, sky.g, sky.b);

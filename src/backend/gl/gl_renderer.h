@@ -1,8 +1,9 @@
 // The OpenGL ES 3.0 renderer: draws an engine's render world into an offscreen target
 // (multisampled where the driver allows), which the window then shows or a screenshot
-// reads back. Meshes are drawn instanced, one call per mesh per pass; a shadow pass
-// from the sun comes first; sprites, particles and world text follow in one blended
-// batch, and the screen overlay in another. Needs a current GL ES 3 (or WebGL2) context.
+// reads back. Meshes are drawn instanced, one call per mesh (or its coarse variant, for
+// parts that cover few pixels) per pass; a shadow pass from the sun comes first;
+// sprites, particles and world text follow in one blended batch, and the screen
+// overlay in another. Needs a current GL ES 3 (or WebGL2) context.
 #pragma once
 
 #include <cstdint>

@@ -1,11 +1,17 @@
 // The renderer's shaders, GLSL ES 3.00 so they also run under WebGL2. Instance data
 // carries the model matrix as three rows (the fourth is always 0 0 0 1), the colour and
-// three flags: unlit, whether the instance receives shadows, and the lawn.
+// flags: y whether the instance receives shadows.
 #pragma once
 
 namespace hl::gl {
 
-inline constexpr const char* kMeshVertex = R"(#version 300 es
+// The mesh shaders come in variants, chosen by lines put before them: LAWN (the ground,
+// its grass patched by the lawn map and covered by the ground map's shapes), UNLIT (the
+// instance's colour as it is) and KERNEL n (shadows filtered over n x n taps; 0 none).
+// Software rasterisers run every line of a shader for every pixel whatever its branches
+// take, so each variant carries only what it needs, and what is the same across a flat
+// face (the sun's and the sky's light, the shadow-map position) is worked out per vertex.
+inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aRow0;
@@ -16,126 +22,123 @@ layout(location = 6) in vec4 aFlags;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform float uNormalOffset;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec4 vColor;
-out vec4 vShadow;
-out vec3 vFlags;
-void main() {
-  vec4 p = vec4(aPosition, 1.0);
-  vec3 world = vec3(dot(aRow0, p), dot(aRow1, p), dot(aRow2, p));
-  // Normals go through the cofactor matrix, which stays right under non-uniform scale.
-  vec3 c0 = vec3(aRow0.x, aRow1.x, aRow2.x);
-  vec3 c1 = vec3(aRow0.y, aRow1.y, aRow2.y);
-  vec3 c2 = vec3(aRow0.z, aRow1.z, aRow2.z);
-  vec3 n = cross(c1, c2) * aNormal.x + cross(c2, c0) * aNormal.y + cross(c0, c1) * aNormal.z;
-  vNormal = normalize(n);
-  vWorld = world;
-  vColor = aColor;
-  vFlags = aFlags.xyz;
-  // Sampling the shadow map a little off the surface keeps flat faces from shadowing
-  // themselves (acne) without pulling shadows away from their casters.
-  vShadow = uLightViewProjection * vec4(world + vNormal * uNormalOffset, 1.0);
-  gl_Position = uViewProjection * vec4(world, 1.0);
-}
-)";
-
-// Flags: x unlit, y receives shadows, z the lawn (its colour is the grass, patched by
-// the same noise as LawnColor in ground.cpp, under the ground map's shapes).
-inline constexpr const char* kMeshFragment = R"(#version 300 es
-precision highp float;
-precision highp int;
-precision highp sampler2DShadow;
-in vec3 vNormal;
-in vec3 vWorld;
-in vec4 vColor;
-in vec4 vShadow;
-in vec3 vFlags;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec3 uSkyLight;
 uniform vec3 uBounceLight;
 uniform float uShadowStrength;
-uniform int uShadowKernel;   // 0: no shadows; n: n x n filtered taps
-uniform vec2 uShadowStep;    // between taps, in shadow-map coordinates
-uniform sampler2DShadow uShadowMap;
-uniform sampler2D uGroundMap;
-uniform vec4 uGroundArea;    // world x, z of the map's corner; 1 / its width, depth
-uniform vec2 uLawn;          // 1 / patch size, amount
 uniform vec3 uEye;
 uniform vec3 uEyeForward;
-uniform vec4 uFade;          // start, end, amount, depth of the view's middle
+uniform float uFadeMiddle;   // depth of the view's middle
+// What is the same over a face is not interpolated: every face has its own corners,
+// which all carry the face's normal.
+flat out vec4 vColor;
+#ifndef UNLIT
+flat out vec3 vLight;        // sun and sky on this face
+flat out vec3 vShade;        // the part of it a shadow takes away
+out vec3 vShadow;            // shadow-map position
+out float vDepth;            // beyond the view's middle
+#endif
+#ifdef LAWN
+out vec2 vGround;
+#endif
+void main() {
+  vec4 p = vec4(aPosition, 1.0);
+  vec3 world = vec3(dot(aRow0, p), dot(aRow1, p), dot(aRow2, p));
+  vColor = aColor;
+  gl_Position = uViewProjection * vec4(world, 1.0);
+#ifndef UNLIT
+  // Normals go through the cofactor matrix, which stays right under non-uniform scale.
+  vec3 c0 = vec3(aRow0.x, aRow1.x, aRow2.x);
+  vec3 c1 = vec3(aRow0.y, aRow1.y, aRow2.y);
+  vec3 c2 = vec3(aRow0.z, aRow1.z, aRow2.z);
+  vec3 n = normalize(cross(c1, c2) * aNormal.x + cross(c2, c0) * aNormal.y +
+                     cross(c0, c1) * aNormal.z);
+  float facing = max(dot(n, uToSun), 0.0);
+  // Hemisphere ambient: the sky's colour from above, the grass's bounce from below.
+  vec3 ambient = mix(uBounceLight, uSkyLight, n.y * 0.5 + 0.5);
+  vec3 sun = uSunColor * facing;
+  vLight = ambient + sun;
+  vShade = sun * (uShadowStrength * aFlags.y);
+  // Sampling the shadow map a little off the surface keeps flat faces from shadowing
+  // themselves (acne) without pulling shadows away from their casters. The sun's
+  // projection is orthographic, so the position interpolates exactly.
+  vShadow = (uLightViewProjection * vec4(world + n * uNormalOffset, 1.0)).xyz * 0.5 + 0.5;
+  vDepth = dot(world - uEye, uEyeForward) - uFadeMiddle;
+#endif
+#ifdef LAWN
+  vGround = world.xz;
+#endif
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(
+precision highp float;
+precision highp sampler2DShadow;
+flat in vec4 vColor;
+#ifndef UNLIT
+flat in vec3 vLight;
+flat in vec3 vShade;
+in vec3 vShadow;
+in float vDepth;
+uniform vec2 uShadowStep;    // between taps, in shadow-map coordinates
+uniform sampler2DShadow uShadowMap;
+uniform vec3 uFade;          // start, end, amount
 uniform vec3 uFadeColor;
 uniform vec4 uViewport;      // x, y, 1 / width, 1 / height
 uniform float uVignette;
+#endif
+#ifdef LAWN
+in vec2 vGround;
+uniform sampler2D uGroundMap;
+uniform vec4 uGroundArea;    // world x, z of the map's corner; 1 / its width, depth
+uniform sampler2D uLawnMap;
+uniform vec4 uLawnArea;      // the same for the lawn map
+uniform float uLawnAmount;   // patches lighten or darken this much
+#endif
 out vec4 fragColor;
 
-uint Hash(ivec2 c) {
-  uint h = uint(c.x) * 0x8da6b343u ^ uint(c.y) * 0xd8163841u;
-  h ^= h >> 13u;
-  h *= 0x85ebca6bu;
-  h ^= h >> 16u;
-  return h;
-}
-float Lattice(ivec2 c) { return float(Hash(c) & 0xffffu) / 65535.0; }
-float ValueNoise(vec2 p) {
-  vec2 f = floor(p);
-  ivec2 i = ivec2(f);
-  vec2 t = p - f;
-  t = t * t * (3.0 - 2.0 * t);
-  float a = Lattice(i), b = Lattice(i + ivec2(1, 0));
-  float c = Lattice(i + ivec2(0, 1)), d = Lattice(i + ivec2(1, 1));
-  return mix(mix(a, b, t.x), mix(c, d, t.x), t.y);
-}
-
+#if !defined(UNLIT) && KERNEL > 0
 float Shadow() {
-  vec3 s = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+  vec3 s = vShadow;
   if (any(lessThan(s, vec3(0.0))) || any(greaterThan(s, vec3(1.0)))) return 1.0;
   // Each tap is already a bilinear blend of four comparisons; spreading a small grid of
   // them over the softness gives edges without stairs.
   float sum = 0.0;
-  float mid = float(uShadowKernel - 1) * 0.5;
-  for (int y = 0; y < uShadowKernel; ++y)
-    for (int x = 0; x < uShadowKernel; ++x) {
+  const float mid = float(KERNEL - 1) * 0.5;
+  for (int y = 0; y < KERNEL; ++y)
+    for (int x = 0; x < KERNEL; ++x) {
       vec2 o = (vec2(float(x), float(y)) - mid) * uShadowStep;
       sum += texture(uShadowMap, vec3(s.xy + o, s.z - 0.0015));
     }
-  return sum / float(uShadowKernel * uShadowKernel);
+  return sum * (1.0 / float(KERNEL * KERNEL));
 }
-
-vec3 Vignette(vec3 c) {
-  vec2 uv = (gl_FragCoord.xy - uViewport.xy) * uViewport.zw - 0.5;
-  float d = length(uv) * 1.4142;
-  return c * (1.0 - uVignette * smoothstep(0.35, 1.0, d));
-}
+#endif
 
 void main() {
-  if (vFlags.x > 0.5) {
-    fragColor = vColor;
-    return;
-  }
+#ifdef UNLIT
+  fragColor = vColor;
+#else
   vec3 albedo = vColor.rgb;
-  if (vFlags.z > 0.5) {
-    vec2 p = vWorld.xz * uLawn.x;
-    float n = 0.65 * ValueNoise(p) + 0.35 * ValueNoise(p * 2.3 + vec2(17.0, 5.0));
-    albedo *= 1.0 + uLawn.y * (2.0 * n - 1.0);
-    vec4 shapes = texture(uGroundMap, (vWorld.xz - uGroundArea.xy) * uGroundArea.zw);
-    albedo = albedo * (1.0 - shapes.a) + shapes.rgb;
-  }
-  vec3 n = normalize(vNormal);
-  float facing = max(dot(n, uToSun), 0.0);
-  float lit = 1.0;
-  if (uShadowKernel > 0 && vFlags.y > 0.5 && facing > 0.0) lit = Shadow();
-  float sun = facing * (1.0 - uShadowStrength * (1.0 - lit));
-  // Hemisphere ambient: the sky's colour from above, the grass's bounce from below.
-  vec3 ambient = mix(uBounceLight, uSkyLight, n.y * 0.5 + 0.5);
-  vec3 c = albedo * (ambient + uSunColor * sun);
+#ifdef LAWN
+  float n = texture(uLawnMap, (vGround - uLawnArea.xy) * uLawnArea.zw).r;
+  albedo *= 1.0 + uLawnAmount * (2.0 * n - 1.0);
+  vec4 shapes = texture(uGroundMap, (vGround - uGroundArea.xy) * uGroundArea.zw);
+  albedo = albedo * (1.0 - shapes.a) + shapes.rgb;
+#endif
+#if KERNEL > 0
+  vec3 c = albedo * (vLight - vShade * (1.0 - Shadow()));
+#else
+  vec3 c = albedo * vLight;
+#endif
   // Far things lose a little colour and contrast, as in haze.
-  float depth = dot(vWorld - uEye, uEyeForward) - uFade.w;
-  float f = smoothstep(uFade.x, uFade.y, depth) * uFade.z;
+  float f = smoothstep(uFade.x, uFade.y, vDepth) * uFade.z;
   float luma = dot(c, vec3(0.299, 0.587, 0.114));
   c = mix(c, mix(vec3(luma), c, 0.55) * 0.7 + uFadeColor * 0.3, f);
-  fragColor = vec4(Vignette(c), vColor.a);
+  vec2 uv = (gl_FragCoord.xy - uViewport.xy) * uViewport.zw - 0.5;
+  c *= 1.0 - uVignette * smoothstep(0.35, 1.0, length(uv) * 1.4142);
+  fragColor = vec4(c, vColor.a);
+#endif
 }
 )";
 

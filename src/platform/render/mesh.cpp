@@ -392,9 +392,14 @@ MeshLibrary::MeshLibrary() {
   Add(MakeCylinder());
   Add(MakeCone());
   Add(MakeCapsule());
+  AddCoarse("Sphere", MakeSphere(12, 6));
+  AddCoarse("Cylinder", MakeCylinder(12));
+  AddCoarse("Cone", MakeCone(12));
+  AddCoarse("Capsule", MakeCapsule(12, 2));
 
   Add(MakeBevelBox("BevelBox", {1, 1, 1}, 0.1f));
   Add(MakeRoundBox("RoundBox", {1, 1, 1}, 0.2f, 4));
+  AddCoarse("RoundBox", MakeRoundBox("", {1, 1, 1}, 0.2f, 2));
   {
     // Rims rounded in three steps each.
     std::vector<Vec2> p{{0, -0.5f}};
@@ -408,6 +413,7 @@ MeshLibrary::MeshLibrary() {
     }
     p.push_back({0, 0.5f});
     Add(MakeLathe("BevelCylinder", p, 20));
+    AddCoarse("BevelCylinder", MakeLathe("", p, 12));
   }
   {
     // A cone whose tip is a small sphere's cap and whose base rim is rounded.
@@ -425,6 +431,7 @@ MeshLibrary::MeshLibrary() {
     }
     p.back().x = 0;
     Add(MakeLathe("RoundedCone", p, 16));
+    AddCoarse("RoundedCone", MakeLathe("", p, 8));
   }
   {
     std::vector<Vec2> p;
@@ -434,10 +441,16 @@ MeshLibrary::MeshLibrary() {
     }
     p.back().x = 0;
     Add(MakeLathe("Dome", p, 16));
+    p.erase(p.begin() + 1);
+    p.erase(p.begin() + 2);
+    AddCoarse("Dome", MakeLathe("", p, 12));
   }
   Add(MakeTorus("Torus", 0.38f, 0.12f));
   Add(MakeTorus("TorusThin", 0.45f, 0.05f, 32, 8));
   Add(MakeTorus("TorusFat", 0.3f, 0.2f, 20, 12));
+  AddCoarse("Torus", MakeTorus("", 0.38f, 0.12f, 12, 8));
+  AddCoarse("TorusThin", MakeTorus("", 0.45f, 0.05f, 16, 4));
+  AddCoarse("TorusFat", MakeTorus("", 0.3f, 0.2f, 12, 8));
   Add(MakeExtrusion("Prism", {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}}));
   Add(MakeExtrusion("Wedge", {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}}));
   Add(MakeExtrusion("House",
@@ -482,7 +495,14 @@ int MeshLibrary::Add(Mesh mesh) {
   }
   meshes_.push_back(std::move(mesh));
   versions_.push_back(1);
+  coarse_.push_back(-1);
   return static_cast<int>(meshes_.size() - 1);
+}
+
+void MeshLibrary::AddCoarse(const char* name, Mesh mesh) {
+  mesh.name = std::string(name) + ".Coarse";
+  int coarseId = Add(std::move(mesh));
+  SetCoarse(Find(name), coarseId);
 }
 
 }  // namespace hl

@@ -16,6 +16,8 @@
 //   "Torus"         a ring lying in the x-z plane, outer diameter 1, tube radius 0.12
 //   "TorusThin"     the same with tube radius 0.05 (fill rings, hoops)
 //   "TorusFat"      the same with tube radius 0.2 (tyres, donuts)
+// Curved shapes have a coarse variant (about half the sides, named "Sphere.Coarse" and
+// so on), which the renderer draws for parts that cover few pixels and for shadows.
 // Extrusions: an outline in the x-y plane, 1 deep along z (z from -0.5 to 0.5):
 //   "Prism"         a gable roof: triangle with base 1 at y = -0.5, apex at (0, 0.5);
 //                   the ridge runs along z
@@ -88,10 +90,24 @@ class MeshLibrary {
   uint64_t version(int id) const { return versions_[static_cast<size_t>(id)]; }
   int count() const { return static_cast<int>(meshes_.size()); }
 
+  // A mesh's coarser variant with the same bounds, or -1 when it has none.
+  int coarse(int id) const { return coarse_[static_cast<size_t>(id)]; }
+  void SetCoarse(int id, int coarseId) { coarse_[static_cast<size_t>(id)] = coarseId; }
+  // The mesh to draw for `id` when it spans `pixels` on screen: its coarse variant
+  // below kCoarseBelowPixels, where the finer facets would not be seen anyway.
+  static constexpr float kCoarseBelowPixels = 40;
+  int ForSize(int id, float pixels) const {
+    int c = coarse(id);
+    return c >= 0 && pixels < kCoarseBelowPixels ? c : id;
+  }
+
  private:
   MeshLibrary();
+  // Adds `mesh` under `name`.Coarse as the coarse variant of the mesh called `name`.
+  void AddCoarse(const char* name, Mesh mesh);
   std::vector<Mesh> meshes_;
   std::vector<uint64_t> versions_;
+  std::vector<int> coarse_;
 };
 
 }  // namespace hl

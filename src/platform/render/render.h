@@ -177,8 +177,8 @@ class RenderWorld {
 
   // The look, all switchable while running. Ambient light is a hemisphere: the sky's
   // colour on what faces up, the grass's warm bounce on what faces down, blended between.
-  Color skyLight{0.42f, 0.46f, 0.56f};
-  Color bounceLight{0.40f, 0.37f, 0.26f};
+  Color skyLight{0.50f, 0.55f, 0.66f};
+  Color bounceLight{0.50f, 0.46f, 0.33f};
   bool shadows = true;        // the sun's shadows at all (the settings' switch)
   float shadowDistance = 90;  // shadows are drawn this far from the camera
   // Shadow edges are filtered over about this many world units.
