@@ -208,6 +208,9 @@ struct Farm {
     for (Works& w : works) w.Tend();
     engine.Frame(kFrame);
   }
+  // The timed frames, in a function of their own so that an instruction count
+  // (valgrind --tool=callgrind --toggle-collect='*SteadyFrame*') sees them alone.
+  [[gnu::noinline]] void SteadyFrame() { Frame(); }
 };
 
 void AnimalsFrame300Grazing60Following10Factories(benchmark::State& state) {
@@ -220,7 +223,7 @@ void AnimalsFrame300Grazing60Following10Factories(benchmark::State& state) {
   long long before = bench::allocations.load();
   double seconds = 0;
   for (auto _ : state) {
-    farm.Frame();
+    farm.SteadyFrame();
     seconds += kFrame;
   }
   state.counters["allocs/frame"] =
