@@ -75,9 +75,20 @@ void MeshRenderer::Awake() {
 
 Bounds MeshRenderer::bounds() const {
   if (mesh_ < 0) return {transform()->position(), {}};
-  const Mesh& m = MeshLibrary::Get().mesh(mesh_);
-  return Bounds::FromMinMax(m.boundsMin, m.boundsMax)
-      .Transformed(transform()->localToWorldMatrix());
+  const Transform* t = transform();
+  const Mat4& world = t->localToWorldMatrix();
+  const MeshLibrary& library = MeshLibrary::Get();
+  uint64_t meshVersion = library.version(mesh_);
+  // A transform's first matrix is version 1, so a fresh cache never matches.
+  if (boundsVersion_ == t->worldVersion() && boundsMesh_ == mesh_ &&
+      boundsMeshVersion_ == meshVersion)
+    return bounds_;
+  const Mesh& m = library.mesh(mesh_);
+  bounds_ = Bounds::FromMinMax(m.boundsMin, m.boundsMax).Transformed(world);
+  boundsVersion_ = t->worldVersion();
+  boundsMesh_ = mesh_;
+  boundsMeshVersion_ = meshVersion;
+  return bounds_;
 }
 
 void MeshFilter::SetMesh(std::string_view name) {

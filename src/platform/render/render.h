@@ -139,6 +139,7 @@ struct Bounds {
 // The six planes of a view-projection's clip volume (GL conventions), for culling.
 struct Frustum {
   float plane[6][4];  // a x + b y + c z + d >= 0 inside
+  float reach[6][3];  // |a| |b| |c| of each plane, for how far a box reaches across it
   explicit Frustum(const Mat4& viewProjection);
   bool Meets(const Bounds& b) const;
 };
@@ -382,6 +383,13 @@ class MeshRenderer : public Renderer {
  private:
   int mesh_ = -1;
   std::string meshName_;
+  // The world bounds as of the transform's world version `boundsVersion_` and the mesh
+  // `boundsMesh_` at its version `boundsMeshVersion_`: most renderers stand still, and
+  // their boxes are asked for every frame.
+  mutable Bounds bounds_;
+  mutable uint64_t boundsMeshVersion_ = 0;
+  mutable uint32_t boundsVersion_ = 0;
+  mutable int boundsMesh_ = -1;
 };
 
 // A character's body. Bodies are built of primitives like everything else, so this

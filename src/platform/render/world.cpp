@@ -20,14 +20,17 @@ Frustum::Frustum(const Mat4& vp) {
     plane[4][c] = r3 + r2;
     plane[5][c] = r3 - r2;
   }
+  for (int i = 0; i < 6; ++i)
+    for (int c = 0; c < 3; ++c) reach[i][c] = std::fabs(plane[i][c]);
 }
 
 bool Frustum::Meets(const Bounds& b) const {
-  for (const auto& p : plane) {
+  for (int i = 0; i < 6; ++i) {
+    const float* p = plane[i];
+    const float* a = reach[i];
     float dist = p[0] * b.center.x + p[1] * b.center.y + p[2] * b.center.z + p[3];
-    float reach = std::fabs(p[0]) * b.extents.x + std::fabs(p[1]) * b.extents.y +
-                  std::fabs(p[2]) * b.extents.z;
-    if (dist < -reach) return false;
+    float across = a[0] * b.extents.x + a[1] * b.extents.y + a[2] * b.extents.z;
+    if (dist < -across) return false;
   }
   return true;
 }
