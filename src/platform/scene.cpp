@@ -19,10 +19,6 @@ Behaviour::~Behaviour() {
   if (timerHead_ >= 0 && detail::currentEngine) detail::currentEngine->timers.CancelAll(this);
 }
 
-bool Behaviour::isActiveAndEnabled() const {
-  return enabled_ && gameObject() && gameObject()->activeInHierarchy();
-}
-
 void Behaviour::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;

@@ -360,7 +360,12 @@ class Scene {
   bool needsCompact_ = false;
 };
 
-// ---- template definitions ----
+// ---- inline and template definitions ----
+
+// Inline: the visibility pass and every per-frame service ask it of each behaviour.
+inline bool Behaviour::isActiveAndEnabled() const {
+  return enabled_ && gameObject() && gameObject()->activeInHierarchy();
+}
 
 template <class T>
 T* Component::GetComponent() const {

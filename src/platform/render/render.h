@@ -139,9 +139,13 @@ struct Bounds {
 // The six planes of a view-projection's clip volume (GL conventions), for culling.
 struct Frustum {
   float plane[6][4];  // a x + b y + c z + d >= 0 inside
-  float reach[6][3];  // |a| |b| |c| of each plane, for how far a box reaches across it
   explicit Frustum(const Mat4& viewProjection);
   bool Meets(const Bounds& b) const;
+
+ private:
+  // The planes four at a time, by coefficient, with |a| |b| |c| for how far a box reaches
+  // across each; the two slots past the sixth hold a plane everything is inside.
+  float a_[2][4], b_[2][4], c_[2][4], d_[2][4], absA_[2][4], absB_[2][4], absC_[2][4];
 };
 
 struct Ray {
