@@ -10,7 +10,6 @@ namespace hl {
 
 // ---- Component ----
 
-Transform* Component::transform() const { return gameObject_->transform(); }
 const std::string& Component::name() const { return gameObject_->name; }
 
 // ---- Behaviour ----
@@ -62,12 +61,15 @@ namespace {
 // starts from +0 (every sum here does). Column by column, four rows at a time.
 void AffineProduct(const Mat4& a, const float b[4][3], Mat4& r) {
   using Column = float __attribute__((vector_size(16)));
-  Column ac[4];
-  std::memcpy(ac, a.m, sizeof ac);
+  Column a0, a1, a2, a3;
+  std::memcpy(&a0, a.m[0], sizeof a0);
+  std::memcpy(&a1, a.m[1], sizeof a1);
+  std::memcpy(&a2, a.m[2], sizeof a2);
+  std::memcpy(&a3, a.m[3], sizeof a3);
   const Column zero = {0, 0, 0, 0};
   for (int c = 0; c < 4; ++c) {
-    Column sum = zero + ac[0] * b[c][0] + ac[1] * b[c][1] + ac[2] * b[c][2];
-    if (c == 3) sum += ac[3];
+    Column sum = zero + a0 * b[c][0] + a1 * b[c][1] + a2 * b[c][2];
+    if (c == 3) sum += a3;
     std::memcpy(r.m[c], &sum, sizeof sum);
   }
   r.m[0][3] = r.m[1][3] = r.m[2][3] = 0;
@@ -114,25 +116,24 @@ void Transform::SetLocalScale(Vec3 s) {
   MarkDirty();
 }
 
-const Mat4& Transform::localToWorldMatrix() const {
-  if (dirty_) {
-    if (localDirty_) {
-      Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
-      for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 3; ++r) local_[c][r] = local.m[c][r];
-      localDirty_ = false;
-    }
-    if (parent_) {
-      AffineProduct(parent_->localToWorldMatrix(), local_, world_);
-    } else {
-      for (int c = 0; c < 4; ++c) {
-        for (int r = 0; r < 3; ++r) world_.m[c][r] = local_[c][r];
-        world_.m[c][3] = c == 3 ? 1.0f : 0.0f;
-      }
-    }
-    ++version_;
-    dirty_ = false;
+// Only while dirty (localToWorldMatrix asks): the parent's matrix first, then ours.
+const Mat4& Transform::UpdateWorld() const {
+  if (localDirty_) {
+    Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
+    for (int c = 0; c < 4; ++c)
+      for (int r = 0; r < 3; ++r) local_[c][r] = local.m[c][r];
+    localDirty_ = false;
   }
+  if (parent_) {
+    AffineProduct(parent_->localToWorldMatrix(), local_, world_);
+  } else {
+    for (int c = 0; c < 4; ++c) {
+      for (int r = 0; r < 3; ++r) world_.m[c][r] = local_[c][r];
+      world_.m[c][3] = c == 3 ? 1.0f : 0.0f;
+    }
+  }
+  ++version_;
+  dirty_ = false;
   return world_;
 }
 

@@ -143,7 +143,7 @@ class Transform : public Component {
   void SetForward(Vec3 f) { SetRotation(Quat::LookRotation(f)); }
 
   // Computed when first asked for after this transform or one above it changed.
-  const Mat4& localToWorldMatrix() const;
+  const Mat4& localToWorldMatrix() const { return dirty_ ? UpdateWorld() : world_; }
   // Changes every time the world matrix is computed anew, so a cache of anything derived
   // from it (a renderer's world bounds) is current while the version it kept still holds.
   // Read it after localToWorldMatrix().
@@ -175,6 +175,7 @@ class Transform : public Component {
   friend class GameObject;
   friend class Scene;
   void MarkDirty();
+  const Mat4& UpdateWorld() const;
 
   Vec3 localPosition_;
   Quat localRotation_;
@@ -362,7 +363,8 @@ class Scene {
 
 // ---- inline and template definitions ----
 
-// Inline: the visibility pass and every per-frame service ask it of each behaviour.
+// Inline: the visibility pass and every per-frame service ask these of each component.
+inline Transform* Component::transform() const { return gameObject_->transform(); }
 inline bool Behaviour::isActiveAndEnabled() const {
   return enabled_ && gameObject() && gameObject()->activeInHierarchy();
 }
