@@ -1,10 +1,16 @@
 // The farm's animals at their busiest: 300 of them on a field the camera sees, 240
 // grazing about their homes and 60 caught by six rings that walk circles (ring mode, 10
-// animals each). Times one whole engine frame (their per-frame work, the physics steps
-// that pull the caught ones, grazing sequences and breathing tweens, the visibility pass)
-// and counts the heap allocations of a steady frame. Each animal is built as the kit
-// builds one: a body and collider on the root, a watched model with head, leg pairs and
-// tail. There are no factories in this program.
+// animals each), and 10 factories of the kit's prefabs (four egg, three wool, three milk)
+// working without pause. Times one whole engine frame (the animals' per-frame work, the
+// physics steps that pull the caught ones, grazing sequences and breathing tweens, the
+// factories' steps and their items, the visibility pass) and counts the heap allocations
+// of a steady frame. Each animal is built as the kit builds one: a body and collider on
+// the root, a watched model with head, leg pairs and tail.
+//
+// Six of the grazers belong to each factory: they graze by its pen, and whenever the pen
+// holds fewer than three one of them that is at home is put into it, as a ring would; the
+// factory takes them one a period and sends them home. A consumer takes the factory's
+// items off its output stack as they land, so the stack never fills.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,11 +18,19 @@
 #include <vector>
 
 #include "alloc_counter.h"
-#include "core/layers.h"
+#include "core/components.h"
+#include "core/data.h"
+#include "core/names.h"
+#include "core/pool.h"
+#include "core/stack.h"
 #include "farm/animal.h"
+#include "farm/factory.h"
+#include "farm/paddock.h"
 #include "farm/shepherd.h"
 #include "platform/engine.h"
+#include "platform/reflect.h"
 #include "platform/render/render.h"
+#include "platform/templates/templates.h"
 #include "player/effect.h"
 #include "player/model.h"
 
@@ -27,6 +41,8 @@ using namespace hl;
 constexpr int kAnimals = 300;
 constexpr int kRings = 6;
 constexpr int kPerRing = 10;
+constexpr int kFactories = 10;
+constexpr int kHerd = 6;  // grazers of each factory
 constexpr float kFrame = 1.0f / 60;
 
 Transform* Part(Engine& e, const char* name, Transform* parent, Vec3 at, Vec3 scale,
@@ -41,7 +57,7 @@ Transform* Part(Engine& e, const char* name, Transform* parent, Vec3 at, Vec3 sc
   return g->transform();
 }
 
-Animal* MakeAnimal(Engine& e, Vec3 at) {
+Animal* MakeAnimal(Engine& e, Vec3 at, AnimalType type = AnimalType::Sheep) {
   CreationBatch batch(e.scene);
   GameObject* g = e.scene.CreateObject("Sheep");
   g->layer = e.scene.layers.NameToLayer("Animal");
@@ -50,7 +66,7 @@ Animal* MakeAnimal(Engine& e, Vec3 at) {
   auto* sphere = g->AddComponent<SphereCollider>();
   sphere->radius = 0.9f;
   auto* a = g->AddComponent<Animal>();
-  a->type = AnimalType::Sheep;
+  a->type = type;
   GameObject* model = e.scene.CreateObject("Model", g->transform());
   GameObject* body = e.scene.CreateObject("Body", model->transform());
   body->transform()->SetLocalPosition({0, 0.95f, 0});
@@ -64,26 +80,67 @@ Animal* MakeAnimal(Engine& e, Vec3 at) {
     for (float side : {-0.38f, 0.38f})
       Part(e, "Leg", legs, {side, -0.325f, 0}, {0.2f, 0.65f, 0.2f}, "Cube");
   a->tail = Part(e, "Tail", model->transform(), {0, 1.2f, -1.05f}, {0.3f, 0.3f, 0.3f}, "Sphere");
+  // The wool factory shears the body.
+  if (type == AnimalType::Sheep) a->skin = body->transform();
   return a;
 }
 
+// A factory with its herd and the consumer of its output.
+struct Works {
+  Factory* factory = nullptr;
+  Paddock* pen = nullptr;
+  Stack* output = nullptr;
+  std::vector<Animal*> herd;
+  size_t next = 0;  // the herd member to try first
+
+  // At home: back on its body and grazing, neither in the pen nor in the building.
+  static bool AtHome(const Animal* a) {
+    const Rigidbody* b = a->body.get();
+    return b && !b->isKinematic && !a->caught && !a->isWalkingHome();
+  }
+
+  void Tend() {
+    if (pen->count() < 3) {
+      for (size_t k = 0; k < herd.size(); ++k) {
+        Animal* a = herd[(next + k) % herd.size()];
+        if (!AtHome(a)) continue;
+        a->inZone = false;  // as a ring leaves it: it was taken from its home
+        pen->LetOut(a);
+        next = (next + k + 1) % herd.size();
+        break;
+      }
+    }
+    // Items are taken off as they land, so the stack never fills.
+    if (output->count() > 1)
+      if (Item* item = output->Pop(ItemType::None)) Pool::active()->Put(item);
+  }
+};
+
 struct Farm {
   Engine engine;
+  ComponentRegistry registry;
+  std::unique_ptr<TemplateLibrary> templates;
   std::vector<Shepherd*> rings;
   std::vector<Vec3> centres;
+  std::vector<Works> works;
   float time = 0;
 
   Farm() {
     engine.log.echo = false;
-    DeclareGameLayers(engine, nullptr);
+    RegisterEngineComponents(registry);
+    RegisterGameComponents(registry);
+    templates = std::make_unique<TemplateLibrary>(registry, HAYLOFT_ASSETS);
+    RegisterGameNames(engine, templates.get());
     engine.tweens.Reserve(4096);
+    Instantiate(*templates->LoadText("pool.json", R"({"name": "Pool", "active": false,
+        "components": {"Pool": {"itemPrefabs": ["items/Egg", "items/Wool", "items/Milk"]}}})"));
     // The feedback facade as the game has it, without particles to emit.
     engine.scene.CreateObject("Effect")->AddComponent<Effect>();
     GameObject* cam = engine.scene.CreateObject("Camera");
     cam->transform()->SetPositionAndRotation({0, 80, 0}, Quat::Euler(90, 0, 0));
     cam->AddComponent<Camera>()->orthographicSize = 90;
-    // Grazers on a grid, 4 units apart.
-    int grazers = kAnimals - kRings * kPerRing;
+    // Free grazers on a grid, 4 units apart.
+    int grazers = kAnimals - kRings * kPerRing - kFactories * kHerd;
     for (int i = 0; i < grazers; ++i)
       MakeAnimal(engine,
                  {static_cast<float>(i % 20) * 4 - 38, 0, static_cast<float>(i / 20) * 4 - 10});
@@ -107,6 +164,34 @@ struct Farm {
         MakeAnimal(engine, c + Vec3{12 + static_cast<float>(i % 5) - 2, 0,
                                     static_cast<float>(i / 5) * 2 - 1});
     }
+    // Factories in a row of five below the rings and one above, each built (level 1)
+    // and with its herd grazing in a row beside it, clear of the rings' reach.
+    struct Kind {
+      const char* prefab;
+      AnimalType animal;
+    } kinds[] = {{"farm/egg_factory", AnimalType::Chicken},
+                 {"farm/wool_factory", AnimalType::Sheep},
+                 {"farm/milk_factory", AnimalType::Cow}};
+    for (int f = 0; f < kFactories; ++f) {
+      const Kind& kind = kinds[f < 4 ? 0 : f < 7 ? 1 : 2];
+      std::string name = "Works" + std::to_string(f);
+      Data::Set(name, 1);
+      const Template* t =
+          templates->LoadText(name + ".json", std::string(R"({"prefab": ")") + kind.prefab +
+                                                  R"(", "name": ")" + name + R"("})");
+      GameObject* g = Instantiate(*t);
+      Vec3 at{static_cast<float>(f % 5) * 20 - 40, 0, f < 5 ? -80.0f : 84.0f};
+      g->transform()->SetPosition(at);
+      Works w;
+      w.factory = g->GetComponent<Factory>();
+      w.pen = w.factory->paddock.get();
+      w.output = w.factory->output.get();
+      for (int i = 0; i < kHerd; ++i)
+        w.herd.push_back(MakeAnimal(
+            engine, at + Vec3{static_cast<float>(i) * 2.5f - 6, 0, f < 5 ? 10.0f : -6.0f},
+            kind.animal));
+      works.push_back(w);
+    }
   }
 
   // The rings walk circles of radius 12 at 8 units a second.
@@ -120,24 +205,37 @@ struct Farm {
       if (way.SqrLength() > 1e-6f) t->SetForward(way.Normalized());
       t->SetPosition(p);
     }
+    for (Works& w : works) w.Tend();
     engine.Frame(kFrame);
   }
+  // The timed frames, in a function of their own so that an instruction count
+  // (valgrind --tool=callgrind --toggle-collect='*SteadyFrame*') sees them alone.
+  [[gnu::noinline]] void SteadyFrame() { Frame(); }
 };
 
-void AnimalsFrame300Grazing60Following(benchmark::State& state) {
+void AnimalsFrame300Grazing60Following10Factories(benchmark::State& state) {
   Farm farm;
   for (int i = 0; i < 600; ++i) farm.Frame();  // ten seconds: every pool warmed up
   int caught = 0;
   for (Shepherd* r : farm.rings) caught += static_cast<int>(r->animals.size());
+  long long taken = 0;
+  for (Works& w : farm.works) w.output->onPop.Add([&taken] { ++taken; });
   long long before = bench::allocations.load();
-  for (auto _ : state) farm.Frame();
+  double seconds = 0;
+  for (auto _ : state) {
+    farm.SteadyFrame();
+    seconds += kFrame;
+  }
   state.counters["allocs/frame"] =
       benchmark::Counter(static_cast<double>(bench::allocations.load() - before) /
                          static_cast<double>(state.iterations()));
   state.counters["caught"] = caught;
+  // Items made per factory and second of game time: a working factory makes one a period.
+  state.counters["items/factory/s"] =
+      seconds > 0 ? static_cast<double>(taken) / kFactories / seconds : 0;
   state.counters["tweens"] = static_cast<double>(farm.engine.tweens.aliveCount());
 }
-BENCHMARK(AnimalsFrame300Grazing60Following)->Unit(benchmark::kMicrosecond)->MinTime(2);
+BENCHMARK(AnimalsFrame300Grazing60Following10Factories)->Unit(benchmark::kMicrosecond)->MinTime(2);
 
 }  // namespace
 

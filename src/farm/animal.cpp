@@ -1,6 +1,7 @@
 #include "farm/animal.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/game.h"
 #include "farm/paddock.h"
@@ -144,14 +145,24 @@ void Animal::Walk() {
     if (phase > 0.99f)
       if (Effect* e = Effect::active()) e->Step(lastPosition_);
     headAngles_.x = headAngle * k;
-    if (!isEating && h) h->SetLocalEulerAngles(headAngles_);
+    if (!isEating && h) SetPose(h, headAngles_, headPose_);
   } else {
     forwardAngles_.x = 0;
     backAngles_.x = 0;
-    if (!isEating && h) h->SetLocalEulerAngles({0, 0, 0});
+    if (!isEating && h) SetPose(h, {0, 0, 0}, headPose_);
   }
-  front->SetLocalEulerAngles(forwardAngles_);
-  if (Transform* back = backLegs.get()) back->SetLocalEulerAngles(backAngles_);
+  SetPose(front, forwardAngles_, frontPose_);
+  if (Transform* back = backLegs.get()) SetPose(back, backAngles_, backPose_);
+}
+
+// The same angles onto the rotation they made last time would make it again: nothing to do.
+void Animal::SetPose(Transform* part, Vec3 angles, Pose& last) {
+  Quat now = part->localRotation();
+  if (last.set && std::memcmp(&angles, &last.angles, sizeof angles) == 0 &&
+      std::memcmp(&now, &last.rotation, sizeof now) == 0)
+    return;
+  part->SetLocalEulerAngles(angles);
+  last = {angles, part->localRotation(), true};
 }
 
 Transform* Animal::Target() const {

@@ -101,7 +101,17 @@ class Animal : public Behaviour {
   void SetHeld(bool held);
   Transform* Target() const;  // what a caught animal follows (see FixedUpdate)
 
+  // The angles last given to a part and the rotation they made: legs and head are set
+  // every visible frame, mostly to what they already have, and Euler angles cost sines.
+  struct Pose {
+    Vec3 angles;
+    Quat rotation;
+    bool set = false;
+  };
+  static void SetPose(Transform* part, Vec3 angles, Pose& last);
+
   Vec3 distance_{100, 100, 100};
+  Pose frontPose_, backPose_, headPose_;
   Vec3 forwardAngles_, backAngles_, headAngles_;
   float stepOffset_ = 0;
   Vec3 velocity_;

@@ -7,7 +7,7 @@ namespace hl {
 namespace {
 
 // Row-major 3x3 rotation matrix of a unit quaternion: r[row][col].
-void ToMatrix(Quat q, float r[3][3]) {
+inline void ToMatrix(Quat q, float r[3][3]) {
   float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
   float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
   float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
@@ -166,11 +166,14 @@ Mat4 Mat4::Rotate(Quat q) {
 }
 
 Mat4 Mat4::TRS(Vec3 t, Quat q, Vec3 s) {
-  Mat4 out = Rotate(q);
+  // Rotate(q) with each column scaled, written once.
+  float r[3][3];
+  ToMatrix(q, r);
+  Mat4 out;
   for (int row = 0; row < 3; ++row) {
-    out.m[0][row] *= s.x;
-    out.m[1][row] *= s.y;
-    out.m[2][row] *= s.z;
+    out.m[0][row] = r[row][0] * s.x;
+    out.m[1][row] = r[row][1] * s.y;
+    out.m[2][row] = r[row][2] * s.z;
   }
   out.m[3][0] = t.x;
   out.m[3][1] = t.y;

@@ -1,6 +1,7 @@
 #include "platform/scene.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/engine.h"
 #include "platform/tween/tween.h"
@@ -9,17 +10,12 @@ namespace hl {
 
 // ---- Component ----
 
-Transform* Component::transform() const { return gameObject_->transform(); }
 const std::string& Component::name() const { return gameObject_->name; }
 
 // ---- Behaviour ----
 
 Behaviour::~Behaviour() {
   if (timerHead_ >= 0 && detail::currentEngine) detail::currentEngine->timers.CancelAll(this);
-}
-
-bool Behaviour::isActiveAndEnabled() const {
-  return enabled_ && gameObject() && gameObject()->activeInHierarchy();
 }
 
 void Behaviour::SetEnabled(bool on) {
@@ -57,41 +53,87 @@ Tween Behaviour::Own(Tween tween) { return detail::SetOwner(tween, this); }
 
 // ---- Transform ----
 
+namespace {
+
+// The product of two affine matrices (bottom row 0 0 0 1; `b` without it), as Mat4's
+// operator* gives it to
+// the last bit: the terms this leaves out are exact zeros, which never change a sum that
+// starts from +0 (every sum here does). Column by column, four rows at a time.
+void AffineProduct(const Mat4& a, const float b[4][3], Mat4& r) {
+  using Column = float __attribute__((vector_size(16)));
+  Column a0, a1, a2, a3;
+  std::memcpy(&a0, a.m[0], sizeof a0);
+  std::memcpy(&a1, a.m[1], sizeof a1);
+  std::memcpy(&a2, a.m[2], sizeof a2);
+  std::memcpy(&a3, a.m[3], sizeof a3);
+  const Column zero = {0, 0, 0, 0};
+  for (int c = 0; c < 4; ++c) {
+    Column sum = zero + a0 * b[c][0] + a1 * b[c][1] + a2 * b[c][2];
+    if (c == 3) sum += a3;
+    std::memcpy(r.m[c], &sum, sizeof sum);
+  }
+  r.m[0][3] = r.m[1][3] = r.m[2][3] = 0;
+  r.m[3][3] = 1;
+}
+
+template <class T>
+bool Same(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
 void Transform::MarkDirty() {
   // A dirty transform's descendants are always dirty too, so we can stop early.
   if (dirty_) return;
   dirty_ = true;
+  rotationDirty_ = true;
   for (Transform* c : children_) c->MarkDirty();
 }
 
+// Setting the value a transform already has (to the bit) changes nothing, so nothing
+// below it is marked: animations set many values every frame that stay as they are.
 void Transform::SetLocalPosition(Vec3 p) {
+  if (Same(p, localPosition_)) return;
   localPosition_ = p;
+  localDirty_ = true;
   dirty_ = false;
   MarkDirty();
 }
 void Transform::SetLocalRotation(Quat q) {
-  localRotation_ = q.Normalized();
+  q = q.Normalized();
+  if (Same(q, localRotation_)) return;
+  localRotation_ = q;
+  localDirty_ = true;
   dirty_ = false;
   MarkDirty();
 }
 void Transform::SetLocalScale(Vec3 s) {
+  if (Same(s, localScale_)) return;
   localScale_ = s;
+  localDirty_ = true;
   dirty_ = false;
   MarkDirty();
 }
 
-const Mat4& Transform::localToWorldMatrix() const {
-  if (dirty_) {
+// Only while dirty (localToWorldMatrix asks): the parent's matrix first, then ours.
+const Mat4& Transform::UpdateWorld() const {
+  if (localDirty_) {
     Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
-    if (parent_) {
-      world_ = parent_->localToWorldMatrix() * local;
-      worldRotation_ = parent_->rotation() * localRotation_;
-    } else {
-      world_ = local;
-      worldRotation_ = localRotation_;
-    }
-    dirty_ = false;
+    for (int c = 0; c < 4; ++c)
+      for (int r = 0; r < 3; ++r) local_[c][r] = local.m[c][r];
+    localDirty_ = false;
   }
+  if (parent_) {
+    AffineProduct(parent_->localToWorldMatrix(), local_, world_);
+  } else {
+    for (int c = 0; c < 4; ++c) {
+      for (int r = 0; r < 3; ++r) world_.m[c][r] = local_[c][r];
+      world_.m[c][3] = c == 3 ? 1.0f : 0.0f;
+    }
+  }
+  ++version_;
+  dirty_ = false;
   return world_;
 }
 
@@ -101,7 +143,12 @@ Vec3 Transform::position() const {
 }
 
 Quat Transform::rotation() const {
+  // The matrix first: the rotation is clean only while the matrix is.
   localToWorldMatrix();
+  if (rotationDirty_) {
+    worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    rotationDirty_ = false;
+  }
   return worldRotation_;
 }
 
@@ -183,6 +230,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
       localScale_ = worldScale;
     }
   }
+  localDirty_ = true;
   dirty_ = false;
   MarkDirty();
   gameObject()->RefreshActive(parent_ ? parent_->gameObject()->activeInHierarchy() : true);
@@ -261,9 +309,8 @@ void GameObject::RefreshActive(bool parentActive) {
     if (!b) continue;
     if (now) {
       if (!b->awoken_) {
-        if (scene_->batchDepth_ == 0 ||
-            std::find(scene_->waiting_.begin(), scene_->waiting_.end(), b) ==
-                scene_->waiting_.end())
+        if (scene_->batchDepth_ == 0 || std::find(scene_->waiting_.begin(), scene_->waiting_.end(),
+                                                  b) == scene_->waiting_.end())
           scene_->Awaken(b);
       } else if (b->enabled_) {
         scene_->Enable(b);
@@ -273,8 +320,21 @@ void GameObject::RefreshActive(bool parentActive) {
     }
     if (activeInHierarchy_ != now) return;  // a hook flipped us again; it finished the job
   }
-  std::vector<Transform*> kids = transform_->children_;
-  for (Transform* c : kids) c->gameObject()->RefreshActive(activeInHierarchy_);
+  // A hook may reparent children while we walk them: walk a copy, kept on the stack when
+  // it is small, so that showing a pooled item allocates nothing.
+  constexpr size_t kFew = 16;
+  const std::vector<Transform*>& list = transform_->children_;
+  size_t n = list.size();
+  Transform* few[kFew];
+  std::vector<Transform*> many;
+  Transform* const* kids = few;
+  if (n <= kFew) {
+    std::copy(list.begin(), list.end(), few);
+  } else {
+    many = list;
+    kids = many.data();
+  }
+  for (size_t i = 0; i < n; ++i) kids[i]->gameObject()->RefreshActive(activeInHierarchy_);
 }
 
 // ---- LayerNames ----
@@ -448,7 +508,6 @@ void Scene::FindWithTag(std::string_view tag, std::vector<GameObject*>& out) con
   for (GameObject* g : objects_)
     if (g && !g->pendingDestroy_ && g->activeInHierarchy_ && g->tag == tag) out.push_back(g);
 }
-
 
 void Scene::Destroy(Object* object) {
   if (!object) return;

@@ -112,8 +112,8 @@ class Behaviour : public Component {
   bool startQueued_ = false;
   bool running_ = false;  // OnEnable has run and OnDisable has not
   uint8_t hooks_ = kUpdateHook | kLateUpdateHook | kFixedUpdateHook;
-  int32_t runIndex_ = -1;     // place in the scene's running list
-  int32_t timerHead_ = -1;    // first of this behaviour's timers (timers.cpp)
+  int32_t runIndex_ = -1;   // place in the scene's running list
+  int32_t timerHead_ = -1;  // first of this behaviour's timers (timers.cpp)
 };
 
 class Transform : public Component {
@@ -142,7 +142,12 @@ class Transform : public Component {
   Vec3 up() const { return rotation() * Vec3::Up(); }
   void SetForward(Vec3 f) { SetRotation(Quat::LookRotation(f)); }
 
-  const Mat4& localToWorldMatrix() const;
+  // Computed when first asked for after this transform or one above it changed.
+  const Mat4& localToWorldMatrix() const { return dirty_ ? UpdateWorld() : world_; }
+  // Changes every time the world matrix is computed anew, so a cache of anything derived
+  // from it (a renderer's world bounds) is current while the version it kept still holds.
+  // Read it after localToWorldMatrix().
+  uint32_t worldVersion() const { return version_; }
   Mat4 worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
   Vec3 TransformPoint(Vec3 p) const { return localToWorldMatrix().MultiplyPoint(p); }
   Vec3 InverseTransformPoint(Vec3 p) const;
@@ -170,15 +175,24 @@ class Transform : public Component {
   friend class GameObject;
   friend class Scene;
   void MarkDirty();
+  const Mat4& UpdateWorld() const;
 
   Vec3 localPosition_;
   Quat localRotation_;
   Vec3 localScale_ = Vec3::One();
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  // A dirty transform's descendants are all dirty too; the world rotation is made only
+  // when asked for, and never while the matrix is dirty, so it is dirty whenever that is.
+  // The local matrix is kept too (without its bottom row), made anew only when a local
+  // value changes: most of a moving model's parts keep theirs.
+  mutable float local_[4][3];
   mutable Mat4 world_;
   mutable Quat worldRotation_;
+  mutable uint32_t version_ = 0;
+  mutable bool localDirty_ = true;
   mutable bool dirty_ = true;
+  mutable bool rotationDirty_ = true;
 };
 
 class GameObject : public Object {
@@ -337,17 +351,23 @@ class Scene {
   void FreeComponent(Component* c);
   void Compact();
 
-  std::vector<GameObject*> objects_;      // all objects, creation order, owned (null = freed)
-  std::vector<Behaviour*> running_;       // enabled behaviours in active objects
+  std::vector<GameObject*> objects_;  // all objects, creation order, owned (null = freed)
+  std::vector<Behaviour*> running_;   // enabled behaviours in active objects
   std::vector<Ref<Behaviour>> pendingStart_;
-  std::vector<Component*> waiting_;       // made inside a creation batch, not yet awoken
+  std::vector<Component*> waiting_;  // made inside a creation batch, not yet awoken
   std::vector<Object*> destroyQueue_;
   int batchDepth_ = 0;
   int iterating_ = 0;
   bool needsCompact_ = false;
 };
 
-// ---- template definitions ----
+// ---- inline and template definitions ----
+
+// Inline: the visibility pass and every per-frame service ask these of each component.
+inline Transform* Component::transform() const { return gameObject_->transform(); }
+inline bool Behaviour::isActiveAndEnabled() const {
+  return enabled_ && gameObject() && gameObject()->activeInHierarchy();
+}
 
 template <class T>
 T* Component::GetComponent() const {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,25 @@ TEST(Animal, LegsSwingWithTheWalkAndRestWhenStill) {
   EXPECT_LE(widest, 30.5f) << "never past legAngle";
   f.Stand(1);
   EXPECT_NEAR(a->forwardLegs->localEulerAngles().x, 0, 0.01f);
+}
+
+TEST(Animal, AStillAnimalPutsBackLegsAndHeadThatSomethingElseTurned) {
+  Farm f;
+  Animal* a = f.Add("Cow", {0, 0, -20});
+  f.Walk({0, 0, -20});
+  f.Stand(1);
+  ASSERT_TRUE(a->caught);
+  ASSERT_FALSE(a->isEating);
+  ASSERT_NEAR(a->forwardLegs->localEulerAngles().x, 0, 0.01f);
+  // Turned from outside after the walk set them at rest, as a tween or a fall could.
+  a->forwardLegs->SetLocalEulerAngles({20, 0, 0});
+  a->backLegs->SetLocalEulerAngles({-20, 0, 0});
+  a->head->SetLocalEulerAngles({0, 35, 0});
+  f.w.Frame();
+  for (Transform* part : {a->forwardLegs.get(), a->backLegs.get(), a->head.get()}) {
+    Quat q = part->localRotation();
+    EXPECT_NEAR(std::abs(q.w), 1, 1e-5) << part->name() << " back at rest";
+  }
 }
 
 }  // namespace

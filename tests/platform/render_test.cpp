@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -233,6 +234,102 @@ TEST(Visibility, EndsWhenTheRendererOrEveryCameraStopsDrawing) {
     EXPECT_EQ(box.watcher->shown, 2) << c.name;
     EXPECT_EQ(box.watcher->hidden, 1) << c.name;
   }
+}
+
+// A renderer keeps its world box between frames; whatever moves it, from above or by
+// itself, and whatever its mesh becomes, the box is the one made afresh and visibility
+// follows it.
+TEST(Visibility, TheKeptBoxFollowsTheParentTheObjectAndTheMesh) {
+  World w;
+  MakeCamera(w, {0, 0, -10}, {0, 0, 0}, true, 5);  // sees x in +-2.8125, y in +-5
+  GameObject* herd = w.Make("Herd");
+  GameObject* pivot = w.Make("Pivot", herd->transform());
+  GameObject* g = w.Make("Box", pivot->transform());
+  auto* box = g->AddComponent<MeshRenderer>("Cube");
+  auto* watcher = g->AddComponent<Watcher>();
+  Mesh grown = MakeCube();
+  grown.name = "KeptBoxTestCube";
+  MeshLibrary::Get().Add(grown);
+  auto expectFresh = [&](const char* what) {
+    const Mesh& m = MeshLibrary::Get().mesh(box->mesh());
+    Bounds want = Bounds::FromMinMax(m.boundsMin, m.boundsMax)
+                      .Transformed(g->transform()->localToWorldMatrix());
+    Bounds got = box->bounds();
+    ExpectNear(got.center, want.center, 0, what);
+    ExpectNear(got.extents, want.extents, 0, what);
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    bool visible;
+  };
+  const Step steps[] = {
+      {"as made", [] {}, true},
+      {"the grandparent moves away",
+       [&] {
+         herd->transform()->SetPosition({40, 0, 0});
+       },
+       false},
+      {"nothing changes", [] {}, false},
+      {"the parent moves it back",
+       [&] {
+         pivot->transform()->SetLocalPosition({-40, 0, 0});
+       },
+       true},
+      {"the grandparent turns it out",
+       [&] {
+         herd->transform()->SetEulerAngles({0, 0, 180});
+       },
+       false},
+      {"the grandparent turns it back",
+       [&] {
+         herd->transform()->SetEulerAngles({0, 0, 0});
+       },
+       true},
+      {"it moves past the edge",
+       [&] {
+         g->transform()->SetLocalPosition({3.6f, 0, 0});
+       },
+       false},
+      {"the parent shrinks it back in",
+       [&] {
+         pivot->transform()->SetLocalScale({0.7f, 1, 1});
+       },
+       true},
+      {"it moves further out",
+       [&] {
+         g->transform()->SetLocalPosition({6, 0, 0});
+       },
+       false},
+      {"it grows back in",
+       [&] {
+         g->transform()->SetLocalScale({5, 5, 5});
+       },
+       true},
+      {"a mesh of the same size", [&] { box->SetMesh("KeptBoxTestCube"); }, true},
+      {"that mesh replaced by a tiny one",
+       [&] {
+         Mesh tiny = MakeCube();
+         tiny.name = "KeptBoxTestCube";
+         for (MeshVertex& v : tiny.vertices) v.position = v.position * 0.01f;
+         tiny.ComputeBounds();
+         MeshLibrary::Get().Add(tiny);
+       },
+       false},
+      {"the cube again", [&] { box->SetMesh("Cube"); }, true},
+      {"a flat quad", [&] { box->SetMesh("Quad"); }, true},
+  };
+  int flips = 0;
+  bool was = false;
+  for (const Step& step : steps) {
+    step.change();
+    w.Frame();
+    expectFresh(step.name);
+    EXPECT_EQ(box->isVisible(), step.visible) << step.name;
+    if (box->isVisible() != was) ++flips;
+    was = box->isVisible();
+  }
+  EXPECT_EQ(watcher->shown + watcher->hidden, flips) << "one call for each change, no more";
 }
 
 TEST(Visibility, AnyCameraIsEnough) {

@@ -119,6 +119,26 @@ TEST(Lifecycle, DeactivatingAParentDisablesTheSubtreeAndStopsUpdates) {
   EXPECT_EQ(p->updates, 2);
 }
 
+TEST(Lifecycle, ActivatingAParentReachesEveryChildHoweverMany) {
+  for (int n : {1, 16, 17, 40}) {
+    World w;
+    std::vector<std::string> j;
+    GameObject* parent = w.Make("parent");
+    parent->SetActive(false);
+    std::vector<Probe*> kids;
+    for (int i = 0; i < n; ++i)
+      kids.push_back(AddProbe(w.Make("kid", parent->transform()), j, std::to_string(i)));
+    parent->SetActive(true);
+    ASSERT_EQ(j.size(), static_cast<size_t>(2 * n)) << n << " children";
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(j[static_cast<size_t>(2 * i)], std::to_string(i) + ":Awake") << n << " children";
+      EXPECT_TRUE(kids[static_cast<size_t>(i)]->isActiveAndEnabled()) << i << " of " << n;
+    }
+    parent->SetActive(false);
+    for (Probe* k : kids) EXPECT_FALSE(k->isActiveAndEnabled()) << n << " children";
+  }
+}
+
 TEST(Lifecycle, DisabledBehaviourIsAwokenButNotStartedUntilEnabled) {
   World w;
   std::vector<std::string> j;
@@ -269,6 +289,97 @@ TEST(Transform, SetParentKeepsWorldPlacementOrLocalValues) {
   b->SetParent(a, false);
   EXPECT_NEAR(b->position().x, 6, 1e-5) << "local kept: (1,2,3) under (5,0,0)";
   EXPECT_EQ(a->Find("b"), b);
+}
+
+// A chain root > mid > leaf whose world matrices are kept between reads. After any change
+// above (or to) the leaf, whatever was read before, the leaf's matrix and rotation are the
+// ones made afresh from the three local placements, to the bit.
+TEST(Transform, KeptWorldPlacementFollowsEveryChangeAbove) {
+  struct Step {
+    const char* name;
+    void (*change)(Transform* root, Transform* mid, Transform* leaf, Transform* other);
+  };
+  const Step steps[] = {
+      {"root moves",
+       [](Transform* r, Transform*, Transform*, Transform*) {
+         r->SetLocalPosition({3, -1, 2});
+       }},
+      {"root turns",
+       [](Transform* r, Transform*, Transform*, Transform*) {
+         r->SetLocalEulerAngles({10, 70, -5});
+       }},
+      {"root grows",
+       [](Transform* r, Transform*, Transform*, Transform*) {
+         r->SetLocalScale({1, 1.3f, 2});
+       }},
+      {"mid turns",
+       [](Transform*, Transform* m, Transform*, Transform*) {
+         m->SetLocalEulerAngles({0, -40, 25});
+       }},
+      {"leaf moves",
+       [](Transform*, Transform*, Transform* l, Transform*) {
+         l->SetLocalPosition({0.5f, 0, -2});
+       }},
+      {"mid set to what it has, then root turns",
+       [](Transform* r, Transform* m, Transform*, Transform*) {
+         m->SetLocalPosition(m->localPosition());
+         r->SetLocalEulerAngles({0, 200, 0});
+       }},
+      {"leaf moves under the other, locals kept",
+       [](Transform*, Transform*, Transform* l, Transform* o) { l->SetParent(o, false); }},
+      {"the other turns",
+       [](Transform*, Transform*, Transform*, Transform* o) {
+         o->SetLocalEulerAngles({90, 0, 0});
+       }},
+      {"leaf back under mid, world kept",
+       [](Transform*, Transform* m, Transform* l, Transform*) { l->SetParent(m, true); }},
+  };
+  // What was read before each change: nothing, the matrix only, or the rotation.
+  enum class Read { Nothing, Matrix, Rotation };
+  for (Read read : {Read::Nothing, Read::Matrix, Read::Rotation}) {
+    World w;
+    Transform* root = w.Make("root")->transform();
+    Transform* mid = w.Make("mid", root)->transform();
+    Transform* leaf = w.Make("leaf", mid)->transform();
+    Transform* other = w.Make("other")->transform();
+    mid->SetLocalPosition({0, 2, 0});
+    mid->SetLocalScale({0.5f, 0.5f, 0.5f});
+    leaf->SetLocalPosition({1, 0, 0});
+    leaf->SetLocalEulerAngles({0, 0, 30});
+    other->SetLocalPosition({-4, 0, 0});
+    for (const Step& step : steps) {
+      SCOPED_TRACE(std::string(step.name) + ", read before: " +
+                   (read == Read::Nothing  ? "nothing"
+                    : read == Read::Matrix ? "matrix"
+                                           : "rotation"));
+      if (read == Read::Matrix) leaf->localToWorldMatrix();
+      if (read == Read::Rotation) leaf->rotation();
+      uint32_t version = leaf->worldVersion();
+      step.change(root, mid, leaf, other);
+      Mat4 want = Mat4::Identity();
+      Quat turn = Quat::Identity();
+      std::vector<Transform*> chain;
+      for (Transform* t = leaf; t; t = t->parent()) chain.insert(chain.begin(), t);
+      for (Transform* t : chain) {
+        want = want * Mat4::TRS(t->localPosition(), t->localRotation(), t->localScale());
+        turn = turn * t->localRotation();
+      }
+      const Mat4& got = leaf->localToWorldMatrix();
+      EXPECT_NE(leaf->worldVersion(), version) << "a cache of the old matrix would look current";
+      for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) EXPECT_EQ(got.m[c][r], want.m[c][r]) << c << "," << r;
+      Quat q = leaf->rotation();
+      EXPECT_EQ(q.x, turn.x);
+      EXPECT_EQ(q.y, turn.y);
+      EXPECT_EQ(q.z, turn.z);
+      EXPECT_EQ(q.w, turn.w);
+      // Read again with nothing changed: the same matrix, still current.
+      version = leaf->worldVersion();
+      leaf->SetLocalScale(leaf->localScale());
+      leaf->localToWorldMatrix();
+      EXPECT_EQ(leaf->worldVersion(), version) << "setting what it has changes nothing";
+    }
+  }
 }
 
 TEST(Transform, LookAtFacesTheTarget) {

@@ -3,19 +3,32 @@
 // Each component keeps the render world it registered with, so teardown reaches the
 // right one even while another engine is current.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/engine.h"
 #include "platform/render/render.h"
 
 namespace hl {
 
+namespace {
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+}  // namespace
+
 Bounds Bounds::Transformed(const Mat4& m) const {
-  Vec3 c = m.MultiplyPoint(center);
-  Vec3 e;
-  for (int row = 0; row < 3; ++row)
-    e[row] = std::fabs(m.m[0][row]) * extents.x + std::fabs(m.m[1][row]) * extents.y +
-             std::fabs(m.m[2][row]) * extents.z;
-  return {c, e};
+  // MultiplyPoint and the sums of absolute values, a column (four rows) at a time: each
+  // row's sum is made in the same order as one at a time, so the box is the same.
+  Float4 col[4];
+  std::memcpy(col, m.m, sizeof col);
+  Float4 p = col[0] * center.x + col[1] * center.y + col[2] * center.z + col[3];
+  const Int4 magnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+  Float4 e = reinterpret_cast<Float4>(reinterpret_cast<Int4>(col[0]) & magnitude) * extents.x +
+             reinterpret_cast<Float4>(reinterpret_cast<Int4>(col[1]) & magnitude) * extents.y +
+             reinterpret_cast<Float4>(reinterpret_cast<Int4>(col[2]) & magnitude) * extents.z;
+  float w = p[3];
+  Vec3 c = w != 0 && w != 1 ? Vec3{p[0] / w, p[1] / w, p[2] / w} : Vec3{p[0], p[1], p[2]};
+  return {c, {e[0], e[1], e[2]}};
 }
 
 // ---- Renderer ----
@@ -75,9 +88,20 @@ void MeshRenderer::Awake() {
 
 Bounds MeshRenderer::bounds() const {
   if (mesh_ < 0) return {transform()->position(), {}};
-  const Mesh& m = MeshLibrary::Get().mesh(mesh_);
-  return Bounds::FromMinMax(m.boundsMin, m.boundsMax)
-      .Transformed(transform()->localToWorldMatrix());
+  const Transform* t = transform();
+  const Mat4& world = t->localToWorldMatrix();
+  const MeshLibrary& library = MeshLibrary::Get();
+  uint64_t meshVersion = library.version(mesh_);
+  // A transform's first matrix is version 1, so a fresh cache never matches.
+  if (boundsVersion_ == t->worldVersion() && boundsMesh_ == mesh_ &&
+      boundsMeshVersion_ == meshVersion)
+    return bounds_;
+  const Mesh& m = library.mesh(mesh_);
+  bounds_ = Bounds::FromMinMax(m.boundsMin, m.boundsMax).Transformed(world);
+  boundsVersion_ = t->worldVersion();
+  boundsMesh_ = mesh_;
+  boundsMeshVersion_ = meshVersion;
+  return bounds_;
 }
 
 void MeshFilter::SetMesh(std::string_view name) {

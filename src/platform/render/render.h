@@ -141,6 +141,11 @@ struct Frustum {
   float plane[6][4];  // a x + b y + c z + d >= 0 inside
   explicit Frustum(const Mat4& viewProjection);
   bool Meets(const Bounds& b) const;
+
+ private:
+  // The planes four at a time, by coefficient, with |a| |b| |c| for how far a box reaches
+  // across each; the two slots past the sixth hold a plane everything is inside.
+  float a_[2][4], b_[2][4], c_[2][4], d_[2][4], absA_[2][4], absB_[2][4], absC_[2][4];
 };
 
 struct Ray {
@@ -382,6 +387,13 @@ class MeshRenderer : public Renderer {
  private:
   int mesh_ = -1;
   std::string meshName_;
+  // The world bounds as of the transform's world version `boundsVersion_` and the mesh
+  // `boundsMesh_` at its version `boundsMeshVersion_`: most renderers stand still, and
+  // their boxes are asked for every frame.
+  mutable Bounds bounds_;
+  mutable uint64_t boundsMeshVersion_ = 0;
+  mutable uint32_t boundsVersion_ = 0;
+  mutable int boundsMesh_ = -1;
 };
 
 // A character's body. Bodies are built of primitives like everything else, so this

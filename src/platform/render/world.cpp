@@ -3,6 +3,8 @@
 // are collected first and dispatched after the pass, so a handler that creates or
 // destroys renderers cannot disturb the lists being walked.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/engine.h"
 #include "platform/render/render.h"
@@ -20,14 +22,38 @@ Frustum::Frustum(const Mat4& vp) {
     plane[4][c] = r3 + r2;
     plane[5][c] = r3 - r2;
   }
+  for (int i = 0; i < 8; ++i) {
+    const float* p = plane[i < 6 ? i : 0];
+    float a = i < 6 ? p[0] : 0, b = i < 6 ? p[1] : 0, c = i < 6 ? p[2] : 0, d = i < 6 ? p[3] : 1;
+    a_[i / 4][i % 4] = a;
+    b_[i / 4][i % 4] = b;
+    c_[i / 4][i % 4] = c;
+    d_[i / 4][i % 4] = d;
+    absA_[i / 4][i % 4] = std::fabs(a);
+    absB_[i / 4][i % 4] = std::fabs(b);
+    absC_[i / 4][i % 4] = std::fabs(c);
+  }
 }
 
+namespace {
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+Float4 Load(const float (&v)[4]) {
+  Float4 r;
+  std::memcpy(&r, v, sizeof r);
+  return r;
+}
+}  // namespace
+
 bool Frustum::Meets(const Bounds& b) const {
-  for (const auto& p : plane) {
-    float dist = p[0] * b.center.x + p[1] * b.center.y + p[2] * b.center.z + p[3];
-    float reach = std::fabs(p[0]) * b.extents.x + std::fabs(p[1]) * b.extents.y +
-                  std::fabs(p[2]) * b.extents.z;
-    if (dist < -reach) return false;
+  // Four planes at a time; each plane's sums are made in the order of one at a time.
+  for (int k = 0; k < 2; ++k) {
+    Float4 dist = Load(a_[k]) * b.center.x + Load(b_[k]) * b.center.y + Load(c_[k]) * b.center.z +
+                  Load(d_[k]);
+    Float4 across =
+        Load(absA_[k]) * b.extents.x + Load(absB_[k]) * b.extents.y + Load(absC_[k]) * b.extents.z;
+    Int4 out = dist < -across;
+    if (out[0] | out[1] | out[2] | out[3]) return false;
   }
   return true;
 }
