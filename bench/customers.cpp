@@ -1,5 +1,5 @@
 // Shops at work: 4 shops, each with a loop of 16 road segments and 10 customers, for 60 s
-// of game time. A bottomless supply keeps each shelf stocked and a collector empties each
+// of game time. A bottomless feed keeps each shelf stocked and a collector empties each
 // till, as the player would, so eggs and coins go round through the pool for good.
 // Reports time per frame (goal: under 0.1 ms) and heap allocations per frame (goal: 0),
 // with the frames that allocated at all and the coins collected. Two minutes of play come
@@ -58,7 +58,7 @@ void Customers(benchmark::State& state) {
       GameObject* shop = Instantiate(*templates.LoadText(spec.name + ".json", ShopJson(spec)));
       Store* store = shop->GetComponent<Store>();
       stores.push_back(store);
-      // The supply: a counting stack of eggs the shelf pulls from, never running dry.
+      // The feed: a counting stack of eggs the shelf pulls from, never running dry.
       GameObject* supply = engine.scene.CreateObject("Supply", shop->transform());
       auto* feed = supply->AddComponent<Stack>();
       feed->isPool = true;

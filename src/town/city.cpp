@@ -33,9 +33,10 @@ Building* At(const std::vector<Ref<Building>>& list, int i) {
 void City::Reflect(Fields<City>& f) {
   f("tutorial", &City::tutorial)("player", &City::player)("portal", &City::portal)(
       "unlockLevel", &City::unlockLevel)("markables", &City::markables)("zones1", &City::zones1)(
-      "zones2", &City::zones2)("zones3", &City::zones3)("zone1Min", &City::zone1Min,
-                                                        Range::NonNegative())(
-      "zone2Min", &City::zone2Min, Range::NonNegative())("zone3Min", &City::zone3Min,
+      "zones2", &City::zones2)("zones3", &City::zones3)(
+      "zone1Min", &City::zone1Min, Range::NonNegative())("zone2Min", &City::zone2Min,
+                                                         Range::NonNegative())(
+      "zone3Min", &City::zone3Min, Range::NonNegative())("startMoney", &City::startMoney,
                                                          Range::NonNegative());
 }
 
@@ -88,6 +89,14 @@ void City::Awake() {
     g->isPortal = false;
   }
   if (View* v = View::active(); v && p) v->SetTarget(p->transform());
+  // The first visit's coins, given once: a level whose first purchases must come before
+  // anything sells (a factory and the shop for its goods) would otherwise be stuck.
+  if (startMoney > 0 && !Data::Get(key("Gift"), false)) {
+    Data::Set(key("Gift"), true);
+    Data::SetMoney(Data::money() + startMoney);
+    if (Stack* m = p ? p->money.get() : nullptr) m->SetCount(Data::money(), -1);
+    if (Game* g = Game::active(); g && g->info) g->info->UpdateMoney();
+  }
   for (const Ref<Building>& b : markables)
     if (Building* building = b.get()) building->type = IndexType::marked;
 }

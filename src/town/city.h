@@ -30,6 +30,7 @@ class City : public Behaviour {
   std::vector<Ref<Building>> markables;  // the main chain, in order
   std::vector<Ref<Building>> zones1, zones2, zones3;
   int zone1Min = 3, zone2Min = 3, zone3Min = 3;
+  int startMoney = 0;  // coins given on the first visit (stored under name + "Gift")
 
   static void Reflect(Fields<City>& f);
 

@@ -8,11 +8,9 @@
 #include "town/fence.h"
 #include "town/gate.h"
 #include "town/idle.h"
-#include "town/market.h"
 #include "town/next_level.h"
 #include "town/road.h"
 #include "town/store.h"
-#include "town/supply.h"
 #include "town/tutorial.h"
 #include "town/unlock_level.h"
 #include "town/upgrade.h"
@@ -21,8 +19,6 @@ namespace hl {
 
 void RegisterTownComponents(ComponentRegistry& registry) {
   registry.Add<City>("City");
-  registry.Add<Supply>("Supply");
-  registry.Add<Market>("Market");
   registry.Add<Fence>("Fence");
   registry.Add<Spin>("Spin");
   registry.Add<Sway>("Sway");

@@ -1,7 +1,10 @@
-// The first level end to end: a scripted thumb walks the player from the spawn point to
-// a pile, picks up eggs, drops them on the market's counter, collects the coins from the
-// till, and after a restart on the same save finds the stored counts and money intact;
-// on a Spanish device the level's labels read in Spanish.
+// The first level end to end, from a new game: its coins buy the egg factory and the egg
+// shop; a scripted thumb runs the player past the chickens, walks the ring into the
+// factory's paddock and takes the eggs it lays to the shop's shelf; customers buy them and
+// pay into the till, and the player collects the coins into the stored money, every one
+// accounted for. The chickens all come home, and after a restart on the same save the
+// money and the buildings are as they were; on a Spanish device the level's labels read
+// in Spanish.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -13,14 +16,22 @@
 
 #include "core/data.h"
 #include "core/game.h"
+#include "core/pool.h"
 #include "core/stack.h"
+#include "farm/animal.h"
+#include "farm/factory.h"
+#include "farm/shepherd.h"
 #include "platform/engine.h"
 #include "platform/render/render.h"
 #include "player/player.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
 #include "town/city.h"
+#include "town/customer.h"
+#include "town/road.h"
+#include "town/store.h"
 #include "town/unlock_level.h"
+#include "town/upgrade.h"
 
 namespace hl {
 namespace {
@@ -29,53 +40,134 @@ namespace fs = std::filesystem;
 
 using test::Session;
 
-TEST(FarmWalk, PickDropSellCollectAndKeepItAll) {
+template <class T>
+T* Named(Session& s, const std::string& name) {
+  std::vector<T*> all;
+  s.city()->GetComponentsInChildren(all, true);
+  for (T* t : all)
+    if (t->name() == name) return t;
+  return nullptr;
+}
+
+int AnimalsInLevel(Session& s) {
+  std::vector<Animal*> all;
+  s.city()->GetComponentsInChildren(all, false);
+  return static_cast<int>(all.size());
+}
+
+// Stands on a pay pad until its building is bought.
+bool Buy(Session& s, Building* b) {
+  if (!s.WaitFor([&] { return b->upgrade->gameObject()->activeInHierarchy(); }, 3)) return false;
+  if (!s.WalkTo(b->upgrade->transform()->position(), 0.3f)) return false;
+  return s.WaitFor([&] { return b->level() == 1; }, 6);
+}
+
+TEST(FarmWalk, ChickensToTheFactoryEggsToTheShopCoinsToTheSave) {
   test::TempDir dir("hayloft-e2e");
   const fs::path& save = dir.path;
-  int money = 0, pile = 0, counter = 0;
+  int money = 0;
   {
     Session run(save);
     ASSERT_TRUE(run.booted());
     run.Frames(90);  // the cover lifts
     ASSERT_NE(run.player(), nullptr);
     ASSERT_TRUE(run.player()->enabled());
-    run.Frames(300);  // the egg pile fills itself
-    Stack* eggs = run.StackAt("EggPile/Stack");
-    ASSERT_NE(eggs, nullptr);
-    EXPECT_GT(eggs->count(), 3);
+    EXPECT_EQ(Data::money(), 25) << "a new game's coins: the egg factory and the egg shop";
+    EXPECT_EQ(run.player()->money->count(), 25);
+    const int animals = AnimalsInLevel(run);
+    EXPECT_GE(animals, 6);
 
-    ASSERT_TRUE(run.WalkTo({-9, 0, 4}, 1.5f)) << "reached the egg pile";
-    run.Frames(60);
+    auto* factory = Named<Factory>(run, "EggFactory1");
+    auto* shop = Named<Store>(run, "Shop1");
+    ASSERT_TRUE(factory && shop);
+    ASSERT_TRUE(Buy(run, factory)) << "the egg factory bought";
+    EXPECT_EQ(Data::money(), 15);
+    ASSERT_TRUE(Buy(run, shop)) << "the egg shop bought";
+    EXPECT_EQ(Data::money(), 0);
+    EXPECT_EQ(run.player()->money->count(), 0);
+
+    // Past the flock: the ring catches what it touches.
+    Shepherd* ring = run.player()->shepard.get();
+    ASSERT_NE(ring, nullptr);
+    std::vector<Animal*> chickens;
+    run.city()
+        ->transform()
+        ->Find("Chickens1")
+        ->gameObject()
+        ->GetComponentsInChildren(chickens, false);
+    ASSERT_GE(chickens.size(), 4u);
+    for (Animal* a : chickens) run.WalkTo(a->transform()->position(), 0.8f, 240);
+    const int caught = static_cast<int>(ring->animals.size());
+    ASSERT_GE(caught, 3) << "chickens follow in the ring";
+
+    // Into the paddock: the factory takes each one in turn and lays an egg for it.
+    Paddock* pen = factory->paddock.get();
+    // A straggler held up at the pen's far side comes in on a second pass.
+    for (int pass = 0; pass < 3 && !ring->isEmpty(); ++pass) {
+      ASSERT_TRUE(run.WalkTo(pen->transform()->position() + Vec3{0, 0, pass ? 3.0f : 0}, 1.0f))
+          << "reached the paddock";
+      run.WaitFor([&] { return ring->isEmpty(); }, 3);
+    }
+    ASSERT_TRUE(ring->isEmpty()) << "the ring emptied into the paddock";
+    Stack* out = factory->output.get();
+    ASSERT_TRUE(run.WaitFor([&] { return out->count() >= caught; }, 3.0f * caught))
+        << "an egg for every chicken";
+    EXPECT_EQ(out->count(), caught);
+    EXPECT_TRUE(pen->animals.empty());
+
+    // The eggs to the shop's shelf, a load at a time.
     Stack* carry = run.player()->stack.get();
-    EXPECT_EQ(carry->count(), 3) << "picked up to capacity, one per popTime";
-    EXPECT_TRUE(carry->isFull());
+    Stack* shelf = shop->input.get();
+    int stocked = 0;
+    while (out->count() > 0) {
+      ASSERT_TRUE(run.WalkTo(out->transform()->position(), 1.0f)) << "reached the output";
+      ASSERT_TRUE(run.WaitFor([&] { return carry->isFull() || out->count() == 0; }, 4));
+      int load = carry->count();
+      ASSERT_GT(load, 0);
+      ASSERT_TRUE(run.WalkTo(shelf->transform()->position(), 1.0f)) << "reached the shelf";
+      ASSERT_TRUE(run.WaitFor([&] { return carry->count() == 0; }, 4)) << "the shelf took them";
+      stocked += load;
+    }
+    EXPECT_GE(stocked, caught) << "a chicken caught again on the way home lays again";
 
-    ASSERT_TRUE(run.WalkTo({-3, 0, 18}, 1.5f)) << "reached the counter";
-    run.Frames(120);
-    EXPECT_EQ(carry->count(), 0) << "the counter took the pile";
-    run.Frames(180);  // sold, coin by coin into the till
-    Stack* till = run.StackAt("Market1/Till/Stack");
-    EXPECT_GE(till->count(), 3);
-
-    ASSERT_TRUE(run.WalkTo({3.5f, 0, 18}, 1.2f)) << "reached the till";
-    run.Frames(240);
-    EXPECT_EQ(till->count(), 0);
-    EXPECT_GE(Data::money(), 3);
+    // Out of the way while the customers buy, then to the till for the coins (the walk
+    // may pass the till and take some on the way).
+    ASSERT_TRUE(run.WalkTo({0, 0, -12}, 1.0f));
+    Stack* till = shop->money.get();
+    ASSERT_TRUE(run.WaitFor([&] { return shelf->count() == 0; }, 60)) << "sold out";
+    run.Frames(600);  // the last customers pay coin by coin
+    EXPECT_GT(till->count() + Data::money(), 0) << "paid into the till";
+    ASSERT_TRUE(run.WalkTo(till->transform()->position(), 1.0f)) << "reached the till";
+    ASSERT_TRUE(run.WaitFor([&] { return till->count() == 0; }, 6)) << "collected";
+    run.Frames(60);
+    // A customer still waiting at the counter for the rest of its wish has not paid yet.
+    int unpaid = 0;
+    for (const Ref<Customer>& c : shop->customers)
+      if (c->road->mode == Mode::In && !c->stack->isFull()) unpaid += c->stack->count();
+    const int cost = Pool::active()->GetPrefab(ItemType::Egg)->cost;
+    EXPECT_GT(cost, 0);
+    EXPECT_EQ(Data::money(), cost * (stocked - unpaid)) << unpaid << " eggs not yet paid for";
     EXPECT_EQ(run.player()->money->count(), Data::money());
     money = Data::money();
-    pile = eggs->count();
-    counter = run.StackAt("Market1/Counter/Stack")->count();
-    run.Frames(120);  // a little more play: the save commits within a second
-    pile = eggs->count();
+
+    ASSERT_TRUE(run.WaitFor(
+        [&] {
+          return std::all_of(chickens.begin(), chickens.end(),
+                             [](Animal* a) { return a->inZone && !a->isWalkingHome(); });
+        },
+        20))
+        << "every chicken grazes at home again";
+    EXPECT_EQ(AnimalsInLevel(run), animals) << "the level keeps its animals";
+    run.Frames(120);  // the save commits within a second
   }
   {
     Session again(save);
     ASSERT_TRUE(again.booted());
     again.Frames(90);
-    EXPECT_EQ(Data::money(), money);
+    EXPECT_EQ(Data::money(), money) << "no second gift";
     EXPECT_EQ(again.player()->money->count(), money);
-    EXPECT_GE(again.StackAt("EggPile/Stack")->count(), pile) << "the pile's count was stored";
-    EXPECT_EQ(again.StackAt("Market1/Counter/Stack")->count(), counter);
+    EXPECT_EQ(Named<Factory>(again, "EggFactory1")->level(), 1);
+    EXPECT_EQ(Named<Store>(again, "Shop1")->level(), 1);
   }
 }
 
@@ -116,8 +208,7 @@ TEST(FarmWalk, ASpanishDeviceReadsTheLevelInSpanish) {
   for (TextLabel* l : labels)
     if (!l->gameObject()->CompareTag("IgnoreTranslate")) texts.push_back(l->text);  // not costs
   std::sort(texts.begin(), texts.end());
-  EXPECT_EQ(texts,
-            (std::vector<std::string>{"Huevos", "Lana", "Mercado", "MÁX", "Siguiente nivel"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"MÁX", "Siguiente nivel"}));
 }
 
 }  // namespace

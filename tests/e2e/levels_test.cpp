@@ -1,5 +1,5 @@
-// The levels as they ship, end to end: from a new game a scripted thumb earns money at
-// the egg and wool piles and the market, pays for the first building of the main chain,
+// The levels as they ship, end to end: a new game's coins pay for the first building of
+// the main chain,
 // sees the next one revealed a second later with the build marker turned to it, finds
 // the gate to level 2 shut, and once everything is unlocked walks through it, arriving
 // at level 2's portal; back through level 2's gate, level 1 is as it was left.
@@ -18,9 +18,7 @@
 #include "support/temp_dir.h"
 #include "town/building.h"
 #include "town/city.h"
-#include "town/market.h"
 #include "town/next_level.h"
-#include "town/supply.h"
 #include "town/unlock_level.h"
 #include "town/upgrade.h"
 #include "ui/info.h"
@@ -49,23 +47,9 @@ class Levels : public ::testing::Test {
     Upgrade* u = m->target->GetComponent<Upgrade>();
     return u ? u->owner()->name() : "(not a pad)";
   }
-  // One trip: a load from the pile at `pile`, sold at the market, the coins taken from
-  // the till.
-  void Trip(Session& s, const char* pile) {
-    int before = Data::money();
-    ASSERT_TRUE(s.WaitFor([&] { return s.StackAt(pile)->count() >= 3; }, 10)) << pile << " filled";
-    ASSERT_TRUE(s.WalkTo(s.At(pile), 1.5f)) << "reached " << pile;
-    ASSERT_TRUE(s.WaitFor([&] { return s.player()->stack->isFull(); }, 4)) << "picked up";
-    ASSERT_TRUE(s.WalkTo(s.At("Market1/Counter"), 1.5f)) << "reached the counter";
-    ASSERT_TRUE(s.WaitFor([&] { return s.player()->stack->count() == 0; }, 4)) << "handed over";
-    s.Frames(180);  // sold one by one, paid coin by coin
-    ASSERT_TRUE(s.WalkTo(s.At("Market1/Till"), 1.2f)) << "reached the till";
-    ASSERT_TRUE(s.WaitFor([&] { return s.StackAt("Market1/Till/Stack")->count() == 0; }, 4));
-    EXPECT_GT(Data::money(), before) << "paid for the " << pile;
-  }
 };
 
-TEST_F(Levels, EarnBuildOpenTheGateTravelAndComeBack) {
+TEST_F(Levels, BuildOpenTheGateTravelAndComeBack) {
   Session s(dir.path);
   ASSERT_TRUE(s.booted());
   s.Frames(90);  // the cover lifts
@@ -82,36 +66,30 @@ TEST_F(Levels, EarnBuildOpenTheGateTravelAndComeBack) {
     EXPECT_LE(scale, 1.001f);
   }
 
-  Trip(s, "EggPile/Stack");
-  Trip(s, "WoolPile/Stack");
   int money = Data::money();
-  ASSERT_GE(money, 10);
+  EXPECT_EQ(money, 25) << "a new game's coins pay for the egg factory and the egg shop";
+  EXPECT_EQ(s.player()->money->count(), 25);
 
-  // Round the egg pile, so the walk stays off its yard, onto the pad.
-  ASSERT_TRUE(s.WalkTo({-4, 0, 10}, 1.0f));
-  ASSERT_TRUE(s.WalkTo({-15, 0, 9}, 1.0f));
   ASSERT_TRUE(s.WalkTo(first->upgrade->transform()->position(), 0.3f));
   ASSERT_TRUE(s.WaitFor([&] { return first->level() == 1; }, 4)) << "bought";
   EXPECT_EQ(Data::money(), money - 10);
   EXPECT_EQ(s.player()->money->count(), money - 10) << "the coins left the player's back";
   EXPECT_TRUE(first->model->gameObject()->activeInHierarchy());
   EXPECT_FALSE(first->upgrade->gameObject()->activeInHierarchy());
-  Building* second = BuildingNamed(s, "WoolFactory1");
+  Building* second = BuildingNamed(s, "Shop1");
   ASSERT_NE(second, nullptr);
   s.Frames(50);
   EXPECT_FALSE(second->gameObject()->activeSelf()) << "revealed one second later";
   EXPECT_EQ(Marked(), "");
   s.Frames(20);
   EXPECT_TRUE(second->upgrade->gameObject()->activeInHierarchy());
-  EXPECT_EQ(second->upgrade->costText->text, "<sprite=0>\n15");
-  EXPECT_EQ(Marked(), "WoolFactory1") << "the marker turns to the next purchase";
+  EXPECT_EQ(second->upgrade->costText->text, "<sprite=0>\n15") << "what the gift has left";
+  EXPECT_EQ(Marked(), "Shop1") << "the marker turns to the next purchase";
   EXPECT_EQ(Data::Get("Farm1marked", 0), 1);
 
   // The gate is shut: its wings stop the player short of its trigger.
-  const Vec3 beyond{0, 0, 31};               // behind the gate, out of reach
-  ASSERT_TRUE(s.WalkTo({-15, 0, 9}, 1.0f));  // wide of the egg pile again
-  ASSERT_TRUE(s.WalkTo({-0.5f, 0, 10}, 1.0f));
-  ASSERT_TRUE(s.WalkTo({-0.5f, 0, 24}, 1.0f));
+  const Vec3 beyond{0, 0, 31};                  // behind the gate, out of reach
+  ASSERT_TRUE(s.WalkTo({-0.5f, 0, 24}, 1.0f));  // over the unbuilt shops' ground
   EXPECT_FALSE(s.WalkTo(beyond, 0.3f, 180));
   EXPECT_EQ(Data::level(), 0);
   EXPECT_EQ(s.city()->name(), "Farm1");
@@ -128,14 +106,15 @@ TEST_F(Levels, EarnBuildOpenTheGateTravelAndComeBack) {
   EXPECT_LT((s.player()->transform()->position() - arrival).Length(), 2)
       << "at level 2's portal (the thumb, still down, carries the player a step)";
   EXPECT_EQ(Marked(), "MilkFactory2") << "level 2 has its own lists";
+  EXPECT_EQ(Data::money(), money - 10 + 75) << "level 2's first visit gives its own coins";
 
   ASSERT_TRUE(s.WalkTo({0, 0, -23}, 0.3f));  // into the back gate
   ASSERT_TRUE(s.WaitFor([&] { return s.city() && s.city()->name() == "Farm1"; }, 3));
   EXPECT_EQ(Data::level(), 0);
   EXPECT_LT((s.player()->transform()->position() - s.At("Arrival1")).Length(), 2)
       << "at level 1's portal";
-  for (const char* name :
-       {"EggFactory1", "WoolFactory1", "YarnTable1", "Kennel1", "BigYarnTable1"}) {
+  for (const char* name : {"EggFactory1", "Shop1", "WoolFactory1", "YarnTable1", "WoolShop1",
+                           "Kennel1", "BigYarnTable1"}) {
     Building* b = BuildingNamed(s, name);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->level(), 1) << name;
@@ -148,7 +127,7 @@ TEST_F(Levels, EarnBuildOpenTheGateTravelAndComeBack) {
   auto* gate = s.city()->transform()->Find("Gate1")->GetComponent<NextLevel>();
   EXPECT_NEAR(gate->fenceLeft->localEulerAngles().y, 135, 0.5f) << "the gate stands open";
   EXPECT_EQ(Marked(), "") << "nothing is left to buy";
-  EXPECT_EQ(Data::money(), money - 10);
+  EXPECT_EQ(Data::money(), money - 10 + 75) << "no second gift on coming back";
 }
 
 // What a level stores is keyed by object names, so a name used twice on any levels would
@@ -175,14 +154,8 @@ TEST_F(Levels, EachLevelKeepsItsProgressUnderItsOwnNamesAndOffersEveryBuilding) 
     c->GetComponentsInChildren(buildings, true);
     std::vector<NextLevel*> gates;
     c->GetComponentsInChildren(gates, true);
-    std::vector<Supply*> piles;
-    c->GetComponentsInChildren(piles, true);
-    std::vector<Market*> markets;
-    c->GetComponentsInChildren(markets, true);
     for (Building* b : buildings) claim(b->name(), c->name());
     for (NextLevel* g : gates) claim(g->name(), c->name());
-    for (Supply* p : piles) claim(p->name(), c->name());
-    for (Market* m : markets) claim(m->name(), c->name());
     EXPECT_FALSE(gates.empty()) << c->name() << " has a way out";
 
     std::map<Building*, int> lists;  // how many lists each building stands in

@@ -1,5 +1,5 @@
-// A level with a goal, end to end: a scripted thumb earns money at the egg pile and the
-// market, pays the first building in part, restarts with the payment kept, finishes it,
+// A level with a goal, end to end: a scripted thumb takes the coins customers left in a
+// till, pays the first building in part, restarts with the payment kept, finishes it,
 // sees the next building revealed a second later with the marker on it, and after the
 // whole level is unlocked walks through the gate into level 2, arriving at its portal,
 // and back through level 2's gate to find level 1 as it left it.
@@ -9,6 +9,7 @@
 
 #include "core/data.h"
 #include "core/game.h"
+#include "core/stack.h"
 #include "player/mark.h"
 #include "player/player.h"
 #include "support/town.h"
@@ -25,27 +26,11 @@ using test::BuildingJson;
 using test::CityJson;
 using test::TownWorld;
 
-const char* kEggPile = R"({"name": "EggPile", "position": [-9, 0, 4],
-  "components": {"Supply": {"stack": "$EggPile/Stack", "interval": 0.4}},
-  "children": [{"name": "Table", "position": [0, 0.5, 0], "scale": [3.2, 1, 3.2],
-                "components": {"MeshRenderer": {"mesh": "Cube"}}},
-               {"name": "Stack", "layer": "Zone", "position": [0, 1, 0],
-                "components": {"Stack": {"size": [2, 4, 2], "type": "Egg", "mode": "Out",
-                                         "model": "$EggPile/Table"},
-                               "BoxCollider": {"isTrigger": true, "size": [5, 2, 5]}}}]})";
-
-const char* kMarket = R"({"name": "Market1", "position": [0, 0, 18],
-  "components": {"Market": {"counter": "$Market1/Counter/Stack", "till": "$Market1/Till/Stack"}},
-  "children": [
-    {"name": "Counter", "position": [-3, 0, 0], "children": [
-      {"name": "Stack", "layer": "Zone", "position": [0, 1, 0],
-       "components": {"Stack": {"size": [2, 3, 2], "mode": "In"},
-                      "BoxCollider": {"isTrigger": true, "size": [5, 2, 5]}}}]},
-    {"name": "Till", "position": [3.5, 0, 0], "children": [
-      {"name": "Stack", "layer": "Zone", "position": [0, 1.2, 0],
-       "components": {"Stack": {"isPool": true, "type": "Money", "size": [1, 1000000, 1],
-                                "mode": "Out", "popTime": 0.05},
-                      "BoxCollider": {"isTrigger": true, "size": [4, 2, 4]}}}]}]})";
+// A till as a shop leaves it: a counting stack of coins the player collects from.
+const char* kTill = R"({"name": "Till", "layer": "Zone", "position": [0, 0, 18],
+  "components": {"Stack": {"isPool": true, "type": "Money", "size": [1, 1000000, 1],
+                           "mode": "Out", "popTime": 0.05},
+                 "BoxCollider": {"isTrigger": true, "size": [4, 2, 4]}}})";
 
 std::string Gate(const std::string& name, bool isNext, float z) {
   return R"({"name": ")" + name + R"(", "position": [0, 0, )" + std::to_string(z) +
@@ -64,7 +49,7 @@ class TownWalk : public ::testing::Test {
     w.LoadLevels(
         {CityJson("Farm", R"("markables": ["$Barn", "$Silo"], "unlockLevel": "$Unlock",
                              "portal": "$Return")",
-                  {kEggPile, kMarket, BuildingJson("Barn", 12, 10), BuildingJson("Silo", 12, 10),
+                  {kTill, BuildingJson("Barn", 12, 10), BuildingJson("Silo", 12, 10),
                    BuildingJson("Unlock", -12, 40, R"("text": "$Sign", "nextLevel": "$Gate")",
                                 "UnlockLevel"),
                    R"({"name": "Sign", "components": {"TextLabel": {"text": "Level 2"}}})",
@@ -104,15 +89,11 @@ class TownWalk : public ::testing::Test {
     }
     return done();
   }
-  // One trip: three eggs from the pile, sold at the market, the coins taken from the till.
+  // Six coins paid into the till, taken by the player.
   void EarnSix() {
     int before = w.money();
-    ASSERT_TRUE(WalkTo(At("EggPile")));
-    ASSERT_TRUE(WaitFor([&] { return w.player()->stack->count() == 3; }, 8)) << "eggs picked up";
-    ASSERT_TRUE(WalkTo(At("Market1/Counter")));
-    ASSERT_TRUE(WaitFor([&] { return w.player()->stack->count() == 0; }, 4)) << "eggs handed over";
-    w.Advance(2.5f);  // sold one by one, paid coin by coin
-    ASSERT_TRUE(WalkTo(At("Market1/Till")));
+    w.city()->transform()->Find("Till")->GetComponent<Stack>()->SetCount(6, -1);
+    ASSERT_TRUE(WalkTo(At("Till")));
     ASSERT_TRUE(WaitFor([&] { return w.money() == before + 6; }, 4)) << "coins collected";
   }
   std::string MarkedPad() const {
