@@ -15,6 +15,15 @@ constexpr Range kStackSize = Range::Positive().ProductAtMost(std::numeric_limits
 
 }  // namespace
 
+void Stack::Awake() {
+  if (isPool) return;
+  // A full grid is the most a stack holds: room for it now keeps pushes in play from
+  // allocating. Huge grids only reserve a first share.
+  size_t room = static_cast<size_t>(std::clamp(maxCount(), 0, 256));
+  items.reserve(room);
+  transform()->ReserveChildren(room);
+}
+
 void Stack::Reflect(Fields<Stack>& f) {
   // maxCount() multiplies the grid's axes into an int, so their product must fit one.
   f("model", &Stack::model)("size", &Stack::size, kStackSize)("type", &Stack::type)(

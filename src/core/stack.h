@@ -60,6 +60,9 @@ class Stack : public Behaviour {
   // handler that acts for one receiver asks this instead of guessing.
   Stack* taker() const { return taker_; }
 
+ protected:
+  void Awake() override;
+
  private:
   void TryPop();
   void Save();

@@ -164,6 +164,8 @@ class Transform : public Component {
   // Keeps the world placement when `worldPositionStays`, else keeps the local values.
   void SetParent(Transform* parent, bool worldPositionStays = true);
   int childCount() const { return static_cast<int>(children_.size()); }
+  // Room for `n` children, so that parenting that many later allocates nothing.
+  void ReserveChildren(size_t n) { children_.reserve(n); }
   Transform* GetChild(int i) const { return children_[static_cast<size_t>(i)]; }
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);

@@ -13,6 +13,10 @@ const root = path.resolve(__dirname, '..', '..');
 const webDir = process.env.HAYLOFT_WEB_DIR || path.join(root, 'build', 'web');
 const screenshot = path.join(path.dirname(webDir), 'web-test.png');
 const SKIPPED = 77;
+// A new game starts with the coins the first level gives on its first visit.
+const startMoney =
+    JSON.parse(fs.readFileSync(path.join(root, 'assets', 'levels', 'level1.json'), 'utf8'))
+        .components.City.startMoney || 0;
 // Software WebGL on a busy two-core machine is slow; these are limits, not goals.
 const START_TIMEOUT_MS = 90000;
 const STEP_TIMEOUT_MS = 30000;
@@ -160,7 +164,7 @@ async function run(browser, url) {
 
     // The level hands the player the joystick 1.25 s in.
     const idle = await waitFor(page, 'the level to be playable', (s) => s.time >= 1.5 && s.player);
-    check(idle.money === 0 && idle.level === 0, `a fresh browser starts a fresh game: ${JSON.stringify(idle)}`);
+    check(idle.money === startMoney && idle.level === 0, `a fresh browser starts a fresh game: ${JSON.stringify(idle)}`);
     const t0 = Date.now();
     await sleep(3000);
     const later = await readState(page);
