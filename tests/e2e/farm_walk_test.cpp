@@ -102,12 +102,12 @@ TEST(FarmWalk, ChickensToTheFactoryEggsToTheShopCoinsToTheSave) {
 
     // Into the paddock: the factory takes each one in turn and lays an egg for it.
     Paddock* pen = factory->paddock.get();
-    // A straggler held up at the pen's far side comes in on a second pass.
-    for (int pass = 0; pass < 3 && !ring->isEmpty(); ++pass) {
-      ASSERT_TRUE(run.WalkTo(pen->transform()->position() + Vec3{0, 0, pass ? 3.0f : 0}, 1.0f))
-          << "reached the paddock";
-      run.WaitFor([&] { return ring->isEmpty(); }, 3);
-    }
+    // Round the pen's east side to its gate in the south fence, and in.
+    const Vec3 at = pen->transform()->position();
+    for (Vec3 step : {Vec3{3.5f, 0, 4}, Vec3{3.5f, 0, -4.5f}, Vec3{0, 0, -4.5f}})
+      ASSERT_TRUE(run.WalkTo(at + step, 0.8f)) << "on the way round the pen";
+    ASSERT_TRUE(run.WalkTo(at, 1.0f)) << "reached the paddock";
+    run.WaitFor([&] { return ring->isEmpty(); }, 4);
     ASSERT_TRUE(ring->isEmpty()) << "the ring emptied into the paddock";
     Stack* out = factory->output.get();
     ASSERT_TRUE(run.WaitFor([&] { return out->count() >= caught; }, 3.0f * caught))
