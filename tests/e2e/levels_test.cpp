@@ -5,6 +5,7 @@
 // at level 2's portal; back through level 2's gate, level 1 is as it was left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "core/data.h"
 #include "core/game.h"
 #include "core/stack.h"
+#include "farm/animal.h"
+#include "farm/shepherd.h"
 #include "player/mark.h"
 #include "player/player.h"
 #include "support/session.h"
@@ -168,6 +171,60 @@ TEST_F(Levels, EachLevelKeepsItsProgressUnderItsOwnNamesAndOffersEveryBuilding) 
     if (c->unlockLevel) ++lists[c->unlockLevel.get()];
     for (Building* b : buildings) EXPECT_EQ(lists[b], 1) << b->name() << " is offered once";
   }
+}
+
+}  // namespace
+}  // namespace hl
+
+namespace hl {
+namespace {
+
+// Level 2 as it ships: its own coins on the first visit, cows and a buffalo (the rarer
+// kind) by the milk factory, and the portal: of the animals walked through it every second
+// is taken from the ring with a puff, hidden and sent home.
+TEST_F(Levels, LevelTwosPortalTakesEverySecondAnimalHome) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  Data::SetLevel(1);
+  Game::active()->Load();
+  s.Frames(120);
+  ASSERT_EQ(s.city()->name(), "Farm2");
+  EXPECT_EQ(Data::money(), 25 + 75) << "level 1's coins and level 2's own";
+  std::vector<Animal*> herd;
+  s.city()->GetComponentsInChildren(herd, false);
+  int cows = 0, buffaloes = 0;
+  for (Animal* a : herd) {
+    cows += a->type == AnimalType::Cow;
+    buffaloes += a->type == AnimalType::Buffalo;
+  }
+  EXPECT_GE(cows, 3);
+  EXPECT_EQ(buffaloes, 1);
+
+  Shepherd* ring = s.player()->shepard.get();
+  ASSERT_NE(ring, nullptr);
+  for (const char* cow : {"Herd2/Cow0", "Herd2/Cow1", "Herd2/Cow3"}) s.WalkTo(s.At(cow), 0.8f, 300);
+  const int caught = static_cast<int>(ring->animals.size());
+  ASSERT_GE(caught, 2) << "cows follow";
+  // Through the portal's arch, east to west, and on a little.
+  Vec3 portal = s.At("Portal2");
+  ASSERT_TRUE(s.WalkTo(portal + Vec3{4, 0, 0}, 0.8f));
+  ASSERT_TRUE(s.WalkTo(portal + Vec3{-4, 0, 0}, 0.8f));
+  s.Frames(60);
+  EXPECT_LT(static_cast<int>(ring->animals.size()), caught) << "the portal took some";
+  EXPECT_GT(static_cast<int>(ring->animals.size()), 0) << "and left some";
+  s.Frames(120);
+  std::vector<Animal*> all;  // the player's spare looks are animals too: not counted
+  s.city()->GetComponentsInChildren(all, true);
+  all.erase(std::remove_if(all.begin(), all.end(), [](Animal* a) { return a->isSkin; }), all.end());
+  std::vector<Animal*> shown;
+  s.city()->GetComponentsInChildren(shown, false);
+  EXPECT_EQ(all.size(), herd.size()) << "taken, not destroyed: the level keeps its animals";
+  EXPECT_EQ(herd.size() - shown.size(), static_cast<size_t>(caught) - ring->animals.size())
+      << "each one taken is hidden";
+  for (Animal* a : all)
+    if (!a->gameObject()->activeSelf())
+      EXPECT_LT((a->transform()->position() - a->home).Length(), 0.1f) << "sent home";
 }
 
 }  // namespace
