@@ -27,4 +27,15 @@ std::string MoveAside(const std::string& path, std::string& error) {
   return aside;
 }
 
+bool CreateSaveFolder(const std::string& path, std::string& error) {
+  std::error_code ec;
+  std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  if (ec) {
+    error = "cannot create folder " + parent.string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace hl

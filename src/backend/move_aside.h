@@ -1,5 +1,6 @@
-// Setting a damaged save aside: both save stores keep what they could not read, renamed,
-// so the player's data can still be looked at and a fresh save starts in its place.
+// The save's files as both save stores handle them: the folder made before the first
+// write, and a damaged save set aside, renamed, so the player's data can still be looked
+// at and a fresh save starts in its place.
 #pragma once
 
 #include <string>
@@ -11,5 +12,9 @@ namespace hl {
 // any "-wal", "-shm" and "-journal" companion. Returns the new name, or "" with `error`
 // set when the rename failed.
 std::string MoveAside(const std::string& path, std::string& error);
+
+// Makes the folder `path` lives in. False, with `error` saying which folder and why, when
+// it cannot be made.
+bool CreateSaveFolder(const std::string& path, std::string& error);
 
 }  // namespace hl

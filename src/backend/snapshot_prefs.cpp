@@ -139,12 +139,7 @@ class SnapshotPrefs final : public Prefs {
 OpenResult SnapshotPrefs::Open(std::string& error) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  fs::path parent = fs::path(path_).parent_path();
-  if (!parent.empty()) fs::create_directories(parent, ec);
-  if (ec) {
-    error = "cannot create folder " + parent.string() + ": " + ec.message();
-    return OpenResult::Unusable;
-  }
+  if (!CreateSaveFolder(path_, error)) return OpenResult::Unusable;
   fs::remove(tmpPath_, ec);
 
   fs::file_status status = fs::status(path_, ec);

@@ -376,12 +376,7 @@ OpenResult SqlitePrefs::Load(bool verify, std::string& error) {
 OpenResult SqlitePrefs::Open(std::string& error, std::string& notice) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  fs::path parent = fs::path(path_).parent_path();
-  if (!parent.empty()) fs::create_directories(parent, ec);
-  if (ec) {
-    error = "cannot create folder " + parent.string() + ": " + ec.message();
-    return OpenResult::Unusable;
-  }
+  if (!CreateSaveFolder(path_, error)) return OpenResult::Unusable;
   fs::file_status status = fs::status(path_, ec);
   if (status.type() != fs::file_type::not_found && status.type() != fs::file_type::regular) {
     error = "not a file";
