@@ -38,28 +38,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::Buy;
+using test::Named;
 using test::Session;
-
-template <class T>
-T* Named(Session& s, const std::string& name) {
-  std::vector<T*> all;
-  s.city()->GetComponentsInChildren(all, true);
-  for (T* t : all)
-    if (t->name() == name) return t;
-  return nullptr;
-}
 
 int AnimalsInLevel(Session& s) {
   std::vector<Animal*> all;
   s.city()->GetComponentsInChildren(all, false);
   return static_cast<int>(all.size());
-}
-
-// Stands on a pay pad until its building is bought.
-bool Buy(Session& s, Building* b) {
-  if (!s.WaitFor([&] { return b->upgrade->gameObject()->activeInHierarchy(); }, 3)) return false;
-  if (!s.WalkTo(b->upgrade->transform()->position(), 0.3f)) return false;
-  return s.WaitFor([&] { return b->level() == 1; }, 6);
 }
 
 TEST(FarmWalk, ChickensToTheFactoryEggsToTheShopCoinsToTheSave) {

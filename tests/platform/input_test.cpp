@@ -220,6 +220,17 @@ TEST(InputScript, HoldPressesAtTheCentreThenDrags) {
   EXPECT_EQ(frame(), "0:Moved@300,1000+-200,0");
 }
 
+TEST(InputScript, TheThumbLandsWhereTheScriptSays) {
+  test::World w;
+  w.engine.input.SetScreenSize(1000, 2000);
+  w.script.landing = {0.5f, 0.2f};
+  w.Hold({1, 0});
+  w.Frame();
+  EXPECT_EQ(Describe(w.engine.input), "0:Began@500,400");
+  w.Frame();
+  EXPECT_EQ(Describe(w.engine.input), "0:Moved@700,400+200,0") << "dragged from there";
+}
+
 TEST(InputScript, KeyIsATapOfTheKey) {
   test::World w;
   w.Key('r');

@@ -4,7 +4,9 @@
 #include "core/stack.h"
 #include "platform/prefs.h"
 #include "player/player.h"
+#include "town/building.h"
 #include "town/city.h"
+#include "town/upgrade.h"
 
 namespace hl::test {
 namespace {
@@ -31,7 +33,10 @@ Session::~Session() {
 bool Session::booted() const { return game_ && game_->root; }
 
 void Session::Frames(int n) {
-  for (int i = 0; i < n; ++i) engine_.Frame(1.0f / 60);
+  for (int i = 0; i < n; ++i) {
+    engine_.Frame(1.0f / 60);
+    if (afterFrame) afterFrame();
+  }
 }
 
 City* Session::city() const {
@@ -81,6 +86,12 @@ bool Session::WalkTo(Vec3 target, float radius, int maxFrames) {
   }
   thumb_->Release();
   return false;
+}
+
+bool Buy(Session& s, Building* b) {
+  if (!s.WaitFor([&] { return b->upgrade->gameObject()->activeInHierarchy(); }, 3)) return false;
+  if (!s.WalkTo(b->upgrade->transform()->position(), 0.3f)) return false;
+  return s.WaitFor([&] { return b->level() == 1; }, 6);
 }
 
 }  // namespace hl::test

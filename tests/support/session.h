@@ -3,15 +3,19 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/boot.h"
 #include "platform/engine.h"
 #include "platform/input/script.h"
 #include "platform/math.h"
+#include "town/city.h"
 
 namespace hl {
-class City;
+class Building;
 class Player;
 class Stack;
 }  // namespace hl
@@ -48,11 +52,27 @@ class Session {
   // too: the thumb lets go once the new level is there and the cover has lifted.
   bool WalkTo(Vec3 target, float radius = 1.0f, int maxFrames = 900);
   ScriptedInput& thumb() { return *thumb_; }
+  Engine& engine() { return engine_; }
+  // Called after every frame the session runs, for a look at a moment inside a walk.
+  std::function<void()> afterFrame;
 
  private:
   Engine engine_;
   std::unique_ptr<GameContext> game_;
   std::unique_ptr<ScriptedInput> thumb_;
 };
+
+// The first component of type T (switched off or not) below the current city named `name`.
+template <class T>
+T* Named(Session& s, const std::string& name) {
+  std::vector<T*> all;
+  if (City* c = s.city()) c->GetComponentsInChildren(all, true);
+  for (T* t : all)
+    if (t->name() == name) return t;
+  return nullptr;
+}
+
+// Stands on a building's pay pad, once it shows, until the building is bought.
+bool Buy(Session& s, Building* b);
 
 }  // namespace hl::test

@@ -39,7 +39,8 @@ void ScriptedInput::Feed(Input& input) {
     down_ = false;
   }
   if (!down_ && (want_ || pressQueued_)) {
-    origin_ = fed_ = {input.screenWidth() * 0.5f, input.screenHeight() * 0.5f};
+    origin_ = fed_ = {static_cast<float>(input.screenWidth()) * landing.x,
+                      static_cast<float>(input.screenHeight()) * landing.y};
     input.OnTouch(kThumb, E::Down, origin_);
     down_ = true;
     if (!want_) {

@@ -23,9 +23,13 @@ class ScriptedInput : public InputSource {
   // Pixels the thumb is dragged at full deflection: the joystick's default radius on the
   // reference screen, so a direction of length 1 reads as full deflection there.
   float reach = 200;
+  // Where the thumb goes down, as fractions of the screen (x to the right, y up): the
+  // centre unless a script wants it where a player's thumb rests, low on the screen.
+  Vec2 landing{0.5f, 0.5f};
 
-  // Thumb down at the screen's centre unless already down; from the next frame it is held
-  // at centre + direction * reach (x to the right, y up the screen) until told otherwise.
+  // Thumb down at `landing` unless already down; from the next frame it is held
+  // where it landed + direction * reach (x to the right, y up the screen) until told
+  // otherwise.
   void Hold(Vec2 direction);
   // Lifts the thumb in the next frame. Hold then Release before a frame is a tap.
   void Release();
