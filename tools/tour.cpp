@@ -1,0 +1,327 @@
+// hayloft_tour FOLDER: a developer's screenshot tour of the game as it ships. It boots
+// the real game on the real levels with a fresh save, plays it with a scripted thumb as
+// the end-to-end tests do, and draws the moments a plain `hayloft --screenshot` cannot
+// reach with the GL renderer at 1080 x 1920, one PNG each:
+//   start.png    a new game's first frame: the first pay pad and the build marker
+//   ring.png     the caught chickens following the farmer to the egg factory's pen
+//   paddock.png  the factory at work: chickens in the pen, eggs on its output
+//   queue.png    customers queueing at the egg shop and buying from its shelf
+//   gate.png     the open gate to the next level
+//   level2.png   the arrival in level 2
+// Every place is found from the level's objects, so the tour follows the layout when it
+// moves. A step that does not happen ends the tour with a message and exit status 1.
+// Needs a display: run it under `xvfb-run -a`.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "backend/gl/gl_renderer.h"
+#include "backend/gl/offscreen.h"
+#include "backend/gl/png.h"
+#include "core/data.h"
+#include "core/game.h"
+#include "core/stack.h"
+#include "farm/animal.h"
+#include "farm/factory.h"
+#include "farm/paddock.h"
+#include "farm/shepherd.h"
+#include "platform/engine.h"
+#include "player/mark.h"
+#include "player/player.h"
+#include "support/session.h"
+#include "support/temp_dir.h"
+#include "town/city.h"
+#include "town/customer.h"
+#include "town/next_level.h"
+#include "town/road.h"
+#include "town/store.h"
+#include "town/unlock_level.h"
+#include "town/upgrade.h"
+#include "ui/info.h"
+
+namespace hl {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Session;
+
+constexpr int kWidth = 1080, kHeight = 1920;
+
+// A step of the tour that did not happen.
+struct Failed : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+void Expect(bool held, const std::string& what) {
+  if (!held) throw Failed(what);
+}
+
+class Tour {
+ public:
+  Tour(Session& s, GlRenderer& renderer, fs::path folder)
+      : s_(s), renderer_(renderer), folder_(std::move(folder)) {}
+
+  // Draws the game as it stands and writes it to `name` in the folder.
+  void Shoot(const char* name, const std::string& what) {
+    Engine& e = s_.engine();
+    e.render.SetScreenSize(kWidth, kHeight);
+    renderer_.Render(e, kWidth, kHeight);
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    renderer_.ReadPixels(pixels, w, h);
+    std::string path = (folder_ / name).string();
+    Expect(WritePng(path, w, h, pixels), "cannot write " + path);
+    std::printf("hayloft_tour: %s: %s; %s\n", name, what.c_str(), Markers().c_str());
+    std::fflush(stdout);
+  }
+
+  void Run() {
+    Expect(s_.booted(), "the game did not boot (see the log above)");
+    s_.engine().render.SetScreenSize(kWidth, kHeight);
+    s_.engine().input.SetScreenSize(kWidth, kHeight);
+    s_.Frames(90);  // the cover lifts
+    Expect(s_.city() && s_.player() && s_.player()->enabled(), "no level and farmer after boot");
+    // The thumb lands where a player's does, on the joystick's resting place low on the
+    // screen, not over the farmer.
+    s_.thumb().landing = {0.5f, 0.21f};
+    City* level1 = s_.city();
+
+    Shoot("start.png", "a new game, " + std::to_string(Data::money()) + " coins");
+    auto* factory = test::Named<Factory>(s_, "EggFactory1");
+    auto* shop = test::Named<Store>(s_, "Shop1");
+    Expect(factory, "level 1 has no EggFactory1");
+    Expect(shop, "level 1 has no Shop1");
+    Expect(test::Buy(s_, factory), "the egg factory was not bought at its pay pad");
+    Expect(test::Buy(s_, shop), "the egg shop was not bought at its pay pad");
+    int caught = Ring(factory);
+    Pen(factory, caught);
+    Queue(factory, shop);
+    Gate(level1);
+  }
+
+ private:
+  // Where a player stands to trade with a stack: the middle of its trigger, which may lie
+  // in front of the model that shows the stack.
+  static Vec3 ZoneOf(Stack* stack) {
+    Transform* t = stack->transform();
+    Vec3 at = t->position();
+    if (auto* box = stack->GetComponent<BoxCollider>()) at = t->TransformPoint(box->center);
+    at.y = 0;
+    return at;
+  }
+
+  // The screen markers drawn now, and what they point at.
+  static std::string Markers() {
+    Info* info = Game::active()->info.get();
+    std::string all;
+    for (auto [what, mark] : {std::pair{"build", info->build.get()},
+                              {"tutorial", info->tutorial.get()},
+                              {"dog", info->dog.get()},
+                              {"truck", info->truck.get()}}) {
+      if (!mark || !mark->canvas || !mark->canvas->enabled()) continue;
+      std::string target = mark->target ? mark->target->gameObject()->name : "nothing";
+      if (mark->target)
+        if (auto* pad = mark->target->GetComponent<Upgrade>())
+          target = pad->owner()->name() + "'s pad";
+      all += std::string(all.empty() ? "" : ", ") + what + " marker at " + target;
+    }
+    return all.empty() ? "no marker drawn" : all;
+  }
+
+  // Runs past the chickens so that they follow, and takes them round the pen to its gate
+  // and in; ring.png is taken on the way, with the ring still full. Returns how many
+  // followed.
+  int Ring(Factory* factory) {
+    Shepherd* ring = s_.player()->shepard.get();
+    Expect(ring, "the farmer has no ring");
+    std::vector<Animal*> chickens;
+    Transform* flock = s_.city()->transform()->Find("Chickens1");
+    Expect(flock, "level 1 has no Chickens1");
+    flock->gameObject()->GetComponentsInChildren(chickens, false);
+    Expect(chickens.size() >= 3, "fewer than three chickens in Chickens1");
+    for (Animal* a : chickens)
+      if (!a->caught) s_.WalkTo(a->transform()->position(), 0.8f, 300);
+    const int caught = static_cast<int>(ring->animals.size());
+    Expect(caught >= 3, "only " + std::to_string(caught) + " chickens followed the ring");
+
+    // The pen's gate is the gap in its front fence, on the side the factory's door and
+    // output face; the way round keeps to the pen's open side, away from the building.
+    Paddock* pen = factory->paddock.get();
+    Transform* t = factory->transform();
+    const Vec3 centre = pen->transform()->position();
+    Vec3 front = t->rotation() * Vec3{0, 0, -1}, across = t->rotation() * Vec3{1, 0, 0};
+    const Vec3 building = factory->model->position();
+    float open = Vec3::Dot(centre - building, across) >= 0 ? 1.0f : -1.0f;
+    float half = 2.6f;
+    if (auto* box = pen->GetComponent<BoxCollider>())
+      half = 0.5f * std::max(box->size.x * pen->transform()->lossyScale().x,
+                             box->size.z * pen->transform()->lossyScale().z);
+    const float off = half + 3.5f;
+    const Vec3 gate = centre + front * off;
+    std::vector<Vec3> way;
+    Vec3 at = s_.player()->transform()->position();
+    if (Vec3::Dot(at - centre, front) < half + 1)  // behind or beside the pen: round it
+      way = {centre + across * (open * off) - front * off,
+             centre + across * (open * off) + front * off};
+    way.push_back(gate);
+
+    bool shot = false;
+    bool lastLeg = false;
+    s_.afterFrame = [&] {
+      // Half way along the last leg to the gate, still walking, with all of them behind.
+      Vec3 p = s_.player()->transform()->position();
+      if (!shot && lastLeg && s_.thumb().isHolding() &&
+          static_cast<int>(ring->animals.size()) == caught && (p - gate).Length() < 0.5f * off) {
+        shot = true;
+        Shoot("ring.png", std::to_string(caught) + " chickens following on the way to the pen");
+      }
+    };
+    for (size_t i = 0; i < way.size(); ++i) {
+      lastLeg = i + 1 == way.size();
+      Expect(s_.WalkTo(way[i], 0.8f), "the ring never reached the paddock's gate");
+    }
+    // The ring moves only while the farmer does: on to the pen's back fence, so that the
+    // chickens trailing him come through the gate and touch the pen.
+    Expect(s_.WalkTo(centre, 1.0f), "the ring never reached the paddock");
+    s_.WalkTo(centre - front * (half - 0.8f), 0.5f, 120);
+    s_.afterFrame = nullptr;
+    if (!shot) Shoot("ring.png", "the ring at the pen (it lost chickens before the gate)");
+    Expect(s_.WaitFor([&] { return ring->isEmpty(); }, 4), "the ring did not empty into the pen");
+    return caught;
+  }
+
+  // Steps back out of the gate and waits for the pen and the output to fill up.
+  void Pen(Factory* factory, int caught) {
+    Paddock* pen = factory->paddock.get();
+    Stack* out = factory->output.get();
+    Vec3 front = factory->transform()->rotation() * Vec3{0, 0, -1};
+    const Vec3 centre = pen->transform()->position();
+    // Between the gate and the output, so that both are in the picture.
+    Vec3 stand = (centre + out->transform()->position()) * 0.5f + front * 3.0f;
+    Expect(s_.WalkTo(stand, 0.8f), "could not step out of the pen");
+    Expect(s_.WaitFor([&] { return out->count() >= 2 && pen->count() >= 1; }, 3.0f * caught),
+           "the factory laid no eggs while chickens were in its pen");
+    Shoot("paddock.png", std::to_string(pen->count()) + " chickens in the pen, " +
+                             std::to_string(out->count()) + " eggs on the output");
+  }
+
+  // Carries every egg to the shop's shelf; queue.png is taken while a customer at the
+  // counter takes eggs from it with others waiting behind.
+  void Queue(Factory* factory, Store* shop) {
+    Stack* out = factory->output.get();
+    Stack* carry = s_.player()->stack.get();
+    Stack* shelf = shop->input.get();
+    Expect(s_.WaitFor([&] { return factory->paddock->isEmpty(); }, 30), "the pen never emptied");
+    s_.Frames(150);  // the last egg lands on the output
+    // Standing at the counter (the pick-up) and stopped in the queue behind it.
+    auto atCounter = [&] {
+      int n = 0;
+      for (const Ref<Customer>& c : shop->customers)
+        n += c && c->road && c->road->mode == Mode::In && !c->isMoving;
+      return n;
+    };
+    auto waiting = [&] {
+      int n = 0;
+      for (const Ref<Customer>& c : shop->customers)
+        n += c && c->road && c->road->mode == Mode::None && !c->isMoving;
+      return n;
+    };
+    int stocked = 0;
+    bool shot = false;
+    auto shoot = [&] {
+      shot = true;
+      Shoot("queue.png", std::to_string(atCounter()) + " customer at the counter, " +
+                             std::to_string(waiting()) + " queueing, " +
+                             std::to_string(shelf->count()) + " eggs on the shelf");
+    };
+    s_.afterFrame = [&] {
+      Vec3 d = s_.player()->transform()->position() - ZoneOf(shelf);
+      d.y = 0;
+      if (!shot && stocked > 0 && !s_.thumb().isHolding() && d.Length() < 3 && shelf->count() > 0 &&
+          atCounter() > 0 && waiting() >= 2)
+        shoot();
+    };
+    while (out->count() > 0) {
+      Expect(s_.WalkTo(ZoneOf(out), 1.0f), "the farmer never reached the eggs");
+      Expect(
+          s_.WaitFor([&] { return carry->isFull() || out->count() == 0; }, 4) && carry->count() > 0,
+          "the farmer picked up no eggs");
+      int load = carry->count();
+      Expect(s_.WalkTo(ZoneOf(shelf), 1.0f), "the farmer never reached the shelf");
+      stocked += load;
+      Expect(s_.WaitFor([&] { return carry->count() == 0; }, 4), "the shelf took no eggs");
+    }
+    if (!shot)
+      Expect(s_.WaitFor([&] { return shot; }, 20),
+             "no customer came to the counter for the " + std::to_string(stocked) +
+                 " eggs stocked (" + std::to_string(shelf->count()) + " left on the shelf)");
+    s_.afterFrame = nullptr;
+  }
+
+  // Unlocks everything, walks up to the open gate, and through it.
+  void Gate(City* level1) {
+    Expect(level1->unlockLevel && level1->unlockLevel->nextLevel,
+           "level 1 has no gate to the next level");
+    NextLevel* gate = level1->unlockLevel->nextLevel.get();
+    level1->ForceUnlock();
+    s_.Frames(120);  // the wings swing open, the buildings come up
+    const Vec3 at = gate->transform()->position();
+    Expect(s_.WalkTo(at, 5.0f, 1800), "the farmer never reached the gate");
+    Expect(s_.city() == level1, "walked into another level before the gate");
+    Shoot("gate.png", "the open gate, the farmer in front of it");
+    Vec3 through = at - s_.player()->transform()->position();
+    through.y = 0;
+    s_.WalkTo(at + through.Normalized() * 3.0f, 0.3f);
+    Expect(s_.city() && s_.city() != level1, "walking through the open gate did not leave level 1");
+    Shoot("level2.png", "arrived in " + s_.city()->name());
+  }
+
+  Session& s_;
+  GlRenderer& renderer_;
+  fs::path folder_;
+};
+
+}  // namespace
+}  // namespace hl
+
+int main(int argc, char** argv) {
+  if (argc != 2 || argv[1][0] == '-') {
+    std::fprintf(stderr,
+                 "usage: hayloft_tour FOLDER\n"
+                 "  plays a new game with a scripted thumb and writes start.png, ring.png,\n"
+                 "  paddock.png, queue.png, gate.png and level2.png into FOLDER (under no\n"
+                 "  display: xvfb-run -a hayloft_tour FOLDER)\n");
+    return 2;
+  }
+  std::filesystem::path folder = argv[1];
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    std::fprintf(stderr, "hayloft_tour: cannot make %s: %s\n", argv[1], ec.message().c_str());
+    return 1;
+  }
+  hl::OffscreenContext context;
+  std::string error;
+  if (!context.Open(error)) {
+    std::fprintf(stderr, "hayloft_tour: no GL: %s (run under xvfb-run -a)\n", error.c_str());
+    return 3;
+  }
+  hl::GlRenderer renderer;
+  if (!renderer.Init(error)) {
+    std::fprintf(stderr, "hayloft_tour: %s\n", error.c_str());
+    return 1;
+  }
+  hl::test::TempDir save("hayloft-tour");  // a new game every time
+  hl::test::Session session(save.path);
+  try {
+    hl::Tour(session, renderer, folder).Run();
+  } catch (const hl::Failed& f) {
+    session.afterFrame = nullptr;  // it may hold the failed step's locals
+    std::fprintf(stderr, "hayloft_tour: %s\n", f.what());
+    return 1;
+  }
+  return 0;
+}
