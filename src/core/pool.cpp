@@ -1,5 +1,7 @@
 #include "core/pool.h"
 
+#include <algorithm>
+
 #include "platform/engine.h"
 #include "platform/templates/templates.h"
 
@@ -69,7 +71,22 @@ Item* Pool::Get(ItemType kind, Transform* parent) {
   }
   if (!p || !p->source) return nullptr;
   GameObject* g = Instantiate(*p->source, parent);
-  return g->GetComponent<Item>();
+  Item* made = g->GetComponent<Item>();
+  if (made) Made(made->type);
+  return made;
+}
+
+void Pool::Made(ItemType kind) {
+  // Every item made here may come back to be parked at once: room for all of them keeps
+  // parking in play from allocating. Rooms double, so making many items copies little.
+  auto grow = [](size_t room, size_t need) {
+    return room >= need ? room : std::max(need, 2 * room);
+  };
+  ++made_;
+  childRoom_ = grow(childRoom_, made_);
+  transform()->ReserveChildren(childRoom_);
+  std::vector<Ref<Item>>& list = data[kind];
+  list.reserve(grow(list.capacity(), ++madeOf_[kind]));
 }
 
 void Pool::Put(Item* item) {
@@ -84,6 +101,8 @@ const Item* Pool::GetPrefab(ItemType kind) {
 
 void Pool::Clear() {
   data.clear();
+  madeOf_.clear();
+  made_ = 0;
   Transform* t = transform();
   for (int i = 0; i < t->childCount(); ++i) CurrentScene().Destroy(t->GetChild(i)->gameObject());
 }

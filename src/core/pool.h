@@ -47,10 +47,16 @@ class Pool : public Behaviour {
   };
   void LoadPrefabs();
   const Prefab* Find(ItemType kind);
+  // Counts a new item of `kind` and makes room to park it with all the others.
+  void Made(ItemType kind);
 
   std::vector<Prefab> prefabs_;
   Ref<GameObject> samples_;
   bool loaded_ = false;
+  // Items made since the last Clear, in all and per kind: the most that can be parked.
+  size_t made_ = 0;
+  std::map<ItemType, size_t> madeOf_;
+  size_t childRoom_ = 0;  // children asked room for; Clear keeps it, as the vector does
   static inline Ref<Pool> active_;
 };
 

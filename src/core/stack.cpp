@@ -15,12 +15,16 @@ constexpr Range kStackSize = Range::Positive().ProductAtMost(std::numeric_limits
 
 }  // namespace
 
-void Stack::Awake() {
+void Stack::Awake() { ReserveGrid(); }
+
+void Stack::ReserveGrid() {
   if (isPool) return;
-  // A full grid is the most a stack holds: room for it now keeps pushes in play from
-  // allocating. Huge grids only reserve a first share.
+  // A full grid is the most a stack holds, and every item still jumping is one of them:
+  // room for it keeps pushes in play from allocating. Huge grids only reserve a first
+  // share.
   size_t room = static_cast<size_t>(std::clamp(maxCount(), 0, 256));
   items.reserve(room);
+  arriving_.reserve(room);
   transform()->ReserveChildren(room);
 }
 
@@ -190,6 +194,7 @@ void Stack::SetCount(int newCount, int max) {
   if (max >= newCount) {
     int perLayer = size.x * size.z;
     if (perLayer > 0) size.y = max / perLayer;
+    ReserveGrid();  // a grid grown here (a customer's bigger wish) must not grow in play
   }
 }
 

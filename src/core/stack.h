@@ -64,6 +64,8 @@ class Stack : public Behaviour {
   void Awake() override;
 
  private:
+  // Room for a full grid, so pushes up to it allocate nothing.
+  void ReserveGrid();
   void TryPop();
   void Save();
   void Arrived(Item* item, int countAtPush);
