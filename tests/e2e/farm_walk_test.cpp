@@ -23,7 +23,9 @@
 #include "farm/shepherd.h"
 #include "platform/engine.h"
 #include "platform/render/render.h"
+#include "player/mark.h"
 #include "player/player.h"
+#include "player/view.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
 #include "town/city.h"
@@ -32,6 +34,7 @@
 #include "town/store.h"
 #include "town/unlock_level.h"
 #include "town/upgrade.h"
+#include "ui/info.h"
 
 namespace hl {
 namespace {
@@ -255,6 +258,56 @@ TEST(FarmView, DefaultZoomShowsEighteenUnitsAcrossAndNoHorizon) {
           << "corner " << corner.x << ", " << corner.y;
     }
   }
+}
+
+}  // namespace
+}  // namespace hl
+
+namespace hl {
+namespace {
+
+// A new game at the nearest zoom: the first purchase invites itself. Its pay pad and cost
+// stand on the first screen, clear of the money panel at the top and of the thumb's stick
+// at the bottom, so no off-screen arrow is needed; and the chickens it will take are in
+// view too.
+TEST(FarmView, TheFirstScreenShowsTheFirstPadItsCostAndTheChickens) {
+  test::TempDir dir("hayloft-e2e");
+  Session s(dir.path / "save");
+  ASSERT_TRUE(s.booted());
+  Data::Set("Zoom", 0);
+  View::active()->UpdateZoom(0);
+  s.Frames(90);  // the cover lifts
+  Camera* cam = Camera::main();
+  ASSERT_NE(cam, nullptr);
+  Mark* mark = Game::active()->info->build.get();
+  ASSERT_TRUE(mark->enabled() && mark->target) << "a new game points at its first purchase";
+  auto* pad = mark->target->GetComponent<Upgrade>();
+  ASSERT_NE(pad, nullptr);
+  EXPECT_EQ(pad->owner()->name(), "EggFactory1");
+
+  float w = static_cast<float>(CurrentEngine().render.screenWidth());
+  float h = static_cast<float>(CurrentEngine().render.screenHeight());
+  // What the interface leaves free of the world, from the bottom: the stick's ring ends
+  // about 600 reference pixels up, the money panel ends about 190 below the top.
+  auto inView = [&](Vec3 world) {
+    Vec3 p = cam->WorldToScreenPoint(world);
+    return p.x > 0.04f * w && p.x < 0.96f * w && p.y > h * 600 / 1920 &&
+           p.y < h * (1 - 200.0f / 1920);
+  };
+  Vec3 at = pad->transform()->position();
+  for (Vec3 corner :
+       {Vec3{-1.5f, 0, -1.5f}, Vec3{1.5f, 0, -1.5f}, Vec3{-1.5f, 0, 1.5f}, Vec3{1.5f, 0, 1.5f}})
+    EXPECT_TRUE(inView(at + corner)) << "the pad's corner " << corner.x << ", " << corner.z;
+  EXPECT_TRUE(inView(pad->costText->transform()->position())) << "its cost";
+  EXPECT_EQ(pad->costText->text, "<sprite=0>\n10");
+  EXPECT_FALSE(mark->canvas->enabled()) << "no arrow: the pad is on the screen";
+
+  std::vector<Animal*> chickens;
+  s.city()->transform()->Find("Chickens1")->gameObject()->GetComponentsInChildren(chickens, false);
+  ASSERT_GE(chickens.size(), 4u);
+  int seen = 0;
+  for (Animal* a : chickens) seen += inView(a->transform()->position()) ? 1 : 0;
+  EXPECT_EQ(seen, static_cast<int>(chickens.size())) << "the flock in view";
 }
 
 }  // namespace
