@@ -16,6 +16,7 @@
 #include "core/stack.h"
 #include "farm/animal.h"
 #include "farm/shepherd.h"
+#include "platform/physics/physics.h"
 #include "player/mark.h"
 #include "player/player.h"
 #include "support/session.h"
@@ -198,6 +199,51 @@ TEST_F(Levels, GatesStandInTheirFencesWithTheirOpeningsFree) {
       EXPECT_TRUE(ends[0] && ends[1])
           << c->name() << ": a fence ends at each of " << g->name() << "'s pillars";
     }
+  }
+}
+
+// A tree, rock, bale or crate standing on a pay pad or on a stack the player trades with
+// hides it and what piles on it, and blocks the way onto it.
+TEST_F(Levels, TreesAndDressingStandClearOfThePadsAndPallets) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  Game* game = Game::active();
+  for (int level = 0; level < 2; ++level) {
+    Data::SetLevel(level);
+    game->Load();
+    s.Frames(120);
+    City* c = s.city();
+    ASSERT_NE(c, nullptr);
+    // Where the player steps to pay or to trade: pads, and stacks with a trigger zone.
+    std::vector<Transform*> spots;
+    std::vector<Upgrade*> pads;
+    c->GetComponentsInChildren(pads, true);
+    for (Upgrade* u : pads) spots.push_back(u->transform());
+    std::vector<Stack*> stacks;
+    c->GetComponentsInChildren(stacks, true);
+    for (Stack* st : stacks) {
+      Collider* zone = st->GetComponent<Collider>();
+      if (st->mode != Mode::None && zone && zone->isTrigger) spots.push_back(st->transform());
+    }
+    ASSERT_GT(spots.size(), 4u) << c->name();
+    int solid = 0;
+    for (const char* group : {"Trees", "Dressing", "Pond"}) {
+      Transform* g = c->transform()->Find(group);
+      if (!g) continue;
+      for (int i = 0; i < g->childCount(); ++i) {
+        Transform* item = g->GetChild(i);
+        Collider* body = item->GetComponent<Collider>();
+        if (!body || body->isTrigger) continue;
+        ++solid;
+        for (Transform* spot : spots) {
+          Vec3 d = item->position() - spot->position();
+          EXPECT_GE(std::hypot(d.x, d.z), 2.0f) << c->name() << ": " << item->name() << " on "
+                                                << spot->parent()->name() << "/" << spot->name();
+        }
+      }
+    }
+    EXPECT_GT(solid, 5) << c->name() << " has its trees";
   }
 }
 
