@@ -5,6 +5,7 @@
 
 #include "core/data.h"
 #include "core/game.h"
+#include "platform/engine.h"
 #include "platform/tween/tween.h"
 #include "player/control.h"
 #include "player/effect.h"
@@ -13,6 +14,19 @@
 #include "ui/info.h"
 
 namespace hl {
+namespace {
+
+// The built humanoid stands about this tall in its own units (the model is scaled); labels
+// keep this far, in world units, either side of the middle of him and his pile.
+constexpr float kBodyHeight = 3.3f;
+constexpr float kHalfWidth = 0.6f;
+
+// The top of a pile of `count` items: the upper face of the highest slot's layer.
+Vec3 PileTop(const Stack& s, int count) {
+  return s.transform()->TransformPoint(s.Position(count - 1) + Vec3{0, 0.5f, 0});
+}
+
+}  // namespace
 
 void Player::Reflect(Fields<Player>& f) {
   f("animator", &Player::animator)("model", &Player::model)("body", &Player::body)(
@@ -60,11 +74,29 @@ void Player::Update() {
       d->Stop();
   }
   if (Animator* a = animator.get()) a->SetFloat(Animator::kRun, b ? b->velocity.Length() : 0);
+  // MAX stands on the full pile's top; the label spacer lifts it clear of the pile.
   TextLabel* t = maxText.get();
   Stack* s = stack.get();
-  if (t && s && t->enabled())
-    t->transform()->SetPosition(s->transform()->position() +
-                                Vec3{0, static_cast<float>(s->size.y) + 1, 0});
+  if (t && s && t->enabled() && s->maxCount() > 0)
+    t->transform()->SetPosition(PileTop(*s, s->maxCount()));
+}
+
+// Late, once the pile has its items and MAX its place for this frame.
+void Player::LateUpdate() {
+  Camera* cam = CurrentEngine().render.mainCamera();
+  if (!cam) return;
+  // The figure the labels keep clear of: from the feet to the top of the hat, and the
+  // pile on the back from its foot to its top item.
+  Vec3 feet = transform()->position();
+  Transform* m = model.get();
+  figure_.clear();
+  figure_.push_back(feet);
+  figure_.push_back(m ? m->TransformPoint({0, kBodyHeight, 0}) : feet + Vec3{0, kBodyHeight, 0});
+  if (Stack* s = stack.get(); s && s->count() > 0 && s->gameObject()->activeInHierarchy()) {
+    figure_.push_back(s->transform()->position());
+    figure_.push_back(PileTop(*s, s->count()));
+  }
+  labels_.Place(*cam, figure_, kHalfWidth, maxText.get(), CurrentEngine().clock.deltaTime());
 }
 
 void Player::FixedUpdate() {

@@ -17,6 +17,7 @@
 #include "platform/scene.h"
 #include "player/energy.h"
 #include "player/hand_ik.h"
+#include "ui/world_labels.h"
 
 namespace hl {
 
@@ -56,6 +57,7 @@ class Player : public Behaviour {
  protected:
   void Awake() override;
   void Update() override;
+  void LateUpdate() override;
   void FixedUpdate() override;
 
  private:
@@ -69,6 +71,10 @@ class Player : public Behaviour {
   void PushLift();
   void PushLower();
   void ShowLook(int index, bool visible);
+
+  // The world labels kept clear of the player, his pile and each other.
+  LabelSpacer labels_;
+  std::vector<Vec3> figure_;
 
   // The lifting show's state, kept between its steps.
   Ref<Transform> pushItem_, pushParent_;

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,7 +24,9 @@
 #include "farm/shepherd.h"
 #include "platform/engine.h"
 #include "platform/render/render.h"
+#include "player/mark.h"
 #include "player/player.h"
+#include "player/view.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
 #include "town/city.h"
@@ -32,6 +35,8 @@
 #include "town/store.h"
 #include "town/unlock_level.h"
 #include "town/upgrade.h"
+#include "ui/info.h"
+#include "ui/world_labels.h"
 
 namespace hl {
 namespace {
@@ -241,6 +246,136 @@ TEST(FarmView, DefaultZoomShowsEighteenUnitsAcrossAndNoHorizon) {
           << "corner " << corner.x << ", " << corner.y;
     }
   }
+}
+
+}  // namespace
+}  // namespace hl
+
+namespace hl {
+namespace {
+
+// A new game at the nearest zoom: the first purchase invites itself. Its pay pad and cost
+// stand on the first screen, clear of the money panel at the top and of the thumb's stick
+// at the bottom, so no off-screen arrow is needed; and the chickens it will take are in
+// view too.
+TEST(FarmView, TheFirstScreenShowsTheFirstPadItsCostAndTheChickens) {
+  test::TempDir dir("hayloft-e2e");
+  Session s(dir.path / "save");
+  ASSERT_TRUE(s.booted());
+  Data::Set("Zoom", 0);
+  View::active()->UpdateZoom(0);
+  s.Frames(90);  // the cover lifts
+  Camera* cam = Camera::main();
+  ASSERT_NE(cam, nullptr);
+  Mark* mark = Game::active()->info->build.get();
+  ASSERT_TRUE(mark->enabled() && mark->target) << "a new game points at its first purchase";
+  auto* pad = mark->target->GetComponent<Upgrade>();
+  ASSERT_NE(pad, nullptr);
+  EXPECT_EQ(pad->owner()->name(), "EggFactory1");
+
+  float w = static_cast<float>(CurrentEngine().render.screenWidth());
+  float h = static_cast<float>(CurrentEngine().render.screenHeight());
+  // What the interface leaves free of the world, from the bottom: the stick's ring ends
+  // about 600 reference pixels up, the money panel ends about 190 below the top.
+  auto inView = [&](Vec3 world) {
+    Vec3 p = cam->WorldToScreenPoint(world);
+    return p.x > 0.04f * w && p.x < 0.96f * w && p.y > h * 600 / 1920 &&
+           p.y < h * (1 - 200.0f / 1920);
+  };
+  Vec3 at = pad->transform()->position();
+  for (Vec3 corner :
+       {Vec3{-1.5f, 0, -1.5f}, Vec3{1.5f, 0, -1.5f}, Vec3{-1.5f, 0, 1.5f}, Vec3{1.5f, 0, 1.5f}})
+    EXPECT_TRUE(inView(at + corner)) << "the pad's corner " << corner.x << ", " << corner.z;
+  EXPECT_TRUE(inView(pad->costText->transform()->position())) << "its cost";
+  EXPECT_EQ(pad->costText->text, "<sprite=0>\n10");
+  EXPECT_FALSE(mark->canvas->enabled()) << "no arrow: the pad is on the screen";
+
+  std::vector<Animal*> chickens;
+  s.city()->transform()->Find("Chickens1")->gameObject()->GetComponentsInChildren(chickens, false);
+  ASSERT_GE(chickens.size(), 4u);
+  int seen = 0;
+  for (Animal* a : chickens) seen += inView(a->transform()->position()) ? 1 : 0;
+  EXPECT_EQ(seen, static_cast<int>(chickens.size())) << "the flock in view";
+}
+
+}  // namespace
+}  // namespace hl
+
+namespace hl {
+namespace {
+
+// Buying with full hands: on the egg shop's pay pad with a full pile of eggs, MAX sits on
+// the pile's top and the pad's cost above MAX, none of them printed over another or over
+// the eggs; once the player walks off, the cost is back over its pad.
+TEST(FarmView, OnAPayPadWithAFullPileTheLabelsStackAboveThePile) {
+  test::TempDir dir("hayloft-e2e");
+  Session s(dir.path / "save");
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  // The factory bought with eggs waiting, the shop's pad out, no coins to pay it with.
+  Data::Set("EggFactory1", 1);
+  Data::Set("EggFactory1Output", 8);
+  Data::Set("Farm1marked", 1);
+  Data::SetMoney(0);
+  Game::active()->Load();
+  s.Frames(120);
+  auto* factory = Named<Factory>(s, "EggFactory1");
+  auto* shop = Named<Store>(s, "Shop1");
+  ASSERT_TRUE(factory && shop);
+  Stack* carry = s.player()->stack.get();
+  ASSERT_TRUE(s.WalkTo(factory->output->transform()->position(), 1.0f));
+  ASSERT_TRUE(s.WaitFor([&] { return carry->isFull(); }, 4)) << "a full pile";
+  Upgrade* pad = shop->upgrade.get();
+  ASSERT_TRUE(pad->gameObject()->activeInHierarchy());
+  const Vec3 padAt = pad->transform()->position();
+  ASSERT_TRUE(s.WalkTo(padAt, 0.3f));
+  s.Frames(30);
+  // At a run he slides on past the middle; he steps back onto it at a walk.
+  for (int i = 0; i < 300; ++i) {
+    Vec3 d = padAt - s.player()->transform()->position();
+    d.y = 0;
+    if (d.Length() < 0.1f) break;
+    d = d.Normalized() * 0.1f;
+    s.thumb().Hold({d.x, d.z});
+    s.Frames(1);
+  }
+  s.thumb().Release();
+  s.Frames(30);
+  ASSERT_LT((s.player()->transform()->position() - padAt).Length(), 0.3f) << "in the middle";
+
+  Camera* cam = Camera::main();
+  Vec3 up = cam->transform()->rotation() * Vec3::Up();
+  Vec3 right = cam->transform()->rotation() * Vec3::Right();
+  // The eggs as drawn: their renderers' boxes seen along the camera's axes.
+  std::vector<Renderer*> eggs;
+  carry->GetComponentsInChildren(eggs, false);
+  ASSERT_FALSE(eggs.empty());
+  ScreenBox pile{1e9f, 1e9f, -1e9f, -1e9f};
+  for (Renderer* r : eggs) {
+    // An egg is a unit sphere scaled upright: its outline's reach along a direction.
+    Vec3 c = r->transform()->position(), k = r->transform()->lossyScale();
+    auto reach = [&](Vec3 d) {
+      return 0.5f *
+             std::sqrt(k.x * k.x * d.x * d.x + k.y * k.y * d.y * d.y + k.z * k.z * d.z * d.z);
+    };
+    float x = Vec3::Dot(c, right), y = Vec3::Dot(c, up), rx = reach(right), ry = reach(up);
+    pile = {std::min(pile.left, x - rx), std::min(pile.bottom, y - ry),
+            std::max(pile.right, x + rx), std::max(pile.top, y + ry)};
+  }
+  TextLabel* max = s.player()->maxText.get();
+  ASSERT_TRUE(max->isActiveAndEnabled()) << "MAX over the full pile";
+  ScreenBox maxBox = LabelSpacer::BoxOf(*cam, *max);
+  ScreenBox cost = LabelSpacer::BoxOf(*cam, *pad->costText);
+  EXPECT_GE(maxBox.bottom, pile.top) << "MAX above the pile's top";
+  EXPECT_LT(maxBox.bottom, pile.top + 0.5f) << "and on it";
+  EXPECT_FALSE(cost.Meets(pile)) << "the cost clear of the eggs";
+  EXPECT_FALSE(cost.Meets(maxBox)) << "and of MAX";
+  EXPECT_GE(cost.bottom, maxBox.top) << "above them";
+
+  ASSERT_TRUE(s.WalkTo(padAt + Vec3{0, 0, -7}, 1.0f));
+  s.Frames(30);
+  Vec3 home = pad->transform()->TransformPoint({0, 2.2f, 0});
+  EXPECT_LT((pad->costText->transform()->position() - home).Length(), 1e-4f) << "back over the pad";
 }
 
 }  // namespace

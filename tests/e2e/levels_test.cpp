@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,12 +16,14 @@
 #include "core/stack.h"
 #include "farm/animal.h"
 #include "farm/shepherd.h"
+#include "platform/physics/physics.h"
 #include "player/mark.h"
 #include "player/player.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
 #include "town/building.h"
 #include "town/city.h"
+#include "town/fence.h"
 #include "town/next_level.h"
 #include "town/unlock_level.h"
 #include "town/upgrade.h"
@@ -91,12 +94,12 @@ TEST_F(Levels, BuildOpenTheGateTravelAndComeBack) {
   EXPECT_EQ(Data::Get("Farm1marked", 0), 1);
 
   // The gate is shut: its wings stop the player short of its trigger.
-  const Vec3 beyond{0, 0, 31};                  // behind the gate, out of reach
+  const Vec3 beyond{0, 0, 32.6f};               // behind the gate, out of reach
   ASSERT_TRUE(s.WalkTo({-0.5f, 0, 24}, 1.0f));  // over the unbuilt shops' ground
   EXPECT_FALSE(s.WalkTo(beyond, 0.3f, 180));
   EXPECT_EQ(Data::level(), 0);
   EXPECT_EQ(s.city()->name(), "Farm1");
-  EXPECT_LT(s.player()->transform()->position().z, 28.0f);
+  EXPECT_LT(s.player()->transform()->position().z, 29.6f);
 
   s.city()->ForceUnlock();
   EXPECT_EQ(Data::Get("Gate1", 0), 1);
@@ -111,7 +114,7 @@ TEST_F(Levels, BuildOpenTheGateTravelAndComeBack) {
   EXPECT_EQ(Marked(), "MilkFactory2") << "level 2 has its own lists";
   EXPECT_EQ(Data::money(), money - 10 + 75) << "level 2's first visit gives its own coins";
 
-  ASSERT_TRUE(s.WalkTo({0, 0, -23}, 0.3f));  // into the back gate
+  ASSERT_TRUE(s.WalkTo({0, 0, -24.6f}, 0.3f));  // into the back gate
   ASSERT_TRUE(s.WaitFor([&] { return s.city() && s.city()->name() == "Farm1"; }, 3));
   EXPECT_EQ(Data::level(), 0);
   EXPECT_LT((s.player()->transform()->position() - s.At("Arrival1")).Length(), 2)
@@ -131,6 +134,117 @@ TEST_F(Levels, BuildOpenTheGateTravelAndComeBack) {
   EXPECT_NEAR(gate->fenceLeft->localEulerAngles().y, 135, 0.5f) << "the gate stands open";
   EXPECT_EQ(Marked(), "") << "nothing is left to buy";
   EXPECT_EQ(Data::money(), money - 10 + 75) << "no second gift on coming back";
+}
+
+// Whether the segment a-b on the ground (x, z) meets the rectangle |x| < hx, |z| < hz.
+bool SegmentMeetsRect(Vec3 a, Vec3 b, float hx, float hz) {
+  float t0 = 0, t1 = 1;
+  const float d[2] = {b.x - a.x, b.z - a.z}, p[2] = {a.x, a.z}, h[2] = {hx, hz};
+  for (int i = 0; i < 2; ++i) {
+    if (std::fabs(d[i]) < 1e-6f) {
+      if (std::fabs(p[i]) >= h[i]) return false;
+      continue;
+    }
+    float u = (-h[i] - p[i]) / d[i], v = (h[i] - p[i]) / d[i];
+    t0 = std::max(t0, std::min(u, v));
+    t1 = std::min(t1, std::max(u, v));
+  }
+  return t0 < t1;
+}
+
+// The way to the next level is the gate's arch: no fence rail crosses its opening, in
+// front of it or a little behind, where the camera, looking down over it, would see the
+// rails through the arch; and the gate stands in a fence, one ending at each pillar, so
+// the opening is the only way through.
+TEST_F(Levels, GatesStandInTheirFencesWithTheirOpeningsFree) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  Game* game = Game::active();
+  for (int level = 0; level < 2; ++level) {
+    Data::SetLevel(level);
+    game->Load();
+    s.Frames(120);
+    City* c = s.city();
+    ASSERT_NE(c, nullptr);
+    std::vector<NextLevel*> gates;
+    c->GetComponentsInChildren(gates, true);
+    std::vector<Fence*> fences;
+    c->GetComponentsInChildren(fences, false);
+    ASSERT_FALSE(gates.empty());
+    for (NextLevel* g : gates) {
+      Transform* t = g->transform();
+      Transform* pillars[2] = {t->Find("Kit/Arch/PillarL"), t->Find("Kit/Arch/PillarR")};
+      ASSERT_TRUE(pillars[0] && pillars[1]) << g->name();
+      // The opening between the pillars' centres, 2.5 units deep on either side: a rail
+      // 0.8 high and 2 units behind the arch shows through its 3.2 high opening.
+      float half = std::fabs(t->InverseTransformPoint(pillars[0]->position()).x);
+      bool ends[2] = {false, false};
+      for (Fence* f : fences) {
+        std::vector<Vec3> corners = f->Corners();
+        for (size_t i = 0; i + 1 < corners.size(); ++i) {
+          Vec3 a = t->InverseTransformPoint(f->transform()->TransformPoint(corners[i]));
+          Vec3 b = t->InverseTransformPoint(f->transform()->TransformPoint(corners[i + 1]));
+          EXPECT_FALSE(SegmentMeetsRect(a, b, half, 2.5f))
+              << c->name() << ": " << f->name() << "'s rail from " << a.x << ", " << a.z << " to "
+              << b.x << ", " << b.z << " crosses " << g->name() << "'s opening";
+        }
+        if (f->closed || corners.empty()) continue;
+        for (Vec3 end : {corners.front(), corners.back()})
+          for (int k = 0; k < 2; ++k) {
+            Vec3 d = f->transform()->TransformPoint(end) - pillars[k]->position();
+            ends[k] = ends[k] || std::hypot(d.x, d.z) < 0.6f;
+          }
+      }
+      EXPECT_TRUE(ends[0] && ends[1])
+          << c->name() << ": a fence ends at each of " << g->name() << "'s pillars";
+    }
+  }
+}
+
+// A tree, rock, bale or crate standing on a pay pad or on a stack the player trades with
+// hides it and what piles on it, and blocks the way onto it.
+TEST_F(Levels, TreesAndDressingStandClearOfThePadsAndPallets) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  Game* game = Game::active();
+  for (int level = 0; level < 2; ++level) {
+    Data::SetLevel(level);
+    game->Load();
+    s.Frames(120);
+    City* c = s.city();
+    ASSERT_NE(c, nullptr);
+    // Where the player steps to pay or to trade: pads, and stacks with a trigger zone.
+    std::vector<Transform*> spots;
+    std::vector<Upgrade*> pads;
+    c->GetComponentsInChildren(pads, true);
+    for (Upgrade* u : pads) spots.push_back(u->transform());
+    std::vector<Stack*> stacks;
+    c->GetComponentsInChildren(stacks, true);
+    for (Stack* st : stacks) {
+      Collider* zone = st->GetComponent<Collider>();
+      if (st->mode != Mode::None && zone && zone->isTrigger) spots.push_back(st->transform());
+    }
+    ASSERT_GT(spots.size(), 4u) << c->name();
+    int solid = 0;
+    for (const char* group : {"Trees", "Dressing", "Pond"}) {
+      Transform* g = c->transform()->Find(group);
+      if (!g) continue;
+      for (int i = 0; i < g->childCount(); ++i) {
+        Transform* item = g->GetChild(i);
+        Collider* body = item->GetComponent<Collider>();
+        if (!body || body->isTrigger) continue;
+        ++solid;
+        for (Transform* spot : spots) {
+          Vec3 d = item->position() - spot->position();
+          EXPECT_GE(std::hypot(d.x, d.z), 2.0f) << c->name() << ": " << item->name() << " on "
+                                                << spot->parent()->name() << "/" << spot->name();
+        }
+      }
+    }
+    EXPECT_GT(solid, 5) << c->name() << " has its trees";
+  }
 }
 
 // What a level stores is keyed by object names, so a name used twice on any levels would

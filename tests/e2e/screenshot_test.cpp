@@ -140,7 +140,7 @@ TEST(Screenshot, TheFarmAtTheWidestZoomShowsNoSky) {
     }
   EXPECT_EQ(sky, 0) << "of " << seen << " pixels along the top edge";
   // And it is the farm: grass near the top, in the middle and at the bottom.
-  for (Vec2f at : {Vec2f{0.85f, 0.2f}, Vec2f{0.2f, 0.47f}, Vec2f{0.5f, 0.95f}}) {
+  for (Vec2f at : {Vec2f{0.6f, 0.2f}, Vec2f{0.2f, 0.47f}, Vec2f{0.5f, 0.95f}}) {
     Pixel grass = pic.Mean(at.x, at.y);
     EXPECT_TRUE(grass.grassy()) << "at " << at.x << ", " << at.y << ": " << grass.r << " "
                                 << grass.g << " " << grass.b;

@@ -1,0 +1,128 @@
+// World labels where they meet on the screen, under the game's camera: each one lifted
+// straight up just clear of the figure and of the labels below it, the first one kept on
+// the figure, and every one back where its owner put it once nothing is in its way.
+#include "ui/world_labels.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/engine.h"
+#include "support/world.h"
+
+namespace hl {
+namespace {
+
+class WorldLabels : public ::testing::Test {
+ protected:
+  test::World w;
+  Camera* cam = nullptr;
+  LabelSpacer spacer;
+  Vec3 up;  // the camera's up: a world point's height on the screen is its dot with it
+  // The player with a pile of three on his back, as the game's figure: feet to pile top.
+  std::vector<Vec3> figure{{0, 0, 0}, {0, 2.6f, 0}, {0, 1.3f, 0.9f}, {0, 4.6f, 0.9f}};
+
+  void SetUp() override {
+    // The game's rig: orthographic, 50 degrees down.
+    cam = w.Make<Camera>("Camera");
+    cam->transform()->SetPosition({0, 30.64f, -22.21f});
+    cam->transform()->SetEulerAngles({50, 0, 0});
+    cam->orthographic = true;
+    cam->orthographicSize = 13;
+    up = cam->transform()->rotation() * Vec3::Up();
+  }
+  TextLabel* Label(const char* text, Vec3 at) {
+    auto* l = w.Make<TextLabel>(text);
+    l->text = text;
+    l->size = 0.9f;
+    l->transform()->SetPosition(at);
+    return l;
+  }
+  // A second of frames: long enough for any lift to ease all the way.
+  void Settle(const std::vector<Vec3>& on, TextLabel* first = nullptr) {
+    for (int i = 0; i < 60; ++i) {
+      w.Frame();
+      spacer.Place(*cam, on, 0.6f, first, test::World::kFrame);
+    }
+  }
+  ScreenBox Box(TextLabel* l) const { return LabelSpacer::BoxOf(*cam, *l); }
+  float Top(const std::vector<Vec3>& points) const {
+    float top = -1e9f;
+    for (Vec3 p : points) top = std::max(top, Vec3::Dot(p, up));
+    return top;
+  }
+};
+
+TEST_F(WorldLabels, TwoLabelsAtOnePlacePrintOneAboveTheOther) {
+  TextLabel* low = Label("<sprite=0>\n10", {0, 2.2f, 0});
+  TextLabel* high = Label("<sprite=0>\n15", {0.4f, 2.2f, 0.3f});  // a little nearer the camera
+  Settle({});
+  EXPECT_FALSE(Box(low).Meets(Box(high)));
+  EXPECT_EQ(low->transform()->position(), (Vec3{0, 2.2f, 0})) << "the lower one stays";
+  EXPECT_NEAR(Box(high).bottom, Box(low).top + spacer.gap, 1e-3f) << "the other just above it";
+  Vec3 at = high->transform()->position();
+  EXPECT_FLOAT_EQ(at.x, 0.4f) << "lifted straight up";
+  EXPECT_FLOAT_EQ(at.z, 0.3f);
+}
+
+TEST_F(WorldLabels, ALabelOverThePileKeepsAboveItsTopAndComesBackWhenItLeaves) {
+  TextLabel* cost = Label("<sprite=0>\n15", {0.2f, 2.2f, -0.4f});  // the pad the player stands on
+  Settle(figure);
+  EXPECT_NEAR(Box(cost).bottom, Top(figure) + spacer.gap, 1e-3f);
+  std::vector<Vec3> away = figure;  // he walks on, six units to the right
+  for (Vec3& p : away) p.x += 6;
+  Settle(away);
+  EXPECT_EQ(cost->transform()->position(), (Vec3{0.2f, 2.2f, -0.4f})) << "back at its place";
+  // Half a step aside is not aside: the boxes would still overlap.
+  for (Vec3& p : away) p.x -= 5.5f;
+  Settle(away);
+  EXPECT_NEAR(Box(cost).bottom, Top(figure) + spacer.gap, 1e-3f);
+}
+
+TEST_F(WorldLabels, TheFirstLabelSitsOnThePileAndOthersStackAboveIt) {
+  TextLabel* cost = Label("<sprite=0>\n15", {0, 2.2f, -0.4f});
+  TextLabel* max = Label("MAX", {0, 4.6f, 0.9f});  // the owner puts it on the pile's top
+  Settle(figure, max);
+  EXPECT_NEAR(Box(max).bottom, Top(figure) + spacer.gap, 1e-3f) << "MAX right on the pile";
+  EXPECT_NEAR(Box(cost).bottom, Box(max).top + spacer.gap, 1e-3f) << "the cost above MAX";
+  // The owner moves MAX with the pile every frame: each new place is its new home.
+  max->transform()->SetPosition({3, 4.6f, 0.9f});
+  for (Vec3& p : figure) p.x += 3;
+  Settle(figure, max);
+  EXPECT_NEAR(Box(max).bottom, Top(figure) + spacer.gap, 1e-3f);
+  EXPECT_FLOAT_EQ(max->transform()->position().x, 3);
+  EXPECT_EQ(cost->transform()->position(), (Vec3{0, 2.2f, -0.4f})) << "the pile has left it";
+}
+
+// In front of the player's feet, a label that meets only its neighbour is lifted over that
+// one, which brings it up into the player: it goes on up, clear of both.
+TEST_F(WorldLabels, LiftedOverOneItClearsWhatItMeetsThere) {
+  TextLabel* side = Label("<sprite=0>\n15", {1.6f, 2.2f, -3});  // beside the figure, not on it
+  TextLabel* front = Label("40", {0.9f, 1.2f, -2.3f});
+  ScreenBox fig{-0.6f, Vec3::Dot(figure[0], up), 0.6f, Top(figure)};
+  ASSERT_FALSE(Box(side).Meets(fig));
+  ASSERT_FALSE(Box(front).Meets(fig));
+  ASSERT_TRUE(Box(front).Meets(Box(side)));
+  ASSERT_LT(Box(side).bottom, Box(front).bottom) << "so the side label is placed first";
+  Settle(figure);
+  EXPECT_EQ(side->transform()->position(), (Vec3{1.6f, 2.2f, -3}));
+  EXPECT_FALSE(Box(front).Meets(Box(side)));
+  EXPECT_NEAR(Box(front).bottom, Top(figure) + spacer.gap, 1e-3f);
+}
+
+TEST_F(WorldLabels, OnlyLabelsInViewAreMovedAndAHiddenOneGoesHome) {
+  // Two far off to the side, one on the other: in view they would be set apart.
+  TextLabel* off = Label("<sprite=0>\n40", {60, 2.2f, 0});
+  TextLabel* under = Label("<sprite=0>\n40", {60, 2.2f, 0});
+  TextLabel* cost = Label("<sprite=0>\n15", {0, 2.2f, 0});
+  Settle(figure);
+  EXPECT_EQ(off->transform()->position(), (Vec3{60, 2.2f, 0})) << "out of view: left alone";
+  EXPECT_EQ(under->transform()->position(), (Vec3{60, 2.2f, 0}));
+  EXPECT_NEAR(Box(cost).bottom, Top(figure) + spacer.gap, 1e-3f);
+  cost->SetEnabled(false);
+  Settle(figure);
+  EXPECT_EQ(cost->transform()->position(), (Vec3{0, 2.2f, 0})) << "hidden, it goes home";
+}
+
+}  // namespace
+}  // namespace hl
