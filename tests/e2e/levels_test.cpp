@@ -336,9 +336,10 @@ TEST_F(Levels, LevelTwosPortalTakesEverySecondAnimalHome) {
   EXPECT_EQ(all.size(), herd.size()) << "taken, not destroyed: the level keeps its animals";
   EXPECT_EQ(herd.size() - shown.size(), static_cast<size_t>(caught) - ring->animals.size())
       << "each one taken is hidden";
-  for (Animal* a : all)
+  for (Animal* a : all) {
     if (!a->gameObject()->activeSelf())
       EXPECT_LT((a->transform()->position() - a->home).Length(), 0.1f) << "sent home";
+  }
 }
 
 }  // namespace

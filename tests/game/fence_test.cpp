@@ -106,7 +106,7 @@ TEST(Fence, CollidersCoverEverySegmentAndNothingBeside) {
 
 TEST(Fence, APlayerRunningAtItStopsOnItsSide) {
   GameWorld w(HAYLOFT_ASSETS);
-  test::Shell shell = w.BuildShell();
+  [[maybe_unused]] test::Shell shell = w.BuildShell();  // the player and the game around it
   ASSERT_NE(w.Build(kFence), nullptr);
   // Inside the L, running at the slanted leg (outward normal (1, 1)) and then the long one.
   struct Run {
