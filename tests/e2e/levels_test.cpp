@@ -337,8 +337,9 @@ TEST_F(Levels, LevelTwosPortalTakesEverySecondAnimalHome) {
   EXPECT_EQ(herd.size() - shown.size(), static_cast<size_t>(caught) - ring->animals.size())
       << "each one taken is hidden";
   for (Animal* a : all) {
-    if (!a->gameObject()->activeSelf())
+    if (!a->gameObject()->activeSelf()) {
       EXPECT_LT((a->transform()->position() - a->home).Length(), 0.1f) << "sent home";
+    }
   }
 }
 
