@@ -866,7 +866,9 @@ TEST_F(Text, OutlinesDrawARimBeneathEveryGlyph) {
     Font::Default().Layout("A", style, {0, 0, 400, 100}, rimmed);
     ASSERT_EQ(rimmed.quads.size(), 2u);
     float edge = rimmed.quads[0].edge;
-    if (w <= kMaxOutline) EXPECT_LT(edge, last) << w;
+    if (w <= kMaxOutline) {
+      EXPECT_LT(edge, last) << w;
+    }
     EXPECT_GT(edge, 0.0f) << "inside the distance field's padding at " << w;
     last = edge;
   }
