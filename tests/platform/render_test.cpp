@@ -711,8 +711,8 @@ TEST(Ground, ShapesBakeWithSoftEdgesInTheirOrder) {
       {"the lane's round joint", {0.7f, 10.7f}, 1, path},
       {"beside the lane, past its soft edge", {1.6f, 5}, 0, {}},
       {"on the lane's edge: half", {1, 5}, 0.5f, path},
-      {"the turned yard's far end", {20 + 3.5f * 0.866f, -3.5f * 0.5f}, 1, yardColor},
-      {"where the far end would be turned the other way", {20 + 3.5f * 0.866f, 3.5f * 0.5f}, 0, {}},
+      {"the turned yard's far end", {end.x, end.z}, 1, yardColor},
+      {"where the far end would be turned the other way", {mirrored.x, mirrored.z}, 0, {}},
       {"inside the triangle", {-5, 1}, 1, {0.5f, 0.3f, 0.1f}},
       {"outside its long side", {-8, 4}, 0, {}},
       {"far away", {60, 60}, 0, {}},
@@ -866,7 +866,9 @@ TEST_F(Text, OutlinesDrawARimBeneathEveryGlyph) {
     Font::Default().Layout("A", style, {0, 0, 400, 100}, rimmed);
     ASSERT_EQ(rimmed.quads.size(), 2u);
     float edge = rimmed.quads[0].edge;
-    if (w <= kMaxOutline) EXPECT_LT(edge, last) << w;
+    if (w <= kMaxOutline) {
+      EXPECT_LT(edge, last) << w;
+    }
     EXPECT_GT(edge, 0.0f) << "inside the distance field's padding at " << w;
     last = edge;
   }

@@ -203,6 +203,12 @@ struct GlRenderer::Impl {
   std::vector<Blended> blended;
   std::vector<Camera*> cameras;
   RenderStats stats;
+  // What the sun's map holds: its projection, each mesh's first caster in the list and
+  // the casters. A frame that would draw the very same is spared the whole pass.
+  Mat4 shadowDrawnVP;
+  std::vector<size_t> shadowDrawnOffsets;
+  std::vector<Instance> shadowDrawn;
+  bool shadowDrawnValid = false;
   float shadowTexel = 0;  // world units per shadow-map texel, this camera
   Vec2 shadowStep;        // one world unit in shadow-map coordinates, across and up
 
@@ -215,6 +221,7 @@ struct GlRenderer::Impl {
   bool FitShadow(RenderWorld& world, const Camera& cam, Mat4& lightVP);
   void Upload();
   void DrawInstances(size_t mesh, size_t first, size_t count, bool colorPass);
+  bool ShadowMapHolds(const Mat4& lightVP);
   void DrawShadows();
   void DrawColor();
   void UseMeshProgram(MeshKind kind);
@@ -435,6 +442,7 @@ void GlRenderer::Impl::SyncMeshes() {
     g.indexCount = static_cast<GLsizei>(m.indices.size());
     g.triangles = m.triangleCount();
     g.version = lib.version(id);
+    shadowDrawnValid = false;  // a caster's shape may have changed
   }
 }
 
@@ -658,12 +666,27 @@ void GlRenderer::Impl::DrawInstances(size_t mesh, size_t first, size_t count, bo
   }
 }
 
-void GlRenderer::Impl::DrawShadows() {
+// Lists this camera's casters (in staging, each mesh's from offsets) and says whether
+// the sun's map already holds exactly them under the same projection.
+bool GlRenderer::Impl::ShadowMapHolds(const Mat4& lightVP) {
   staging.clear();
   for (size_t m = 0; m < shadowBuckets.size(); ++m) {
     offsets[m] = staging.size();
     staging.insert(staging.end(), shadowBuckets[m].begin(), shadowBuckets[m].end());
   }
+  return shadowDrawnValid && std::memcmp(&shadowDrawnVP, &lightVP, sizeof lightVP) == 0 &&
+         shadowDrawnOffsets.size() == shadowBuckets.size() &&
+         std::equal(shadowDrawnOffsets.begin(), shadowDrawnOffsets.end(), offsets.begin()) &&
+         shadowDrawn.size() == staging.size() &&
+         std::memcmp(shadowDrawn.data(), staging.data(), staging.size() * sizeof(Instance)) == 0;
+}
+
+// Draws the casters ShadowMapHolds listed, and remembers them.
+void GlRenderer::Impl::DrawShadows() {
+  shadowDrawn.assign(staging.begin(), staging.end());
+  shadowDrawnOffsets.assign(offsets.begin(), offsets.begin() + static_cast<std::ptrdiff_t>(
+                                                                  shadowBuckets.size()));
+  shadowDrawnValid = true;
   Upload();
   for (size_t m = 0; m < shadowBuckets.size(); ++m)
     if (!shadowBuckets[m].empty()) DrawInstances(m, offsets[m], shadowBuckets[m].size(), false);
@@ -992,7 +1015,11 @@ void GlRenderer::Render(Engine& engine, int width, int height) {
     // keeps that handedness on screen.
     glFrontFace(GL_CW);
 
-    if (shadows) {
+    // Nothing that casts has moved, nor has the sun or the view: the map stands.
+    bool mapHolds = shadows && m.ShadowMapHolds(lightVP);
+    if (mapHolds) m.stats.shadowCasters += static_cast<int>(m.staging.size());
+    if (shadows && !mapHolds) {
+      m.shadowDrawnVP = lightVP;
       glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
       glViewport(0, 0, kShadowMapWidth, kShadowMapHeight);
       glClear(GL_DEPTH_BUFFER_BIT);

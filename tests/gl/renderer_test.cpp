@@ -1,0 +1,112 @@
+// The GL renderer on Mesa's software rasteriser, read back pixel by pixel. Without a
+// display each test runs itself again under `xvfb-run` (and skips when there is none).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "backend/gl/gl_renderer.h"
+#include "backend/gl/offscreen.h"
+#include "platform/engine.h"
+
+namespace {
+
+using namespace hl;
+
+constexpr const char* kChildMark = "HAYLOFT_GL_TEST_CHILD";
+
+bool HaveDisplay() { return std::getenv("DISPLAY") || std::getenv(kChildMark); }
+bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+// Runs the current test in a child of this program under Xvfb, which must pass.
+void RunUnderXvfb() {
+  const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
+  std::string cmd = std::string(kChildMark) + "=1 xvfb-run -a /proc/" +
+                    std::to_string(static_cast<long>(getpid())) +
+                    "/exe --gtest_filter=" + t->test_suite_name() + "." + t->name();
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+// Each test starts with this: the body runs only where there is a display.
+#define HAYLOFT_NEED_DISPLAY()                                                          \
+  if (!HaveDisplay()) {                                                                 \
+    if (!HaveXvfb()) GTEST_SKIP() << "no display and no xvfb-run (Debian package xvfb)"; \
+    RunUnderXvfb();                                                                     \
+    return;                                                                             \
+  }
+
+float Luma(const std::vector<uint8_t>& rgba, int width, int height, Vec3 screen) {
+  // Screen points count from the bottom; the read picture's rows from the top.
+  int x = static_cast<int>(screen.x), y = height - 1 - static_cast<int>(screen.y);
+  const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) +
+                            static_cast<size_t>(x)) * 4];
+  return (0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2]) / 255.0f;
+}
+
+// A box on a lawn under a sun in front of it, seen from straight above: its shadow lies
+// on the lawn beyond it. Each frame must show the shadow where the box and the sun are
+// now, also when the frame before had drawn the same map (which the renderer keeps).
+TEST(GlRenderer, ShadowsFollowTheirCasterAndTheSun) {
+  HAYLOFT_NEED_DISPLAY();
+  OffscreenContext context;
+  std::string error;
+  if (!context.Open(error)) GTEST_SKIP() << "no GL here: " << error;
+  Engine engine;
+  engine.log.echo = false;
+  GameObject* cam = engine.scene.CreateObject("Camera");
+  auto* camera = cam->AddComponent<Camera>();
+  camera->orthographicSize = 6;
+  cam->transform()->SetPositionAndRotation({0, 20, 0}, Quat::Euler(90, 0, 0));
+  GameObject* sun = engine.scene.CreateObject("Sun");
+  sun->transform()->SetEulerAngles({45, 0, 0});  // down and towards +z
+  sun->AddComponent<Light>();
+  GameObject* lawn = engine.scene.CreateObject("Lawn");
+  lawn->transform()->SetLocalScale({3, 1, 3});
+  lawn->AddComponent<MeshRenderer>("Plane")->SetColor({0.5f, 0.75f, 0.35f});
+  GameObject* box = engine.scene.CreateObject("Box");
+  box->transform()->SetPosition({-2, 0.5f, 0});
+  box->AddComponent<MeshRenderer>("Cube")->SetColor({0.8f, 0.3f, 0.3f});
+  GlRenderer renderer;
+  ASSERT_TRUE(renderer.Init(error, 4)) << error;
+
+  const int w = 200, h = 200;
+  std::vector<uint8_t> rgba;
+  auto shot = [&] {
+    engine.Frame(1.0f / 60);
+    renderer.Render(engine, w, h);
+    context.Finish();
+    int rw = 0, rh = 0;
+    renderer.ReadPixels(rgba, rw, rh);
+    ASSERT_EQ(rw, w);
+    ASSERT_EQ(rh, h);
+  };
+  // Lawn one unit beyond a box's far side, and one unit on its near side.
+  auto luma = [&](Vec3 boxAt, float dz) {
+    return Luma(rgba, w, h, camera->WorldToScreenPoint(boxAt + Vec3{0, -0.5f, dz}));
+  };
+  const Vec3 left{-2, 0.5f, 0}, right{2, 0.5f, 0};
+  float sunlit = 0;
+  for (int frame = 0; frame < 2; ++frame) {  // the second draws the same map again
+    shot();
+    sunlit = luma(right, 1);
+    EXPECT_LT(luma(left, 1), sunlit * 0.85f) << "frame " << frame << ": the box's shadow";
+    EXPECT_NEAR(luma(left, -1), sunlit, 0.02f) << "frame " << frame << ": no shadow before it";
+  }
+
+  box->transform()->SetPosition(right);
+  for (int frame = 0; frame < 2; ++frame) {
+    shot();
+    EXPECT_LT(luma(right, 1), sunlit * 0.85f) << "frame " << frame << ": the moved box's shadow";
+    EXPECT_NEAR(luma(left, 1), sunlit, 0.02f) << "frame " << frame << ": none where it was";
+  }
+
+  sun->transform()->SetEulerAngles({45, 180, 0});  // now towards -z
+  shot();
+  EXPECT_LT(luma(right, -1), sunlit * 0.85f) << "the shadow turned with the sun";
+  EXPECT_NEAR(luma(right, 1), sunlit, 0.02f) << "and left the other side";
+}
+
+}  // namespace
