@@ -15,6 +15,8 @@
 #include <set>
 #include <string>
 
+#include "support/xvfb.h"
+
 namespace {
 
 struct Pixel {
@@ -65,7 +67,8 @@ struct Vec2f {
   float x, y;
 };
 
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+using hl::test::HaveXvfb;
+using hl::test::XvfbRun;
 
 // Runs hayloft with `args` under Xvfb, a fresh save in a folder of its own named `name`,
 // and returns the screenshot's path ("" if the run failed, with the log's path said).
@@ -77,7 +80,7 @@ std::string Shoot(const std::string& name, const std::string& args) {
   std::string png = (dir / (name + ".png")).string();
   // Under the sanitizer build the program checks its own leaks at exit (the window
   // backend keeps the GL driver loaded so that its memory is not mistaken for ours).
-  std::string cmd = "xvfb-run -a " + Quote(std::string(HAYLOFT_BIN_DIR) + "/hayloft") + " " + args +
+  std::string cmd = XvfbRun() + Quote(std::string(HAYLOFT_BIN_DIR) + "/hayloft") + " " + args +
                     " --screenshot " + Quote(png) + " --save " + Quote((dir / "save").string()) +
                     " > " + Quote((dir / "log.txt").string()) + " 2>&1";
   if (std::system(cmd.c_str()) != 0) {
@@ -153,14 +156,14 @@ namespace {
 
 // `hayloft --gallery` shows every model of the kit once, on a picture with many colours.
 TEST(Screenshot, GalleryShowsEveryModelOfTheKit) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+  if (!hl::test::HaveXvfb())
     GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb); the gallery is not drawn";
   namespace fs = std::filesystem;
   fs::path dir = fs::path(testing::TempDir()) / "hayloft_gallery";
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::string png = (dir / "gallery.png").string(), log = (dir / "log.txt").string();
-  std::string cmd = "xvfb-run -a " + Quote(std::string(HAYLOFT_BIN_DIR) + "/hayloft") +
+  std::string cmd = hl::test::XvfbRun() + Quote(std::string(HAYLOFT_BIN_DIR) + "/hayloft") +
                     " --gallery " + Quote(png) + " --size 540x960 --save " +
                     Quote((dir / "save").string()) + " > " + Quote(log) + " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << "hayloft --gallery failed; see " << log;

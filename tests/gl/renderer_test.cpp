@@ -11,6 +11,7 @@
 #include "backend/gl/gl_renderer.h"
 #include "backend/gl/offscreen.h"
 #include "platform/engine.h"
+#include "support/xvfb.h"
 
 namespace {
 
@@ -19,12 +20,12 @@ using namespace hl;
 constexpr const char* kChildMark = "HAYLOFT_GL_TEST_CHILD";
 
 bool HaveDisplay() { return std::getenv("DISPLAY") || std::getenv(kChildMark); }
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+using hl::test::HaveXvfb;
 
 // Runs the current test in a child of this program under Xvfb, which must pass.
 void RunUnderXvfb() {
   const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
-  std::string cmd = std::string(kChildMark) + "=1 xvfb-run -a /proc/" +
+  std::string cmd = std::string(kChildMark) + "=1 " + hl::test::XvfbRun() + "/proc/" +
                     std::to_string(static_cast<long>(getpid())) +
                     "/exe --gtest_filter=" + t->test_suite_name() + "." + t->name();
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
