@@ -2,11 +2,14 @@
 // 1080 x 1920 (frames per second, draw calls, allocations per frame; with and without
 // multisampling), the largest farm a level will hold (40 buildings, 150 animals, 40
 // people and 600 fence pieces, each built of parts as the model kit builds them, on a
-// lawn with paths, yards, fields and a pond) seen at the widest zoom, and the headless
-// visibility pass. Run the GL ones under a display, or with `xvfb-run -a` for Mesa's
-// software rasteriser.
+// lawn with paths, yards, fields and a pond) seen at the widest zoom, with its animals
+// turning as in play or standing still, and the headless visibility pass. Run the GL ones
+// under a display, or with `xvfb-run -a` for Mesa's software rasteriser. Allocations are
+// the program's operator new, the driver's too: Mesa's shader compiler allocates when it
+// builds a variant it has not kept.
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,28 +71,30 @@ void BuildField(Engine& e) {
   }
 }
 
-void RenderFrame2000ObjectsWithShadows(benchmark::State& state) {
+// Frames of a scene at 1080 x 1920 with the multisampling of the first argument: five to
+// warm up (uploads, the driver's first shader variants), then the timed ones, each a game
+// frame, its drawing and the wait for the picture. `beforeFrame` moves what moves.
+void RenderFrames(benchmark::State& state, Engine& engine,
+                  const std::function<void()>& beforeFrame = {}) {
   OffscreenContext context;
   std::string error;
   if (!context.Open(error)) {
     state.SkipWithError(("no GL: " + error + " (run under xvfb-run -a)").c_str());
     return;
   }
-  Engine engine;
-  engine.log.echo = false;
-  BuildField(engine);
   GlRenderer renderer;
   if (!renderer.Init(error, static_cast<int>(state.range(0)))) {
     state.SkipWithError(error.c_str());
     return;
   }
-  for (int i = 0; i < 5; ++i) {  // warm-up: uploads, first frames
+  for (int i = 0; i < 5; ++i) {
     engine.Frame(1.0f / 60);
     renderer.Render(engine, 1080, 1920);
   }
   context.Finish();
   long long before = bench::allocations.load();
   for (auto _ : state) {
+    if (beforeFrame) beforeFrame();
     engine.Frame(1.0f / 60);
     renderer.Render(engine, 1080, 1920);
     context.Finish();
@@ -99,11 +104,20 @@ void RenderFrame2000ObjectsWithShadows(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["draw_calls"] = s.drawCalls;
   state.counters["instances"] = s.instances;
+  state.counters["triangles"] = s.triangles;
   state.counters["shadow_casters"] = s.shadowCasters;
+  state.counters["renderers"] = static_cast<double>(engine.render.renderers().size());
   state.counters["msaa"] = renderer.samples();
   state.counters["allocs/frame"] =
       benchmark::Counter(static_cast<double>(bench::allocations.load() - before) /
                          static_cast<double>(state.iterations()));
+}
+
+void RenderFrame2000ObjectsWithShadows(benchmark::State& state) {
+  Engine engine;
+  engine.log.echo = false;
+  BuildField(engine);
+  RenderFrames(state, engine);
 }
 // The argument is the multisampling asked for: 4 as the game runs, 0 without.
 BENCHMARK(RenderFrame2000ObjectsWithShadows)
@@ -120,7 +134,8 @@ struct Part {
   Color color;
 };
 
-void Build(Engine& e, const char* name, Vec3 where, float yaw, const std::vector<Part>& parts) {
+GameObject* Build(Engine& e, const char* name, Vec3 where, float yaw,
+                  const std::vector<Part>& parts) {
   GameObject* root = e.scene.CreateObject(name);
   root->transform()->SetPosition(where);
   root->transform()->SetEulerAngles({0, yaw, 0});
@@ -130,11 +145,12 @@ void Build(Engine& e, const char* name, Vec3 where, float yaw, const std::vector
     g->transform()->SetLocalScale(p.scale);
     g->AddComponent<MeshRenderer>(p.mesh)->SetColor(p.color);
   }
+  return root;
 }
 
 // The biggest farm: rows of buildings with their paddocks of animals, people walking
 // between them, fences around every paddock, under the widest zoom's camera.
-void BuildFarm(Engine& e) {
+void BuildFarm(Engine& e, std::vector<Transform*>* animalRoots = nullptr) {
   const Color red{0.85f, 0.33f, 0.31f}, roof{0.54f, 0.23f, 0.21f}, wood{0.79f, 0.55f, 0.31f},
       post{0.95f, 0.92f, 0.85f}, white{1, 1, 1}, pink{1, 0.7f, 0.7f}, dark{0.2f, 0.2f, 0.25f},
       skin{1, 0.8f, 0.65f}, blue{0.3f, 0.5f, 0.9f}, gold{1, 0.78f, 0.24f};
@@ -215,9 +231,13 @@ void BuildFarm(Engine& e) {
     float bx = static_cast<float>(b % 8) * 9 - 31.5f, bz = static_cast<float>(b / 8) * 16 - 32;
     Build(e, "Building", {bx, 0, bz}, 0, building);
     for (int a = 0; a < 4 && animals < 150; ++a, ++animals)
-      Build(e, "Animal",
-            {bx - 2 + static_cast<float>(a % 2) * 3, 0, bz + 5.5f + static_cast<float>(a / 2) * 2},
-            static_cast<float>(a * 70), animal);
+    {
+      GameObject* root = Build(
+          e, "Animal",
+          {bx - 2 + static_cast<float>(a % 2) * 3, 0, bz + 5.5f + static_cast<float>(a / 2) * 2},
+          static_cast<float>(a * 70), animal);
+      if (animalRoots) animalRoots->push_back(root->transform());
+    }
     for (int f = 0; f < 15 && fences < 600; ++f, ++fences) {
       // Three sides of a paddock 7 x 5.
       float t = static_cast<float>(f);
@@ -237,50 +257,28 @@ void BuildFarm(Engine& e) {
 }
 
 void RenderFrameOfTheBiggestFarm(benchmark::State& state) {
-  OffscreenContext context;
-  std::string error;
-  if (!context.Open(error)) {
-    state.SkipWithError(("no GL: " + error + " (run under xvfb-run -a)").c_str());
-    return;
-  }
   Engine engine;
   engine.log.echo = false;
-  BuildFarm(engine);
-  GlRenderer renderer;
-  if (!renderer.Init(error, static_cast<int>(state.range(0)))) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  for (int i = 0; i < 5; ++i) {
-    engine.Frame(1.0f / 60);
-    renderer.Render(engine, 1080, 1920);
-  }
-  context.Finish();
-  long long before = bench::allocations.load();
-  for (auto _ : state) {
-    engine.Frame(1.0f / 60);
-    renderer.Render(engine, 1080, 1920);
-    context.Finish();
-  }
-  const RenderStats& s = engine.render.stats;
-  state.counters["fps"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["draw_calls"] = s.drawCalls;
-  state.counters["instances"] = s.instances;
-  state.counters["triangles"] = s.triangles;
-  state.counters["shadow_casters"] = s.shadowCasters;
-  state.counters["renderers"] = static_cast<double>(engine.render.renderers().size());
-  state.counters["msaa"] = renderer.samples();
-  state.counters["allocs/frame"] =
-      benchmark::Counter(static_cast<double>(bench::allocations.load() - before) /
-                         static_cast<double>(state.iterations()));
+  // In play the animals never stand still (they breathe, graze and follow), so the sun's
+  // map is drawn again every frame; a still farm keeps it.
+  std::vector<Transform*> animals;
+  BuildFarm(engine, &animals);
+  float turn = 0;
+  auto graze = [&] {
+    turn += 1;
+    for (Transform* a : animals) a->SetLocalEulerAngles({0, turn, 0});
+  };
+  RenderFrames(state, engine, state.range(1) ? std::function<void()>(graze) : nullptr);
 }
 // Its CPU column is the time of all the process's threads (the software rasteriser's
 // too): what a frame costs a machine with fewer cores, and steadier than the real time
 // on a busy one.
+// Arguments: the multisampling asked for, and whether the animals move.
 BENCHMARK(RenderFrameOfTheBiggestFarm)
-    ->Arg(4)
-    ->Arg(0)
+    ->Args({4, 1})
+    ->Args({0, 1})
+    ->Args({4, 0})
+    ->Args({0, 0})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime()

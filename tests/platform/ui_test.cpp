@@ -302,15 +302,18 @@ TEST(Button, PressShrinksItAndReleaseBringsItBackToRest) {
     for (int i = 0; i < c.heldFrames; ++i) s.w.Frame();
     ASSERT_TRUE(b->isPressed()) << c.what;
     float held = b->transform()->localScale().x;
-    if (c.heldFrames >= 30) EXPECT_NEAR(held, 0.9f * c.rest, 1e-5f) << c.what;
+    if (c.heldFrames >= 30) {
+      EXPECT_NEAR(held, 0.9f * c.rest, 1e-5f) << c.what;
+    }
     EXPECT_LT(held, c.rest) << c.what << ": shrinking at once";
     if (c.disable)
       b->SetEnabled(false);
     else
       s.w.Release();
     s.w.Advance(0.1f);
-    if (!c.disable)
+    if (!c.disable) {
       EXPECT_GT(b->transform()->localScale().x, held) << c.what << ": on its way back";
+    }
     s.w.Advance(0.5f);
     Vec3 end = b->transform()->localScale();
     EXPECT_FLOAT_EQ(end.x, c.rest) << c.what;
