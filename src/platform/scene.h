@@ -355,6 +355,10 @@ class Scene {
 
   std::vector<GameObject*> objects_;  // all objects, creation order, owned (null = freed)
   std::vector<Behaviour*> running_;   // enabled behaviours in active objects
+  // Beside each running behaviour, the hooks the walks call: its hook flags once started, 0
+  // before and for a null. The walks read these, not the behaviours, most of which (the
+  // renderers) have no hook at all.
+  std::vector<uint8_t> runHooks_;
   std::vector<Ref<Behaviour>> pendingStart_;
   std::vector<Component*> waiting_;  // made inside a creation batch, not yet awoken
   std::vector<Object*> destroyQueue_;

@@ -71,7 +71,6 @@ void Renderer::SetColor(Color c) {
   blockColor_ = c;
 }
 
-bool Renderer::isDrawn() const { return isActiveAndEnabled() && hasContent(); }
 
 // ---- MeshRenderer, MeshFilter ----
 

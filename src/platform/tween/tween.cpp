@@ -359,10 +359,12 @@ void Tweens::Impl::PlaySequence(uint32_t slot, double to, bool silent) {
       }
       continue;
     }
-    const Node& c = nodes[st.ref];
     // A step not yet reached is left alone: it has not read its start value.
-    if (c.cold->lastLocal < 0 && to + kTimeSlack < st.start) continue;
-    GotoStep(st.ref, std::clamp(to - st.start, 0.0, st.length), silent);
+    if (st.lastLocal < 0 && to + kTimeSlack < st.start) continue;
+    const double local = std::clamp(to - st.start, 0.0, st.length);
+    // Already there (most steps, most frames): placing it again would change nothing.
+    if (local == st.lastLocal) continue;
+    GotoStep(st.ref, local, silent);
     if (s.generation != gen) return;
   }
   d.cursor = to;
@@ -392,6 +394,7 @@ void Tweens::Impl::PlaceStep(uint32_t slot, double local, bool silent) {
   const uint32_t gen = n.generation;
   if (local == n.cold->lastLocal) return;
   n.cold->lastLocal = local;
+  sequences[nodes[n.parent].cold->data].steps[n.cold->stepIndex].lastLocal = local;
   double t = local - n.cold->delay;
   if (t < 0) {
     if (!(n.flags & detail::kStarted)) return;
@@ -507,9 +510,10 @@ void Tweens::Impl::SettleBlend(uint32_t slot) {
     }
     return true;
   };
+  const uint16_t bit = IdBit(id);
   for (const Entry& e : active) {
     const Node& o = nodes[e.slot];
-    if (o.generation != e.generation || IsStep(o)) continue;
+    if (o.generation != e.generation || IsStep(o) || !(o.idFilter & bit)) continue;
     if (takeOver(e.slot) || (o.kind == Kind::Sequence && AnyStep(*this, e.slot, takeOver))) return;
   }
 }
@@ -1009,6 +1013,7 @@ template <class Op, class StepOp = NoStepOp>
 int ForEach(Tweens::Impl& p, const Object* target, bool everyTween, Op op, StepOp stepOp = {}) {
   if (!everyTween && !target) return 0;
   const uint64_t id = target ? target->instanceId() : 0;
+  const uint16_t bit = Tweens::Impl::IdBit(id);
   const size_t count = p.active.size();
   int hits = 0;
   ++p.iterating;
@@ -1016,6 +1021,7 @@ int ForEach(Tweens::Impl& p, const Object* target, bool everyTween, Op op, StepO
     Entry e = p.active[i];
     Node& n = p.nodes[e.slot];
     if (n.generation != e.generation || p.IsStep(n)) continue;
+    if (!everyTween && !(n.idFilter & bit)) continue;  // nothing in its tree has `target`
     if (everyTween || Tweens::Impl::Owns(n, id)) {
       ++hits;
       op(e.slot);
@@ -1075,9 +1081,10 @@ bool Tweens::IsTweening(const Object* target) const {
   if (!target) return false;
   Impl& p = *impl_;
   const uint64_t id = target->instanceId();
+  const uint16_t bit = Impl::IdBit(id);
   for (const Entry& e : p.active) {
     const Node& n = p.nodes[e.slot];
-    if (n.generation != e.generation || p.IsStep(n)) continue;
+    if (n.generation != e.generation || p.IsStep(n) || !(n.idFilter & bit)) continue;
     if (Impl::Owns(n, id)) return true;
     if (n.kind == Kind::Sequence &&
         AnyStep(p, e.slot, [&](uint32_t s) { return Impl::Owns(p.nodes[s], id); }))
