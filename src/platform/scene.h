@@ -179,22 +179,26 @@ class Transform : public Component {
   void MarkDirty();
   const Mat4& UpdateWorld() const;
 
-  Vec3 localPosition_;
-  Quat localRotation_;
-  Vec3 localScale_ = Vec3::One();
-  Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
   // A dirty transform's descendants are all dirty too; the world rotation is made only
   // when asked for, and never while the matrix is dirty, so it is dirty whenever that is.
   // The local matrix is kept too (without its bottom row), made anew only when a local
   // value changes: most of a moving model's parts keep theirs.
-  mutable float local_[4][3];
-  mutable Mat4 world_;
-  mutable Quat worldRotation_;
+  // Laid out in four cache lines by use, as every part of a moving model is marked and
+  // its matrix made and read each frame: the flags and the parent with the object's
+  // header, the world matrix alone, then the children and the local values, then the
+  // local matrix and the world rotation.
+  Transform* parent_ = nullptr;
   mutable uint32_t version_ = 0;
   mutable bool localDirty_ = true;
   mutable bool dirty_ = true;
   mutable bool rotationDirty_ = true;
+  alignas(64) mutable Mat4 world_;
+  std::vector<Transform*> children_;
+  Vec3 localPosition_;
+  Quat localRotation_;
+  Vec3 localScale_ = Vec3::One();
+  mutable float local_[4][3];
+  mutable Quat worldRotation_;
 };
 
 class GameObject : public Object {
@@ -248,13 +252,14 @@ class GameObject : public Object {
   void Attach(std::unique_ptr<Component> c);
   void RefreshActive(bool parentActive);
 
-  Scene* scene_;
+  // What every renderer's visibility reads each frame, together.
   Transform* transform_ = nullptr;
-  std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool pendingDestroy_ = false;
   int32_t sceneIndex_ = -1;
+  Scene* scene_;
+  std::vector<std::unique_ptr<Component>> components_;
 };
 
 // Names of the physics and drawing layers, 0..31. The engine names only "Default" (0) and

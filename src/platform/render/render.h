@@ -396,14 +396,14 @@ class MeshRenderer : public Renderer {
 
  private:
   int mesh_ = -1;
-  std::string meshName_;
   // The world bounds as of the transform's world version `boundsVersion_` and the mesh
   // `boundsMesh_` at its version `boundsMeshVersion_`: most renderers stand still, and
   // their boxes are asked for every frame.
-  mutable Bounds bounds_;
-  mutable uint64_t boundsMeshVersion_ = 0;
   mutable uint32_t boundsVersion_ = 0;
   mutable int boundsMesh_ = -1;
+  mutable uint64_t boundsMeshVersion_ = 0;
+  mutable Bounds bounds_;
+  std::string meshName_;
 };
 
 // A character's body. Bodies are built of primitives like everything else, so this

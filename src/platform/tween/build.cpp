@@ -644,6 +644,9 @@ Sequence NewSequence() {
   SequenceData& d = p->sequences[n.cold->data];
   d.steps.clear();
   if (d.steps.capacity() < 8) d.steps.reserve(8);
+  d.events.clear();
+  if (d.events.capacity() < 16) d.events.reserve(16);
+  d.eventsReady = false;
   d.lastAppend = 0;
   d.cursor = -1;
   return TweenAccess::SequenceHandle(s, n.generation);

@@ -172,6 +172,10 @@ struct SequenceData {
   std::vector<Step> steps;  // by start time; equal starts in the order added
   double lastAppend = 0;    // where Join puts a step
   double cursor = -1;       // playhead position last played; outside [0, length] at a pass start
+  // Every time at which a step starts or ends or a callback sits, in order: made when first
+  // played, when the steps are fixed.
+  std::vector<double> events;
+  bool eventsReady = false;
 };
 
 struct PathData {

@@ -310,8 +310,32 @@ void Tweens::Impl::EnterPass(uint32_t slot, bool forward) {
 namespace {
 // The nearest time strictly between `from` and `to` at which a step starts or ends or a
 // callback sits; `to` if there is none.
-double NextEvent(const SequenceData& d, double from, double to) {
+double NextEvent(SequenceData& d, double from, double to) {
   const bool forward = to > from;
+  if (!d.eventsReady) {
+    d.events.clear();
+    for (const Step& st : d.steps) {
+      d.events.push_back(st.start);
+      if (!st.isCallback) d.events.push_back(st.start + st.length);
+    }
+    // A time that is not a number cannot be sorted: then every move searches.
+    if (std::any_of(d.events.begin(), d.events.end(), [](double t) { return t != t; }))
+      d.events.clear();
+    else
+      std::sort(d.events.begin(), d.events.end());
+    d.eventsReady = true;
+  }
+  // Most moves (a frame's) pass no time of the timeline: then the answer is `to`, as the
+  // search below finds it. The nearest time past `from` tells.
+  if (d.events.size() > 0 || d.steps.empty()) {
+    if (forward) {
+      auto next = std::upper_bound(d.events.begin(), d.events.end(), from + kTimeSlack);
+      if (next == d.events.end() || !(*next < to - kTimeSlack)) return to;
+    } else {
+      auto next = std::lower_bound(d.events.begin(), d.events.end(), from - kTimeSlack);
+      if (next == d.events.begin() || !(*(next - 1) > to + kTimeSlack)) return to;
+    }
+  }
   double best = to;
   for (const Step& st : d.steps) {
     const double times[2] = {st.start, st.start + st.length};
@@ -967,6 +991,8 @@ void Tweens::Impl::FreeNode(uint32_t slot) {
           FreeNode(st.ref);
       }
       d.steps.clear();  // keeps its capacity for the next sequence
+      d.events.clear();
+      d.eventsReady = false;
       d.lastAppend = 0;
       d.cursor = -1;
       sequences.Free(n.cold->data);
