@@ -184,21 +184,21 @@ class Transform : public Component {
   // The local matrix is kept too (without its bottom row), made anew only when a local
   // value changes: most of a moving model's parts keep theirs.
   // Laid out in four cache lines by use, as every part of a moving model is marked and
-  // its matrix made and read each frame: the flags and the parent with the object's
-  // header, the world matrix alone, then the children and the local values, then the
-  // local matrix and the world rotation.
-  Transform* parent_ = nullptr;
-  mutable uint32_t version_ = 0;
+  // its matrix made and read each frame: the flags and the children with the object's
+  // header (all that marking reads), the local values, the world matrix alone, then the
+  // local matrix and the parent (what making the world matrix reads besides).
   mutable bool localDirty_ = true;
   mutable bool dirty_ = true;
   mutable bool rotationDirty_ = true;
-  alignas(64) mutable Mat4 world_;
+  mutable uint32_t version_ = 0;
   std::vector<Transform*> children_;
   Vec3 localPosition_;
   Quat localRotation_;
   Vec3 localScale_ = Vec3::One();
-  mutable float local_[4][3];
   mutable Quat worldRotation_;
+  alignas(64) mutable Mat4 world_;
+  mutable float local_[4][3];
+  Transform* parent_ = nullptr;
 };
 
 class GameObject : public Object {

@@ -73,7 +73,7 @@ uint32_t Tweens::Impl::Create(Kind kind, Object* target, double duration) {
   // Killed tweens leave stale entries until the next update; reuse their room rather than
   // grow, so that killing and making many tweens between two frames allocates nothing.
   if (needsSweep && iterating == 0 && active.size() == active.capacity()) Sweep();
-  active.push_back({s, n.generation});
+  active.push_back({s, n.generation, n.idFilter});
   ++alive;
   return s;
 }
@@ -167,8 +167,7 @@ void Tweens::Impl::AddStep(uint32_t sequence, uint32_t step, double start, int p
   s.duration = std::max(s.duration, start + st.length);
   c.parent = sequence;
   c.flags |= detail::kLocked;
-  for (uint32_t up = sequence; up != kNoSlot; up = nodes[up].parent)
-    nodes[up].idFilter |= c.idFilter;
+  NoteFilter(sequence, c.idFilter);
   needsSweep = true;
 }
 

@@ -188,6 +188,7 @@ struct PathData {
 struct Entry {
   uint32_t slot;
   uint32_t generation;
+  uint16_t idFilter;  // the node's, so that by-target scans pass it without reading it
 };
 
 }  // namespace hl::detail
@@ -220,9 +221,20 @@ struct Tweens::Impl {
     return static_cast<uint16_t>(1u << ((id * 0x9E3779B97F4A7C15ull) >> 60));
   }
   // Notes a target or owner of `slot` in its filter and in those of the sequences above it.
-  void NoteId(uint32_t slot, uint64_t id) {
-    const uint16_t bit = IdBit(id);
-    for (uint32_t s = slot; s != detail::kNoSlot; s = nodes[s].parent) nodes[s].idFilter |= bit;
+  void NoteId(uint32_t slot, uint64_t id) { NoteFilter(slot, IdBit(id)); }
+  void NoteFilter(uint32_t slot, uint16_t bits) {
+    uint32_t top = slot;
+    for (uint32_t s = slot; s != detail::kNoSlot; s = nodes[s].parent) {
+      nodes[s].idFilter |= bits;
+      top = s;
+    }
+    // The top node's entry, most often the last one made.
+    for (size_t i = active.size(); i-- > 0;) {
+      if (active[i].slot == top && active[i].generation == nodes[top].generation) {
+        active[i].idFilter = nodes[top].idFilter;
+        break;
+      }
+    }
   }
   // Its target or its owner has been destroyed.
   static bool Orphaned(const Node& n) {

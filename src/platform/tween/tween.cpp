@@ -536,8 +536,9 @@ void Tweens::Impl::SettleBlend(uint32_t slot) {
   };
   const uint16_t bit = IdBit(id);
   for (const Entry& e : active) {
+    if (!(e.idFilter & bit)) continue;
     const Node& o = nodes[e.slot];
-    if (o.generation != e.generation || IsStep(o) || !(o.idFilter & bit)) continue;
+    if (o.generation != e.generation || IsStep(o)) continue;
     if (takeOver(e.slot) || (o.kind == Kind::Sequence && AnyStep(*this, e.slot, takeOver))) return;
   }
 }
@@ -1045,9 +1046,9 @@ int ForEach(Tweens::Impl& p, const Object* target, bool everyTween, Op op, StepO
   ++p.iterating;
   for (size_t i = 0; i < count; ++i) {
     Entry e = p.active[i];
+    if (!everyTween && !(e.idFilter & bit)) continue;  // nothing in its tree has `target`
     Node& n = p.nodes[e.slot];
     if (n.generation != e.generation || p.IsStep(n)) continue;
-    if (!everyTween && !(n.idFilter & bit)) continue;  // nothing in its tree has `target`
     if (everyTween || Tweens::Impl::Owns(n, id)) {
       ++hits;
       op(e.slot);
@@ -1109,8 +1110,9 @@ bool Tweens::IsTweening(const Object* target) const {
   const uint64_t id = target->instanceId();
   const uint16_t bit = Impl::IdBit(id);
   for (const Entry& e : p.active) {
+    if (!(e.idFilter & bit)) continue;
     const Node& n = p.nodes[e.slot];
-    if (n.generation != e.generation || p.IsStep(n) || !(n.idFilter & bit)) continue;
+    if (n.generation != e.generation || p.IsStep(n)) continue;
     if (Impl::Owns(n, id)) return true;
     if (n.kind == Kind::Sequence &&
         AnyStep(p, e.slot, [&](uint32_t s) { return Impl::Owns(p.nodes[s], id); }))
