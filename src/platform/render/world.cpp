@@ -116,7 +116,8 @@ void RenderWorld::SetScreenSize(int width, int height) {
   screenHeight_ = std::max(1, height);
 }
 
-void RenderWorld::UpdateVisibility(Scene&) {
+// Flattened: the view tests in the loop over every renderer are inline.
+[[gnu::flatten]] void RenderWorld::UpdateVisibility(Scene&) {
   // Particles first: they move with the game's time, like everything else this frame.
   float dt = HasEngine() ? CurrentEngine().clock.deltaTime() : 0.0f;
   for (ParticleSystem* p : particles_)
