@@ -64,6 +64,12 @@ bool Frustum::Meets(const Bounds& b) const {
 
 bool Frustum::operator==(const Frustum& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
 
+namespace {
+void Prefetch(const void* p, size_t bytes) {
+  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(static_cast<const char*>(p) + at);
+}
+}  // namespace
+
 void RegisterBuiltinSprites(RenderWorld& world);  // world_sprites.cpp
 
 RenderWorld::RenderWorld() : defaultMaterial_(std::make_shared<Material>()) {
@@ -134,7 +140,16 @@ void RenderWorld::SetScreenSize(int width, int height) {
   }
 
   changes_.clear();
-  for (Renderer* r : renderers_) {
+  const size_t count = renderers_.size();
+  for (size_t i = 0; i < count; ++i) {
+    // The loop waits on memory, object after object: what the renderers a few places on
+    // will read is asked for now, each step of the way once the one before has arrived.
+    if (i + 8 < count) Prefetch(renderers_[i + 8], 256);
+    if (i + 4 < count)
+      if (const GameObject* g = renderers_[i + 4]->gameObject()) Prefetch(g, 192);
+    if (i + 2 < count)
+      if (const GameObject* g = renderers_[i + 2]->gameObject()) Prefetch(g->transform(), 256);
+    Renderer* r = renderers_[i];
     bool seen = false;
     if (!frusta_.empty() && r->isDrawn()) {
       Bounds b = r->bounds();
