@@ -88,8 +88,6 @@ void Transform::MarkDirty() {
   if (dirty_) return;
   dirty_ = true;
   rotationDirty_ = true;
-  // The children first asked for together, then marked: one wait for all instead of one each.
-  for (Transform* c : children_) __builtin_prefetch(c);
   for (Transform* c : children_) c->MarkDirty();
 }
 
@@ -464,14 +462,7 @@ template <class Call>
 void Scene::RunHook(uint8_t flag, Call call) {
   ++iterating_;
   const size_t n = running_.size();
-  // The next behaviours to call, asked for ahead: each call otherwise waits on its object.
-  size_t ahead = 0;
-  auto fetchAhead = [&](size_t upTo) {
-    for (; ahead < n && ahead < upTo; ++ahead)
-      if (runHooks_[ahead] & flag) __builtin_prefetch(running_[ahead]);
-  };
   for (size_t i = 0; i < n; ++i) {
-    fetchAhead(i + 16);
     if (!(runHooks_[i] & flag)) continue;
     Behaviour* b = running_[i];
     call(b);

@@ -114,12 +114,6 @@ void Tweens::Impl::Update(float deltaTime, float unscaledDeltaTime) {
   // Tweens made by callbacks during this pass land past `count` and wait for the next frame.
   const size_t count = active.size();
   for (size_t i = 0; i < count; ++i) {
-    // The nodes a few entries on, asked for ahead: the walk otherwise waits on each.
-    if (i + 8 < count) {
-      const Node* next = &nodes[active[i + 8].slot];
-      __builtin_prefetch(next);
-      __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
-    }
     Entry e = active[i];
     Node& n = nodes[e.slot];
     if (n.generation != e.generation || IsStep(n)) {
