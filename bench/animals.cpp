@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#ifdef HAYLOFT_CALLGRIND
+#include <valgrind/callgrind.h>
+#endif
 #include "core/components.h"
 #include "core/data.h"
 #include "core/names.h"
@@ -209,7 +212,9 @@ struct Farm {
     engine.Frame(kFrame);
   }
   // The timed frames, in a function of their own so that an instruction count
-  // (valgrind --tool=callgrind --toggle-collect='*SteadyFrame*') sees them alone.
+  // (valgrind --tool=callgrind --toggle-collect='*SteadyFrame*') sees them alone. Built with
+  // -DHAYLOFT_CALLGRIND and run with --instr-atstart=no, the frames before are not even
+  // instrumented, so the call counts are of the timed frames too.
   [[gnu::noinline]] void SteadyFrame() { Frame(); }
 };
 
@@ -222,10 +227,16 @@ void AnimalsFrame300Grazing60Following10Factories(benchmark::State& state) {
   for (Works& w : farm.works) w.output->onPop.Add([&taken] { ++taken; });
   long long before = bench::allocations.load();
   double seconds = 0;
+#ifdef HAYLOFT_CALLGRIND
+  CALLGRIND_START_INSTRUMENTATION;
+#endif
   for (auto _ : state) {
     farm.SteadyFrame();
     seconds += kFrame;
   }
+#ifdef HAYLOFT_CALLGRIND
+  CALLGRIND_STOP_INSTRUMENTATION;
+#endif
   state.counters["allocs/frame"] =
       benchmark::Counter(static_cast<double>(bench::allocations.load() - before) /
                          static_cast<double>(state.iterations()));

@@ -422,6 +422,7 @@ void Scene::Enable(Behaviour* b) {
   b->running_ = true;
   b->runIndex_ = static_cast<int32_t>(running_.size());
   running_.push_back(b);
+  runHooks_.push_back(b->started_ ? b->hooks_ : 0);
   if (!b->started_ && !b->startQueued_) {
     b->startQueued_ = true;
     pendingStart_.emplace_back(b);
@@ -433,6 +434,7 @@ void Scene::Disable(Behaviour* b) {
   if (!b->running_) return;
   b->running_ = false;
   running_[static_cast<size_t>(b->runIndex_)] = nullptr;
+  runHooks_[static_cast<size_t>(b->runIndex_)] = 0;
   b->runIndex_ = -1;
   needsCompact_ = true;
   b->OnDisable();
@@ -447,6 +449,7 @@ void Scene::RunPendingStarts() {
     b->startQueued_ = false;
     if (b->started_ || !b->isActiveAndEnabled() || b->pendingDestroy_) continue;
     b->started_ = true;
+    if (b->running_) runHooks_[static_cast<size_t>(b->runIndex_)] = b->hooks_;
     b->Start();
   }
   pendingStart_.erase(pendingStart_.begin(), pendingStart_.begin() + static_cast<long>(n));
@@ -458,9 +461,13 @@ void Scene::RunPendingStarts() {
 template <class Call>
 void Scene::RunHook(uint8_t flag, Call call) {
   ++iterating_;
-  for (size_t i = 0, n = running_.size(); i < n; ++i) {
+  const size_t n = running_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (!(runHooks_[i] & flag)) continue;
     Behaviour* b = running_[i];
-    if (b && b->started_ && (b->hooks_ & flag)) call(b);
+    call(b);
+    // A base hook clears its flag; a call may also have disabled the behaviour.
+    if (running_[i] == b) runHooks_[i] = b->hooks_;
   }
   if (--iterating_ == 0 && needsCompact_) Compact();
 }
@@ -481,9 +488,11 @@ void Scene::Compact() {
   for (size_t r = 0; r < running_.size(); ++r) {
     if (!running_[r]) continue;
     running_[r]->runIndex_ = static_cast<int32_t>(w);
+    runHooks_[w] = runHooks_[r];
     running_[w++] = running_[r];
   }
   running_.resize(w);
+  runHooks_.resize(w);
   w = 0;
   for (size_t r = 0; r < objects_.size(); ++r) {
     if (!objects_[r]) continue;

@@ -179,22 +179,26 @@ class Transform : public Component {
   void MarkDirty();
   const Mat4& UpdateWorld() const;
 
-  Vec3 localPosition_;
-  Quat localRotation_;
-  Vec3 localScale_ = Vec3::One();
-  Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
   // A dirty transform's descendants are all dirty too; the world rotation is made only
   // when asked for, and never while the matrix is dirty, so it is dirty whenever that is.
   // The local matrix is kept too (without its bottom row), made anew only when a local
   // value changes: most of a moving model's parts keep theirs.
-  mutable float local_[4][3];
-  mutable Mat4 world_;
-  mutable Quat worldRotation_;
-  mutable uint32_t version_ = 0;
+  // Laid out in four cache lines by use, as every part of a moving model is marked and
+  // its matrix made and read each frame: the flags and the children with the object's
+  // header (all that marking reads), the local values, the world matrix alone, then the
+  // local matrix and the parent (what making the world matrix reads besides).
   mutable bool localDirty_ = true;
   mutable bool dirty_ = true;
   mutable bool rotationDirty_ = true;
+  mutable uint32_t version_ = 0;
+  std::vector<Transform*> children_;
+  Vec3 localPosition_;
+  Quat localRotation_;
+  Vec3 localScale_ = Vec3::One();
+  mutable Quat worldRotation_;
+  alignas(64) mutable Mat4 world_;
+  mutable float local_[4][3];
+  Transform* parent_ = nullptr;
 };
 
 class GameObject : public Object {
@@ -248,13 +252,14 @@ class GameObject : public Object {
   void Attach(std::unique_ptr<Component> c);
   void RefreshActive(bool parentActive);
 
-  Scene* scene_;
+  // What every renderer's visibility reads each frame, together.
   Transform* transform_ = nullptr;
-  std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool pendingDestroy_ = false;
   int32_t sceneIndex_ = -1;
+  Scene* scene_;
+  std::vector<std::unique_ptr<Component>> components_;
 };
 
 // Names of the physics and drawing layers, 0..31. The engine names only "Default" (0) and
@@ -355,6 +360,10 @@ class Scene {
 
   std::vector<GameObject*> objects_;  // all objects, creation order, owned (null = freed)
   std::vector<Behaviour*> running_;   // enabled behaviours in active objects
+  // Beside each running behaviour, the hooks the walks call: its hook flags once started, 0
+  // before and for a null. The walks read these, not the behaviours, most of which (the
+  // renderers) have no hook at all.
+  std::vector<uint8_t> runHooks_;
   std::vector<Ref<Behaviour>> pendingStart_;
   std::vector<Component*> waiting_;  // made inside a creation batch, not yet awoken
   std::vector<Object*> destroyQueue_;

@@ -71,7 +71,6 @@ void Renderer::SetColor(Color c) {
   blockColor_ = c;
 }
 
-bool Renderer::isDrawn() const { return isActiveAndEnabled() && hasContent(); }
 
 // ---- MeshRenderer, MeshFilter ----
 
@@ -86,7 +85,8 @@ void MeshRenderer::Awake() {
   if (mesh_ < 0 && !meshName_.empty()) SetMesh(std::string(meshName_));
 }
 
-Bounds MeshRenderer::bounds() const {
+// Flattened: asked for every renderer, every frame.
+[[gnu::flatten]] Bounds MeshRenderer::bounds() const {
   if (mesh_ < 0) return {transform()->position(), {}};
   const Transform* t = transform();
   const Mat4& world = t->localToWorldMatrix();

@@ -381,11 +381,6 @@ Mesh MakeQuad() {
   return b.Done();
 }
 
-MeshLibrary& MeshLibrary::Get() {
-  static MeshLibrary library;
-  return library;
-}
-
 MeshLibrary::MeshLibrary() {
   for (Mesh (*make)() : {MakeCube, MakePlane, MakeQuad}) Add(make());
   Add(MakeSphere());

@@ -82,7 +82,11 @@ Mesh MakeExtrusion(std::string name, const std::vector<Vec2>& outline, float dep
 // the life of the process, so renderers keep an id rather than a name.
 class MeshLibrary {
  public:
-  static MeshLibrary& Get();
+  // Inline: renderers ask for it for every box, every frame.
+  static MeshLibrary& Get() {
+    static MeshLibrary library;
+    return library;
+  }
   int Find(std::string_view name) const;  // -1 when unknown
   // Adds or replaces a mesh; returns its id. `version(id)` changes on replace.
   int Add(Mesh mesh);

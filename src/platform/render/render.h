@@ -141,6 +141,7 @@ struct Frustum {
   float plane[6][4];  // a x + b y + c z + d >= 0 inside
   explicit Frustum(const Mat4& viewProjection);
   bool Meets(const Bounds& b) const;
+  bool operator==(const Frustum& o) const;
 
  private:
   // The planes four at a time, by coefficient, with |a| |b| |c| for how far a box reaches
@@ -277,6 +278,10 @@ class RenderWorld {
   std::vector<Change> changes_;
   std::vector<Behaviour*> listeners_;
   std::vector<Frustum> frusta_;
+  // Bumped whenever the views tested against differ from the frame before (to the bit), so
+  // a renderer whose box has not moved since its last test keeps that test's answer.
+  std::vector<Frustum> lastFrusta_;
+  uint64_t viewsVersion_ = 1;
 };
 
 // ---- cameras ----
@@ -346,7 +351,7 @@ class Renderer : public Behaviour {
 
   bool isVisible() const { return isVisible_; }
   // Drawn this frame: enabled in an active object, with something to draw.
-  bool isDrawn() const;
+  bool isDrawn() const { return isActiveAndEnabled() && hasContent(); }
   // World-space box around what is drawn.
   virtual Bounds bounds() const = 0;
 
@@ -365,6 +370,11 @@ class Renderer : public Behaviour {
   MaterialPropertyBlock block_;
   Color blockColor_{1, 1, 1, -1};  // the block's "_Color"; alpha below 0 while there is none
   bool isVisible_ = false;
+  // The box last tested against the views of version `testedViews_` (0: none) and whether
+  // it met one: most boxes stand still.
+  bool testedSeen_ = false;
+  uint64_t testedViews_ = 0;
+  Bounds testedBounds_;
 };
 
 // A named mesh from the mesh library (mesh.h), flat-shaded in its colour.
@@ -386,14 +396,14 @@ class MeshRenderer : public Renderer {
 
  private:
   int mesh_ = -1;
-  std::string meshName_;
   // The world bounds as of the transform's world version `boundsVersion_` and the mesh
   // `boundsMesh_` at its version `boundsMeshVersion_`: most renderers stand still, and
   // their boxes are asked for every frame.
-  mutable Bounds bounds_;
-  mutable uint64_t boundsMeshVersion_ = 0;
   mutable uint32_t boundsVersion_ = 0;
   mutable int boundsMesh_ = -1;
+  mutable uint64_t boundsMeshVersion_ = 0;
+  mutable Bounds bounds_;
+  std::string meshName_;
 };
 
 // A character's body. Bodies are built of primitives like everything else, so this

@@ -46,17 +46,29 @@ Float4 Load(const float (&v)[4]) {
 }  // namespace
 
 bool Frustum::Meets(const Bounds& b) const {
-  // Four planes at a time; each plane's sums are made in the order of one at a time.
+  // Four planes at a time; each plane's sums are made in the order of one at a time. Both
+  // fours are tested before one answer is read out of them: most boxes are inside.
+  Int4 out[2];
   for (int k = 0; k < 2; ++k) {
     Float4 dist = Load(a_[k]) * b.center.x + Load(b_[k]) * b.center.y + Load(c_[k]) * b.center.z +
                   Load(d_[k]);
     Float4 across =
         Load(absA_[k]) * b.extents.x + Load(absB_[k]) * b.extents.y + Load(absC_[k]) * b.extents.z;
-    Int4 out = dist < -across;
-    if (out[0] | out[1] | out[2] | out[3]) return false;
+    out[k] = dist < -across;
   }
-  return true;
+  Int4 any = out[0] | out[1];
+  uint64_t halves[2];
+  std::memcpy(halves, &any, sizeof halves);
+  return (halves[0] | halves[1]) == 0;
 }
+
+bool Frustum::operator==(const Frustum& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
+
+namespace {
+void Prefetch(const void* p, size_t bytes) {
+  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(static_cast<const char*>(p) + at);
+}
+}  // namespace
 
 void RegisterBuiltinSprites(RenderWorld& world);  // world_sprites.cpp
 
@@ -67,6 +79,7 @@ RenderWorld::RenderWorld() : defaultMaterial_(std::make_shared<Material>()) {
   changes_.reserve(64);
   listeners_.reserve(8);
   frusta_.reserve(4);
+  lastFrusta_.reserve(4);
   sprites_.reserve(64);
   RegisterBuiltinSprites(*this);
   white_ = FindSprite("white");
@@ -109,7 +122,8 @@ void RenderWorld::SetScreenSize(int width, int height) {
   screenHeight_ = std::max(1, height);
 }
 
-void RenderWorld::UpdateVisibility(Scene&) {
+// Flattened: the view tests in the loop over every renderer are inline.
+[[gnu::flatten]] void RenderWorld::UpdateVisibility(Scene&) {
   // Particles first: they move with the game's time, like everything else this frame.
   float dt = HasEngine() ? CurrentEngine().clock.deltaTime() : 0.0f;
   for (ParticleSystem* p : particles_)
@@ -120,14 +134,35 @@ void RenderWorld::UpdateVisibility(Scene&) {
   frusta_.clear();
   for (Camera* c : cameras_)
     if (c->isActiveAndEnabled()) frusta_.emplace_back(c->viewProjection());
+  if (frusta_ != lastFrusta_) {
+    lastFrusta_ = frusta_;
+    ++viewsVersion_;
+  }
 
   changes_.clear();
-  for (Renderer* r : renderers_) {
+  const size_t count = renderers_.size();
+  for (size_t i = 0; i < count; ++i) {
+    // The loop waits on memory, object after object: what the renderers a few places on
+    // will read is asked for now, each step of the way once the one before has arrived.
+    if (i + 8 < count) Prefetch(renderers_[i + 8], 256);
+    if (i + 4 < count)
+      if (const GameObject* g = renderers_[i + 4]->gameObject()) Prefetch(g, 192);
+    if (i + 2 < count)
+      if (const GameObject* g = renderers_[i + 2]->gameObject()) Prefetch(g->transform(), 256);
+    Renderer* r = renderers_[i];
     bool seen = false;
     if (!frusta_.empty() && r->isDrawn()) {
       Bounds b = r->bounds();
-      for (const Frustum& f : frusta_)
-        if ((seen = f.Meets(b))) break;
+      if (r->testedViews_ == viewsVersion_ &&
+          std::memcmp(&b, &r->testedBounds_, sizeof b) == 0) {
+        seen = r->testedSeen_;
+      } else {
+        for (const Frustum& f : frusta_)
+          if ((seen = f.Meets(b))) break;
+        r->testedViews_ = viewsVersion_;
+        r->testedBounds_ = b;
+        r->testedSeen_ = seen;
+      }
     }
     if (seen != r->isVisible_) {
       r->isVisible_ = seen;

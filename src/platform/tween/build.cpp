@@ -67,12 +67,13 @@ uint32_t Tweens::Impl::Create(Kind kind, Object* target, double duration) {
   if (target) {
     n.cold->target = target;
     n.flags |= detail::kHasTarget;
+    n.idFilter = IdBit(target->instanceId());
   }
   n.cold->bornAt = HasEngine() ? CurrentEngine().clock.unscaledTime() : 0;
   // Killed tweens leave stale entries until the next update; reuse their room rather than
   // grow, so that killing and making many tweens between two frames allocates nothing.
   if (needsSweep && iterating == 0 && active.size() == active.capacity()) Sweep();
-  active.push_back({s, n.generation});
+  active.push_back({s, n.generation, n.idFilter});
   ++alive;
   return s;
 }
@@ -117,10 +118,14 @@ bool CanTakeSteps(const Node& seq) {
   return true;
 }
 
-void InsertSorted(std::vector<Step>& steps, const Step& st) {
+// Inserts by start time; the nodes of the steps from there on learn their new places.
+void InsertSorted(Tweens::Impl& p, std::vector<Step>& steps, const Step& st) {
   auto at = std::upper_bound(steps.begin(), steps.end(), st.start,
                              [](double t, const Step& s) { return t < s.start; });
+  size_t from = static_cast<size_t>(at - steps.begin());
   steps.insert(at, st);
+  for (size_t j = from; j < steps.size(); ++j)
+    if (!steps[j].isCallback) p.nodes[steps[j].ref].cold->stepIndex = static_cast<uint32_t>(j);
 }
 }  // namespace
 
@@ -156,11 +161,13 @@ void Tweens::Impl::AddStep(uint32_t sequence, uint32_t step, double start, int p
   st.start = start;
   st.length = c.cold->delay + c.duration * std::max(1, c.loops);
   st.ref = step;
-  InsertSorted(d.steps, st);
+  st.lastLocal = c.cold->lastLocal;
+  InsertSorted(*this, d.steps, st);
   if (placement == kAppend) d.lastAppend = start;
   s.duration = std::max(s.duration, start + st.length);
   c.parent = sequence;
   c.flags |= detail::kLocked;
+  NoteFilter(sequence, c.idFilter);
   needsSweep = true;
 }
 
@@ -181,7 +188,7 @@ void Tweens::Impl::AddCallbackStep(uint32_t sequence, double start, bool append,
   st.start = start;
   st.ref = r;
   st.isCallback = true;
-  InsertSorted(d.steps, st);
+  InsertSorted(*this, d.steps, st);
 }
 
 // ---- settings ----
@@ -254,10 +261,12 @@ Tween Tween::SetTarget(Object* target) const {
     assert(!IsTransformKind(n->kind) && "A transform tween's target is its transform");
     if (IsTransformKind(n->kind)) return *this;
     n->cold->target = target;
-    if (target)
+    if (target) {
       n->flags |= detail::kHasTarget;
-    else
+      TweenAccess::Pool()->NoteId(TweenAccess::Slot(*this), target->instanceId());
+    } else {
       n->flags &= ~detail::kHasTarget;
+    }
   }
   return *this;
 }
@@ -432,10 +441,12 @@ Tween MakeValueTween(int count, ValueGetter get, ValueSetter set, const float* e
 Tween SetOwner(Tween t, Object* owner) {
   if (Node* n = Resolve(t)) {
     n->cold->owner = owner;
-    if (owner)
+    if (owner) {
       n->flags |= kHasOwner;
-    else
+      TweenAccess::Pool()->NoteId(TweenAccess::Slot(t), owner->instanceId());
+    } else {
       n->flags &= ~kHasOwner;
+    }
   }
   return t;
 }
@@ -632,6 +643,9 @@ Sequence NewSequence() {
   SequenceData& d = p->sequences[n.cold->data];
   d.steps.clear();
   if (d.steps.capacity() < 8) d.steps.reserve(8);
+  d.events.clear();
+  if (d.events.capacity() < 16) d.events.reserve(16);
+  d.eventsReady = false;
   d.lastAppend = 0;
   d.cursor = -1;
   return TweenAccess::SequenceHandle(s, n.generation);

@@ -113,6 +113,7 @@ struct NodeCold {
   float extra[4] = {};  // jump power and count, punch vibrato and elasticity, look-at up
   double delay = 0;
   double lastLocal = -1;    // a step's last local time in its sequence; -1 before the first
+  uint32_t stepIndex = 0;   // a step's place in its sequence's steps, which mirror lastLocal
   double bornAt = -1;       // unscaled clock when made (while kFresh)
   uint32_t data = kNoSlot;  // sequence steps or path
   uint32_t firstCallback = kNoSlot;
@@ -134,6 +135,9 @@ struct alignas(64) Node {
   uint8_t callbackMask = 0;
   uint8_t busy = 0;  // depth of playback of this node on the stack
   Pending pending = Pending::None;
+  // One bit (IdBit) for each target and owner in this node's tree, itself and its steps: a
+  // node without an id's bit holds nothing that by-target calls for that id find.
+  uint16_t idFilter = 0;
   int32_t loops = 1;  // -1: endless
   int32_t loop = 0;   // current loop
   float timeScale = 1;
@@ -157,6 +161,9 @@ struct CallbackRecord {
 struct Step {
   double start = 0;
   double length = 0;       // delay and every loop
+  // The node's lastLocal, kept here too, so that playing a sequence finds the steps that
+  // stay where they are without reading their nodes.
+  double lastLocal = -1;
   uint32_t ref = kNoSlot;  // a node, or a callback record
   bool isCallback = false;
 };
@@ -165,6 +172,10 @@ struct SequenceData {
   std::vector<Step> steps;  // by start time; equal starts in the order added
   double lastAppend = 0;    // where Join puts a step
   double cursor = -1;       // playhead position last played; outside [0, length] at a pass start
+  // Every time at which a step starts or ends or a callback sits, in order: made when first
+  // played, when the steps are fixed.
+  std::vector<double> events;
+  bool eventsReady = false;
 };
 
 struct PathData {
@@ -177,6 +188,7 @@ struct PathData {
 struct Entry {
   uint32_t slot;
   uint32_t generation;
+  uint16_t idFilter;  // the node's, so that by-target scans pass it without reading it
 };
 
 }  // namespace hl::detail
@@ -204,6 +216,25 @@ struct Tweens::Impl {
   static bool Owns(const Node& n, uint64_t id) {
     return ((n.flags & detail::kHasTarget) && n.cold->target.id() == id) ||
            ((n.flags & detail::kHasOwner) && n.cold->owner.id() == id);
+  }
+  static uint16_t IdBit(uint64_t id) {
+    return static_cast<uint16_t>(1u << ((id * 0x9E3779B97F4A7C15ull) >> 60));
+  }
+  // Notes a target or owner of `slot` in its filter and in those of the sequences above it.
+  void NoteId(uint32_t slot, uint64_t id) { NoteFilter(slot, IdBit(id)); }
+  void NoteFilter(uint32_t slot, uint16_t bits) {
+    uint32_t top = slot;
+    for (uint32_t s = slot; s != detail::kNoSlot; s = nodes[s].parent) {
+      nodes[s].idFilter |= bits;
+      top = s;
+    }
+    // The top node's entry, most often the last one made.
+    for (size_t i = active.size(); i-- > 0;) {
+      if (active[i].slot == top && active[i].generation == nodes[top].generation) {
+        active[i].idFilter = nodes[top].idFilter;
+        break;
+      }
+    }
   }
   // Its target or its owner has been destroyed.
   static bool Orphaned(const Node& n) {

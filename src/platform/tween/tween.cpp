@@ -310,8 +310,32 @@ void Tweens::Impl::EnterPass(uint32_t slot, bool forward) {
 namespace {
 // The nearest time strictly between `from` and `to` at which a step starts or ends or a
 // callback sits; `to` if there is none.
-double NextEvent(const SequenceData& d, double from, double to) {
+double NextEvent(SequenceData& d, double from, double to) {
   const bool forward = to > from;
+  if (!d.eventsReady) {
+    d.events.clear();
+    for (const Step& st : d.steps) {
+      d.events.push_back(st.start);
+      if (!st.isCallback) d.events.push_back(st.start + st.length);
+    }
+    // A time that is not a number cannot be sorted: then every move searches.
+    if (std::any_of(d.events.begin(), d.events.end(), [](double t) { return t != t; }))
+      d.events.clear();
+    else
+      std::sort(d.events.begin(), d.events.end());
+    d.eventsReady = true;
+  }
+  // Most moves (a frame's) pass no time of the timeline: then the answer is `to`, as the
+  // search below finds it. The nearest time past `from` tells.
+  if (d.events.size() > 0 || d.steps.empty()) {
+    if (forward) {
+      auto next = std::upper_bound(d.events.begin(), d.events.end(), from + kTimeSlack);
+      if (next == d.events.end() || !(*next < to - kTimeSlack)) return to;
+    } else {
+      auto next = std::lower_bound(d.events.begin(), d.events.end(), from - kTimeSlack);
+      if (next == d.events.begin() || !(*(next - 1) > to + kTimeSlack)) return to;
+    }
+  }
   double best = to;
   for (const Step& st : d.steps) {
     const double times[2] = {st.start, st.start + st.length};
@@ -359,10 +383,12 @@ void Tweens::Impl::PlaySequence(uint32_t slot, double to, bool silent) {
       }
       continue;
     }
-    const Node& c = nodes[st.ref];
     // A step not yet reached is left alone: it has not read its start value.
-    if (c.cold->lastLocal < 0 && to + kTimeSlack < st.start) continue;
-    GotoStep(st.ref, std::clamp(to - st.start, 0.0, st.length), silent);
+    if (st.lastLocal < 0 && to + kTimeSlack < st.start) continue;
+    const double local = std::clamp(to - st.start, 0.0, st.length);
+    // Already there (most steps, most frames): placing it again would change nothing.
+    if (local == st.lastLocal) continue;
+    GotoStep(st.ref, local, silent);
     if (s.generation != gen) return;
   }
   d.cursor = to;
@@ -392,6 +418,7 @@ void Tweens::Impl::PlaceStep(uint32_t slot, double local, bool silent) {
   const uint32_t gen = n.generation;
   if (local == n.cold->lastLocal) return;
   n.cold->lastLocal = local;
+  sequences[nodes[n.parent].cold->data].steps[n.cold->stepIndex].lastLocal = local;
   double t = local - n.cold->delay;
   if (t < 0) {
     if (!(n.flags & detail::kStarted)) return;
@@ -507,7 +534,9 @@ void Tweens::Impl::SettleBlend(uint32_t slot) {
     }
     return true;
   };
+  const uint16_t bit = IdBit(id);
   for (const Entry& e : active) {
+    if (!(e.idFilter & bit)) continue;
     const Node& o = nodes[e.slot];
     if (o.generation != e.generation || IsStep(o)) continue;
     if (takeOver(e.slot) || (o.kind == Kind::Sequence && AnyStep(*this, e.slot, takeOver))) return;
@@ -963,6 +992,8 @@ void Tweens::Impl::FreeNode(uint32_t slot) {
           FreeNode(st.ref);
       }
       d.steps.clear();  // keeps its capacity for the next sequence
+      d.events.clear();
+      d.eventsReady = false;
       d.lastAppend = 0;
       d.cursor = -1;
       sequences.Free(n.cold->data);
@@ -1009,11 +1040,13 @@ template <class Op, class StepOp = NoStepOp>
 int ForEach(Tweens::Impl& p, const Object* target, bool everyTween, Op op, StepOp stepOp = {}) {
   if (!everyTween && !target) return 0;
   const uint64_t id = target ? target->instanceId() : 0;
+  const uint16_t bit = Tweens::Impl::IdBit(id);
   const size_t count = p.active.size();
   int hits = 0;
   ++p.iterating;
   for (size_t i = 0; i < count; ++i) {
     Entry e = p.active[i];
+    if (!everyTween && !(e.idFilter & bit)) continue;  // nothing in its tree has `target`
     Node& n = p.nodes[e.slot];
     if (n.generation != e.generation || p.IsStep(n)) continue;
     if (everyTween || Tweens::Impl::Owns(n, id)) {
@@ -1075,7 +1108,9 @@ bool Tweens::IsTweening(const Object* target) const {
   if (!target) return false;
   Impl& p = *impl_;
   const uint64_t id = target->instanceId();
+  const uint16_t bit = Impl::IdBit(id);
   for (const Entry& e : p.active) {
+    if (!(e.idFilter & bit)) continue;
     const Node& n = p.nodes[e.slot];
     if (n.generation != e.generation || p.IsStep(n)) continue;
     if (Impl::Owns(n, id)) return true;
