@@ -678,7 +678,8 @@ bool GlRenderer::Impl::ShadowMapHolds(const Mat4& lightVP) {
          shadowDrawnOffsets.size() == shadowBuckets.size() &&
          std::equal(shadowDrawnOffsets.begin(), shadowDrawnOffsets.end(), offsets.begin()) &&
          shadowDrawn.size() == staging.size() &&
-         std::memcmp(shadowDrawn.data(), staging.data(), staging.size() * sizeof(Instance)) == 0;
+         (staging.empty() ||  // no casters: the lists' data may be null, which memcmp refuses
+          std::memcmp(shadowDrawn.data(), staging.data(), staging.size() * sizeof(Instance)) == 0);
 }
 
 // Draws the casters ShadowMapHolds listed, and remembers them.
