@@ -172,23 +172,24 @@ async function run(browser, url) {
     console.log(`frame rate: ${((later.frames - idle.frames) / seconds).toFixed(1)} frames/s over ` +
                 `${seconds.toFixed(1)} s (software WebGL, 720 x 1280 canvas)`);
 
-    // Thumb down in the middle, pulled up the screen, held, let go.
+    // Thumb down in the middle, pulled right, held, let go: a new game starts in front of
+    // the egg factory, with the open yard to the east.
     const before = await readState(page);
-    await drag(page, { x: 180, y: 420 }, { x: 180, y: 320 }, 1200);
+    await drag(page, { x: 180, y: 420 }, { x: 280, y: 420 }, 1200);
     const after = await readState(page);
     const moved = distance(before.player, after.player);
     console.log(`drag: the player went ${moved.toFixed(2)} units, ` +
                 `from ${JSON.stringify(before.player)} to ${JSON.stringify(after.player)}`);
     check(moved > 1, `the player did not move under the thumb (${moved.toFixed(3)} units)`);
 
-    // The mouse is a thumb too: pulled down the screen, the player walks back.
-    await page.mouse.move(180, 320);
+    // The mouse is a thumb too: pulled left, the player walks back west.
+    await page.mouse.move(280, 420);
     await page.mouse.down();
     await page.mouse.move(180, 420, { steps: 10 });
     await sleep(800);
     await page.mouse.up();
     const back = (await readState(page)).player;
-    check(back[2] < after.player[2] - 1,
+    check(back[0] < after.player[0] - 1,
           `the player did not walk back under the mouse: from ${JSON.stringify(after.player)} to ${JSON.stringify(back)}`);
 
     // Money through the game's own path; the save writes within a second, then the page
