@@ -15,8 +15,11 @@
 #include "core/game.h"
 #include "core/stack.h"
 #include "farm/animal.h"
+#include "farm/factory.h"
+#include "farm/paddock.h"
 #include "farm/shepherd.h"
 #include "platform/physics/physics.h"
+#include "platform/render/render.h"
 #include "player/mark.h"
 #include "player/player.h"
 #include "support/session.h"
@@ -32,6 +35,7 @@
 namespace hl {
 namespace {
 
+using test::Named;
 using test::Session;
 
 class Levels : public ::testing::Test {
@@ -245,6 +249,77 @@ TEST_F(Levels, TreesAndDressingStandClearOfThePadsAndPallets) {
     }
     EXPECT_GT(solid, 5) << c->name() << " has its trees";
   }
+}
+
+// An unbuilt building shows its pay pad and nothing else: no pen, pallet or shelf stands
+// there before it is bought; buying it pops every part in to its own size.
+TEST_F(Levels, AnUnbuiltBuildingShowsOnlyItsPayPadUntilBought) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  Game* game = Game::active();
+  for (int level = 0; level < 2; ++level) {
+    Data::SetLevel(level);
+    game->Load();
+    s.Frames(120);
+    City* c = s.city();
+    ASSERT_NE(c, nullptr);
+    std::vector<Building*> buildings;
+    c->GetComponentsInChildren(buildings, true);
+    int checked = 0;
+    for (Building* b : buildings) {
+      if (!b->model || b->level() != 0) continue;
+      b->Show();
+      ++checked;
+      Transform* pad = b->upgrade->transform();
+      std::vector<Renderer*> drawn;
+      b->GetComponentsInChildren(drawn, false);
+      for (Renderer* r : drawn)
+        if (r->enabled() && r->transform() != pad && !r->transform()->IsChildOf(pad))
+          ADD_FAILURE() << c->name() << ": unbuilt " << b->name() << " shows "
+                        << r->transform()->parent()->name() << "/" << r->name();
+      // Each part's own size, to come back to once it has popped in.
+      std::vector<std::pair<Transform*, Vec3>> parts;
+      for (int i = 0; i < b->transform()->childCount(); ++i)
+        if (Transform* t = b->transform()->GetChild(i); t != pad) parts.push_back({t, t->localScale()});
+      b->upgrade->OnBuy();
+      s.Frames(2);
+      for (auto [t, rest] : parts) {
+        if (t != b->model.get()) {
+          EXPECT_LT(t->localScale().x, rest.x * 0.9f) << b->name() << "/" << t->name() << " pops in";
+        }
+      }
+      s.Frames(40);
+      for (auto [t, rest] : parts) {
+        EXPECT_TRUE(t->gameObject()->activeInHierarchy()) << b->name() << "/" << t->name();
+        EXPECT_NEAR(t->localScale().x, rest.x, 1e-3f) << b->name() << "/" << t->name();
+      }
+    }
+    EXPECT_GE(checked, 2) << c->name();
+  }
+}
+
+// The egg factory's pen before the factory is bought is not there: chickens walked onto
+// its ground stay with the farmer.
+TEST_F(Levels, AnUnbuiltFactorysPenTakesNoAnimals) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  auto* factory = Named<Factory>(s, "EggFactory1");
+  ASSERT_NE(factory, nullptr);
+  ASSERT_EQ(factory->level(), 0);
+  Shepherd* ring = s.player()->shepard.get();
+  std::vector<Animal*> chickens;
+  s.city()->transform()->Find("Chickens1")->gameObject()->GetComponentsInChildren(chickens, false);
+  for (Animal* a : chickens)
+    if (!a->caught) s.WalkTo(a->transform()->position(), 0.8f, 300);
+  const size_t caught = ring->animals.size();
+  ASSERT_GE(caught, 3u);
+  Paddock* pen = factory->paddock.get();
+  ASSERT_TRUE(s.WalkTo(pen->transform()->position(), 0.8f));
+  s.Frames(120);
+  EXPECT_TRUE(pen->animals.empty());
+  EXPECT_EQ(ring->animals.size(), caught) << "the chickens still follow the farmer";
 }
 
 // What a level stores is keyed by object names, so a name used twice on any levels would
