@@ -322,6 +322,53 @@ TEST_F(Levels, AnUnbuiltFactorysPenTakesNoAnimals) {
   EXPECT_EQ(ring->animals.size(), caught) << "the chickens still follow the farmer";
 }
 
+// A built house is solid: the farmer walked at it from its front to its back goes round
+// it and never stands inside its walls.
+TEST_F(Levels, TheFarmerWalksRoundBuiltHousesAndShops) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  Game* game = Game::active();
+  int walked = 0;
+  for (int level = 0; level < 2; ++level) {
+    Data::SetLevel(level);
+    game->Load();
+    s.Frames(60);
+    s.city()->ForceUnlock();
+    s.Frames(30);
+    for (const char* name : {"EggFactory1", "WoolFactory1", "Shop1", "WoolShop1", "MilkFactory2"}) {
+      auto* b = Named<Building>(s, name);
+      if (!b) continue;
+      // A factory's model is its house; a shop's holds it beside the counter and shelf.
+      Transform* house = b->model->name() == "Building" ? b->model.get() : b->model->Find("Building");
+      ASSERT_NE(house, nullptr) << name;
+      auto* walls = house->GetComponent<BoxCollider>();
+      ASSERT_NE(walls, nullptr) << name << " has no body";
+      ASSERT_FALSE(walls->isTrigger);
+      const Vec3 half = walls->size * 0.5f;
+      auto local = [&] { return house->InverseTransformPoint(s.player()->transform()->position()); };
+      const float out = half.z + 2.5f;
+      // On a slant through the house: the walls turn him aside, he slides along them.
+      const float side = half.x + 1.2f;
+      s.player()->transform()->SetPosition(house->TransformPoint(walls->center + Vec3{-side, 0, -out}));
+      s.Frames(10);
+      bool inside = false;
+      float deepest = 0;  // how far along the walk it came
+      s.afterFrame = [&] {
+        Vec3 p = local() - walls->center;
+        deepest = std::max(deepest, p.z + out);
+        if (std::fabs(p.x) < half.x - 0.1f && std::fabs(p.z) < half.z - 0.1f) inside = true;
+      };
+      bool arrived = s.WalkTo(house->TransformPoint(walls->center + Vec3{side, 0, out}), 0.8f, 600);
+      s.afterFrame = nullptr;
+      ++walked;
+      EXPECT_FALSE(inside) << name << ": the farmer walked into the house";
+      EXPECT_TRUE(arrived) << name << ": the farmer got stuck at the house, " << deepest;
+    }
+  }
+  EXPECT_EQ(walked, 5);
+}
+
 // What a level stores is keyed by object names, so a name used twice on any levels would
 // share progress; and a building in no list would never be offered.
 TEST_F(Levels, EachLevelKeepsItsProgressUnderItsOwnNamesAndOffersEveryBuilding) {
