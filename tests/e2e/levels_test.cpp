@@ -109,6 +109,8 @@ TEST_F(Levels, BuildOpenTheGateTravelAndComeBack) {
   EXPECT_EQ(Data::Get("Gate1", 0), 1);
   EXPECT_EQ(Data::Get("Farm1marked", 0), 5);
   s.Frames(40);  // the wings swing open
+  Mark* build = Game::active()->info->build.get();
+  EXPECT_FALSE(build->canvas->enabled()) << "no arrow points at a pad that went with its purchase";
   ASSERT_TRUE(s.WalkTo(beyond, 0.3f));
   ASSERT_TRUE(s.WaitFor([&] { return s.city() && s.city()->name() == "Farm2"; }, 3));
   EXPECT_EQ(Data::level(), 1);
