@@ -120,7 +120,7 @@ TEST_F(Levels, BuildOpenTheGateTravelAndComeBack) {
   EXPECT_EQ(Marked(), "MilkFactory2") << "level 2 has its own lists";
   EXPECT_EQ(Data::money(), money - 10 + 75) << "level 2's first visit gives its own coins";
 
-  ASSERT_TRUE(s.WalkTo({0, 0, -24.6f}, 0.3f));  // into the back gate
+  ASSERT_TRUE(s.WalkTo(s.At("Gate2") + Vec3{0, 0, -2.6f}, 0.3f));  // into the back gate
   ASSERT_TRUE(s.WaitFor([&] { return s.city() && s.city()->name() == "Farm1"; }, 3));
   EXPECT_EQ(Data::level(), 0);
   EXPECT_LT((s.player()->transform()->position() - s.At("Arrival1")).Length(), 2)
@@ -371,6 +371,39 @@ TEST_F(Levels, TheFarmerWalksRoundBuiltHousesAndShops) {
   EXPECT_EQ(walked, 5);
 }
 
+// Animals at their start stand clear of each other: overlapping bodies (a cow's head
+// through its neighbour) read as one broken animal.
+TEST_F(Levels, TheAnimalsOfALevelStartApart) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  Game* game = Game::active();
+  for (int level = 0; level < 2; ++level) {
+    Data::SetLevel(level);
+    game->Load();
+    s.Frames(120);
+    ASSERT_NE(s.city(), nullptr);
+    std::vector<Animal*> animals;
+    s.city()->GetComponentsInChildren(animals, false);
+    auto reach = [](Animal* a) {
+      auto* body = a->GetComponent<SphereCollider>();
+      Vec3 k = a->transform()->lossyScale();
+      return body ? body->radius * std::max({k.x, k.y, k.z}) : 0.5f;
+    };
+    int pairs = 0;
+    for (size_t i = 0; i < animals.size(); ++i)
+      for (size_t j = i + 1; j < animals.size(); ++j) {
+        Animal *a = animals[i], *b = animals[j];
+        if (a->isSkin || b->isSkin) continue;
+        Vec3 d = a->home - b->home;
+        ++pairs;
+        EXPECT_GE(std::hypot(d.x, d.z), 1.2f * (reach(a) + reach(b)))
+            << s.city()->name() << ": " << a->name() << " and " << b->name();
+      }
+    EXPECT_GT(pairs, 5) << s.city()->name();
+  }
+}
+
 // What a level stores is keyed by object names, so a name used twice on any levels would
 // share progress; and a building in no list would never be offered.
 TEST_F(Levels, EachLevelKeepsItsProgressUnderItsOwnNamesAndOffersEveryBuilding) {
@@ -444,10 +477,11 @@ TEST_F(Levels, LevelTwosPortalTakesEverySecondAnimalHome) {
   for (const char* cow : {"Herd2/Cow0", "Herd2/Cow1", "Herd2/Cow3"}) s.WalkTo(s.At(cow), 0.8f, 300);
   const int caught = static_cast<int>(ring->animals.size());
   ASSERT_GE(caught, 2) << "cows follow";
-  // Through the portal's arch, east to west, and on a little.
-  Vec3 portal = s.At("Portal2");
-  ASSERT_TRUE(s.WalkTo(portal + Vec3{4, 0, 0}, 0.8f));
-  ASSERT_TRUE(s.WalkTo(portal + Vec3{-4, 0, 0}, 0.8f));
+  // Through the portal's arch, front to back, and on a little.
+  Transform* arch = s.city()->transform()->Find("Portal2");
+  Vec3 portal = arch->position(), through = arch->forward();
+  ASSERT_TRUE(s.WalkTo(portal - through * 4, 0.8f));
+  ASSERT_TRUE(s.WalkTo(portal + through * 4, 0.8f));
   s.Frames(60);
   EXPECT_LT(static_cast<int>(ring->animals.size()), caught) << "the portal took some";
   EXPECT_GT(static_cast<int>(ring->animals.size()), 0) << "and left some";
