@@ -314,7 +314,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "hayloft: %s\n", error.c_str());
       return 1;
     case hl::WindowResult::Finished:
-      if (!options.gallery.empty())
+      if (!options.gallery.empty() || !options.screenshot.empty())
         std::printf("hayloft: the last frame took %d draw calls for %d mesh instances\n",
                     engine.render.stats.drawCalls, engine.render.stats.instances);
       if (!options.screenshot.empty())

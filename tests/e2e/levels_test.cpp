@@ -404,6 +404,40 @@ TEST_F(Levels, TheAnimalsOfALevelStartApart) {
   }
 }
 
+// Beyond the boundary fence the land goes on as countryside: trees and bushes all round,
+// every one of them outside the fence, out of the player's way.
+TEST_F(Levels, TheCountrysideLiesAllRoundOutsideTheFence) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  Game* game = Game::active();
+  for (int level = 0; level < 2; ++level) {
+    Data::SetLevel(level);
+    game->Load();
+    s.Frames(120);
+    City* c = s.city();
+    ASSERT_NE(c, nullptr);
+    auto* fence = c->transform()->Find("Fence")->GetComponent<Fence>();
+    ASSERT_NE(fence, nullptr);
+    float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
+    for (Vec3 p : fence->Corners()) {
+      Vec3 w = fence->transform()->TransformPoint(p);
+      x0 = std::min(x0, w.x), x1 = std::max(x1, w.x), z0 = std::min(z0, w.z), z1 = std::max(z1, w.z);
+    }
+    Transform* belt = c->transform()->Find("Countryside/Woods/Built");
+    ASSERT_NE(belt, nullptr) << c->name();
+    int sides[4] = {};
+    for (int i = 0; i < belt->childCount(); ++i) {
+      Vec3 p = belt->GetChild(i)->position();
+      bool outside = p.x < x0 - 1 || p.x > x1 + 1 || p.z < z0 - 1 || p.z > z1 + 1;
+      EXPECT_TRUE(outside) << c->name() << ": " << belt->GetChild(i)->name() << " inside the fence";
+      sides[p.z > z1 ? 0 : p.z < z0 ? 1 : p.x > x1 ? 2 : 3]++;
+    }
+    EXPECT_GE(belt->childCount(), 100) << c->name();
+    for (int side : sides) EXPECT_GT(side, 10) << c->name() << ": a side of the farm left bare";
+  }
+}
+
 // What a level stores is keyed by object names, so a name used twice on any levels would
 // share progress; and a building in no list would never be offered.
 TEST_F(Levels, EachLevelKeepsItsProgressUnderItsOwnNamesAndOffersEveryBuilding) {
