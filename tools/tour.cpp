@@ -269,7 +269,7 @@ class Tour {
     level1->ForceUnlock();
     s_.Frames(120);  // the wings swing open, the buildings come up
     const Vec3 at = gate->transform()->position();
-    Expect(s_.WalkTo(at, 5.0f, 1800), "the farmer never reached the gate");
+    Expect(s_.WalkRound(at, 5.0f, 1800), "the farmer never reached the gate");
     Expect(s_.city() == level1, "walked into another level before the gate");
     Shoot("gate.png", "the open gate, the farmer in front of it");
     Vec3 through = at - s_.player()->transform()->position();

@@ -83,6 +83,12 @@ void Mark::Update() {
     return;
   }
   if (!cam) return;
+  // A hidden target (a pay zone gone with its purchase) is nothing to walk to: no arrow
+  // until it shows again.
+  if (!t->gameObject()->activeInHierarchy()) {
+    SetCanvas(false);
+    return;
+  }
   Measure();
   point_ = Project(*cam, t->position());
   if (rect_.Contains({point_.x, point_.y})) {

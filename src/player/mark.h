@@ -1,7 +1,7 @@
 // The off-screen pointer: while its target is well inside the screen nothing is drawn;
 // once the target leaves the inner rectangle, the marker sits on that rectangle's edge
 // on the line from the screen centre to the target, its arrow turned towards it, and
-// pulses. A target behind the camera counts as off screen.
+// pulses. A target behind the camera counts as off screen; a hidden one draws nothing.
 #pragma once
 
 #include "platform/math.h"

@@ -63,6 +63,7 @@ void Building::Awake() {
   }
   gameObject()->SetActive(false);
   if (Transform* m = model.get()) m->gameObject()->SetActive(false);
+  SetParts(false, false);
   if (Config* c = Config::active()) {
     c->onLoad.Add(this, &Building::ConfigLoaded);
     listening_ = true;
@@ -109,6 +110,7 @@ void Building::Upgrade(float delay) {
   Transform* m = model.get();
   if (level() == 1) {
     if (m) m->gameObject()->SetActive(true);
+    SetParts(true, true);
     if (City* c = city()) c->NextIndex(type, delay);
   }
   if (m) {
@@ -123,6 +125,7 @@ void Building::ForceUpgrade() {
   gameObject()->SetActive(true);
   if (hl::Upgrade* zone = upgrade.get()) zone->gameObject()->SetActive(false);
   if (Transform* m = model.get()) m->gameObject()->SetActive(true);
+  SetParts(true, false);
 }
 
 void Building::Show() {
@@ -135,6 +138,26 @@ void Building::Restart() {
   SetLevel(0);
   gameObject()->SetActive(false);
   if (Transform* m = model.get()) m->gameObject()->SetActive(false);
+  SetParts(false, false);
+}
+
+void Building::SetParts(bool on, bool pop) {
+  Transform* m = model.get();
+  if (!m) return;
+  hl::Upgrade* zone = upgrade.get();
+  Transform* pad = zone ? zone->transform() : nullptr;
+  Transform* self = transform();
+  for (int i = 0, n = self->childCount(); i < n; ++i) {
+    Transform* part = self->GetChild(i);
+    if (part == m || part == pad) continue;
+    part->gameObject()->SetActive(on);
+    if (!on || !pop) continue;
+    // From its rest scale, so a second pop during the first does not leave it shrunk.
+    tween::Kill(part, true);
+    Vec3 rest = part->localScale();
+    part->SetLocalScale(Vec3::Zero());
+    tween::Scale(part, rest, 0.35f).SetEase(Ease::OutBack);
+  }
 }
 
 void Building::SetColor(Renderer* renderer, Color color) {

@@ -2,6 +2,8 @@
 // scene-object name (so equal names share one level); level 0 is unbuilt: the building
 // stays hidden until the city shows it, and then only its pay zone is seen. Paying the
 // first cost raises it to level 1, shows the model and advances the city's list.
+// The building's other parts (a pen, a pallet, a shelf: children beside the model and the
+// pay zone) stand and fall with the model, so an unbuilt building shows its pay zone alone.
 // Subclasses extend the virtual steps and call the base first.
 #pragma once
 
@@ -60,6 +62,9 @@ class Building : public Behaviour {
 
  private:
   void ConfigLoaded();
+  // Shows or hides the parts beside the model; a shown part pops in when `pop` is set.
+  // Only for a building with a model: one without shows what it offers as it likes.
+  void SetParts(bool on, bool pop);
   bool listening_ = false;
 };
 

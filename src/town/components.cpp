@@ -10,6 +10,7 @@
 #include "town/idle.h"
 #include "town/next_level.h"
 #include "town/road.h"
+#include "town/scatter.h"
 #include "town/store.h"
 #include "town/tutorial.h"
 #include "town/unlock_level.h"
@@ -20,6 +21,7 @@ namespace hl {
 void RegisterTownComponents(ComponentRegistry& registry) {
   registry.Add<City>("City");
   registry.Add<Fence>("Fence");
+  registry.Add<Scatter>("Scatter");
   registry.Add<Spin>("Spin");
   registry.Add<Sway>("Sway");
   registry.Add<Building>("Building");

@@ -1,5 +1,9 @@
 #include "town/customer.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "platform/engine.h"
 #include "platform/render/render.h"
 #include "rewards/tip_box.h"
@@ -56,11 +60,44 @@ void Customer::FindLooks() {
   if (!hat) hat = FindRenderer(body, "Crown");
 }
 
+namespace {
+
+// A key of `n` (at most 32) that is not in `taken`, at random; `fallback` when all are.
+int PickFree(int n, uint32_t taken, int fallback) {
+  int free = 0;
+  for (int i = 0; i < n; ++i) free += (taken >> i & 1u) == 0;
+  if (free == 0) return fallback;
+  int k = CurrentEngine().random.Range(0, free);
+  for (int i = 0; i < n; ++i)
+    if ((taken >> i & 1u) == 0 && k-- == 0) return i;
+  return fallback;
+}
+
+}  // namespace
+
 void Customer::Randomize() {
-  float t = CurrentEngine().random.Range(0.0f, 1.0f);
-  if (!colors.colorKeys.empty()) {
-    Color bodyColor = colors.Evaluate(t);
-    Color hatColor = colors.Evaluate(t > 0.5f ? t - 0.5f : t + 0.5f);
+  const std::vector<Gradient::ColorKey>& keys = colors.colorKeys;
+  if (!keys.empty()) {
+    const int n = std::min(static_cast<int>(keys.size()), 32);
+    // Neighbours in one queue in the same colour read as one blob: keys the shop's other
+    // customers wear are taken, and so is what this one wore, for a visible change.
+    uint32_t shirts = 0, hats = 0;
+    auto take = [n](uint32_t& set, int key) {
+      if (key >= 0 && key < n) set |= 1u << key;
+    };
+    if (Store* shop = store())
+      for (const Ref<Customer>& r : shop->customers)
+        if (const Customer* c = r.get(); c && c != this) {
+          take(shirts, c->shirt_);
+          take(hats, c->hatKey_);
+        }
+    take(shirts, shirt_);
+    take(hats, hatKey_);
+    shirt_ = PickFree(n, shirts, CurrentEngine().random.Range(0, n));
+    take(hats, shirt_);  // a hat of its own colour would vanish into the shirt
+    hatKey_ = PickFree(n, hats, (shirt_ + n / 2) % n);
+    Color bodyColor = keys[static_cast<size_t>(shirt_)].color;
+    Color hatColor = keys[static_cast<size_t>(hatKey_)].color;
     // Per renderer, as a property block: the shared material stays as it is.
     if (MeshRenderer* s = skin.get()) s->SetColor(bodyColor);
     if (MeshRenderer* h = hat.get()) {

@@ -36,6 +36,8 @@ class Customer : public Character {
 
   Store* store() const;
   // New colours and a new wish: an empty stack with room for minCount to maxCount items.
+  // Shirt and hat are two different keys of `colors`, each one no other customer of the
+  // shop wears in that place, nor this one wore last round.
   void Randomize();
 
   // A segment holds one customer: go on only while the next is free; stop at every
@@ -63,6 +65,8 @@ class Customer : public Character {
   void FindLooks();
 
   Tween running_;
+  // Which of the palette's keys the shirt and the hat wear; -1 before the first pick.
+  int shirt_ = -1, hatKey_ = -1;
   // Handlers stay on the stacks; these say whether they are waiting.
   bool holdOnPush_ = false;
   bool waitMoney_ = false;

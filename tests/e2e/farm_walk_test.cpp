@@ -298,6 +298,60 @@ TEST(FarmView, TheFirstScreenShowsTheFirstPadItsCostAndTheChickens) {
   EXPECT_EQ(seen, static_cast<int>(chickens.size())) << "the flock in view";
 }
 
+// Arriving in level 2: its first purchase, its cost and the portal (an arch seen from
+// the front, not edge on) stand on the first screen, and the gate the player came
+// through lies clear of the thumb's stick at the bottom centre.
+TEST(FarmView, LevelTwosFirstScreenShowsItsPadThePortalAndTheGateBesideTheStick) {
+  test::TempDir dir("hayloft-e2e");
+  Session s(dir.path / "save");
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  Data::SetLevel(1);
+  Game::active()->Load();
+  s.Frames(120);
+  ASSERT_EQ(s.city()->name(), "Farm2");
+  Camera* cam = Camera::main();
+  ASSERT_NE(cam, nullptr);
+  float w = static_cast<float>(CurrentEngine().render.screenWidth());
+  float h = static_cast<float>(CurrentEngine().render.screenHeight());
+  auto screen = [&](Vec3 world) { return cam->WorldToScreenPoint(world); };
+  auto inView = [&](Vec3 world) {
+    Vec3 p = screen(world);
+    return p.x > 0.04f * w && p.x < 0.96f * w && p.y > h * 600 / 1920 &&
+           p.y < h * (1 - 200.0f / 1920);
+  };
+  Mark* mark = Game::active()->info->build.get();
+  ASSERT_TRUE(mark->enabled() && mark->target);
+  auto* pad = mark->target->GetComponent<Upgrade>();
+  ASSERT_NE(pad, nullptr);
+  Vec3 at = pad->transform()->position();
+  for (Vec3 corner :
+       {Vec3{-1.5f, 0, -1.5f}, Vec3{1.5f, 0, -1.5f}, Vec3{-1.5f, 0, 1.5f}, Vec3{1.5f, 0, 1.5f}})
+    EXPECT_TRUE(inView(at + corner)) << pad->owner()->name() << "'s pad corner " << corner.x
+                                     << ", " << corner.z;
+  EXPECT_TRUE(inView(pad->costText->transform()->position())) << "its cost";
+
+  Transform* portal = s.city()->transform()->Find("Portal2");
+  ASSERT_NE(portal, nullptr);
+  Vec3 left = portal->Find("PostL")->position(), right = portal->Find("PostR")->position();
+  EXPECT_TRUE(inView(left) && inView(right)) << "both posts of the portal";
+  EXPECT_GT(std::fabs(screen(left).x - screen(right).x), w * 0.1f) << "the arch seen from the front";
+
+  // The stick's ring: a fifth of the width either side of the centre, up to about 600
+  // reference pixels from the bottom.
+  auto underStick = [&](Vec3 world) {
+    Vec3 p = screen(world);
+    return std::fabs(p.x - w * 0.5f) < w * 0.2f && p.y < h * 600 / 1920;
+  };
+  Transform* gate = s.city()->transform()->Find("Gate2/Kit/Arch");
+  ASSERT_NE(gate, nullptr);
+  for (const char* pillar : {"PillarL", "PillarR", "CapL", "CapR"}) {
+    Vec3 p = gate->Find(pillar)->position();
+    EXPECT_FALSE(underStick(p)) << "the gate's " << pillar << " under the stick";
+    EXPECT_GT(screen(p).y, 0) << "the gate's " << pillar << " on the screen";
+  }
+}
+
 }  // namespace
 }  // namespace hl
 

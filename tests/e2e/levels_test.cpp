@@ -15,8 +15,11 @@
 #include "core/game.h"
 #include "core/stack.h"
 #include "farm/animal.h"
+#include "farm/factory.h"
+#include "farm/paddock.h"
 #include "farm/shepherd.h"
 #include "platform/physics/physics.h"
+#include "platform/render/render.h"
 #include "player/mark.h"
 #include "player/player.h"
 #include "support/session.h"
@@ -32,6 +35,7 @@
 namespace hl {
 namespace {
 
+using test::Named;
 using test::Session;
 
 class Levels : public ::testing::Test {
@@ -105,6 +109,8 @@ TEST_F(Levels, BuildOpenTheGateTravelAndComeBack) {
   EXPECT_EQ(Data::Get("Gate1", 0), 1);
   EXPECT_EQ(Data::Get("Farm1marked", 0), 5);
   s.Frames(40);  // the wings swing open
+  Mark* build = Game::active()->info->build.get();
+  EXPECT_FALSE(build->canvas->enabled()) << "no arrow points at a pad that went with its purchase";
   ASSERT_TRUE(s.WalkTo(beyond, 0.3f));
   ASSERT_TRUE(s.WaitFor([&] { return s.city() && s.city()->name() == "Farm2"; }, 3));
   EXPECT_EQ(Data::level(), 1);
@@ -114,7 +120,7 @@ TEST_F(Levels, BuildOpenTheGateTravelAndComeBack) {
   EXPECT_EQ(Marked(), "MilkFactory2") << "level 2 has its own lists";
   EXPECT_EQ(Data::money(), money - 10 + 75) << "level 2's first visit gives its own coins";
 
-  ASSERT_TRUE(s.WalkTo({0, 0, -24.6f}, 0.3f));  // into the back gate
+  ASSERT_TRUE(s.WalkTo(s.At("Gate2") + Vec3{0, 0, -2.6f}, 0.3f));  // into the back gate
   ASSERT_TRUE(s.WaitFor([&] { return s.city() && s.city()->name() == "Farm1"; }, 3));
   EXPECT_EQ(Data::level(), 0);
   EXPECT_LT((s.player()->transform()->position() - s.At("Arrival1")).Length(), 2)
@@ -247,6 +253,191 @@ TEST_F(Levels, TreesAndDressingStandClearOfThePadsAndPallets) {
   }
 }
 
+// An unbuilt building shows its pay pad and nothing else: no pen, pallet or shelf stands
+// there before it is bought; buying it pops every part in to its own size.
+TEST_F(Levels, AnUnbuiltBuildingShowsOnlyItsPayPadUntilBought) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  Game* game = Game::active();
+  for (int level = 0; level < 2; ++level) {
+    Data::SetLevel(level);
+    game->Load();
+    s.Frames(120);
+    City* c = s.city();
+    ASSERT_NE(c, nullptr);
+    std::vector<Building*> buildings;
+    c->GetComponentsInChildren(buildings, true);
+    int checked = 0;
+    for (Building* b : buildings) {
+      if (!b->model || b->level() != 0) continue;
+      b->Show();
+      ++checked;
+      Transform* pad = b->upgrade->transform();
+      std::vector<Renderer*> drawn;
+      b->GetComponentsInChildren(drawn, false);
+      for (Renderer* r : drawn)
+        if (r->enabled() && r->transform() != pad && !r->transform()->IsChildOf(pad))
+          ADD_FAILURE() << c->name() << ": unbuilt " << b->name() << " shows "
+                        << r->transform()->parent()->name() << "/" << r->name();
+      // Each part's own size, to come back to once it has popped in.
+      std::vector<std::pair<Transform*, Vec3>> parts;
+      for (int i = 0; i < b->transform()->childCount(); ++i)
+        if (Transform* t = b->transform()->GetChild(i); t != pad) parts.push_back({t, t->localScale()});
+      b->upgrade->OnBuy();
+      s.Frames(2);
+      for (auto [t, rest] : parts) {
+        if (t != b->model.get()) {
+          EXPECT_LT(t->localScale().x, rest.x * 0.9f) << b->name() << "/" << t->name() << " pops in";
+        }
+      }
+      s.Frames(40);
+      for (auto [t, rest] : parts) {
+        EXPECT_TRUE(t->gameObject()->activeInHierarchy()) << b->name() << "/" << t->name();
+        EXPECT_NEAR(t->localScale().x, rest.x, 1e-3f) << b->name() << "/" << t->name();
+      }
+    }
+    EXPECT_GE(checked, 2) << c->name();
+  }
+}
+
+// The egg factory's pen before the factory is bought is not there: chickens walked onto
+// its ground stay with the farmer.
+TEST_F(Levels, AnUnbuiltFactorysPenTakesNoAnimals) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  auto* factory = Named<Factory>(s, "EggFactory1");
+  ASSERT_NE(factory, nullptr);
+  ASSERT_EQ(factory->level(), 0);
+  Shepherd* ring = s.player()->shepard.get();
+  std::vector<Animal*> chickens;
+  s.city()->transform()->Find("Chickens1")->gameObject()->GetComponentsInChildren(chickens, false);
+  for (Animal* a : chickens)
+    if (!a->caught) s.WalkTo(a->transform()->position(), 0.8f, 300);
+  const size_t caught = ring->animals.size();
+  ASSERT_GE(caught, 3u);
+  Paddock* pen = factory->paddock.get();
+  ASSERT_TRUE(s.WalkTo(pen->transform()->position(), 0.8f));
+  s.Frames(120);
+  EXPECT_TRUE(pen->animals.empty());
+  EXPECT_EQ(ring->animals.size(), caught) << "the chickens still follow the farmer";
+}
+
+// A built house is solid: the farmer walked at it from its front to its back goes round
+// it and never stands inside its walls.
+TEST_F(Levels, TheFarmerWalksRoundBuiltHousesAndShops) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  Game* game = Game::active();
+  int walked = 0;
+  for (int level = 0; level < 2; ++level) {
+    Data::SetLevel(level);
+    game->Load();
+    s.Frames(60);
+    s.city()->ForceUnlock();
+    s.Frames(30);
+    for (const char* name : {"EggFactory1", "WoolFactory1", "Shop1", "WoolShop1", "MilkFactory2"}) {
+      auto* b = Named<Building>(s, name);
+      if (!b) continue;
+      // A factory's model is its house; a shop's holds it beside the counter and shelf.
+      Transform* house = b->model->name() == "Building" ? b->model.get() : b->model->Find("Building");
+      ASSERT_NE(house, nullptr) << name;
+      auto* walls = house->GetComponent<BoxCollider>();
+      ASSERT_NE(walls, nullptr) << name << " has no body";
+      ASSERT_FALSE(walls->isTrigger);
+      const Vec3 half = walls->size * 0.5f;
+      auto local = [&] { return house->InverseTransformPoint(s.player()->transform()->position()); };
+      const float out = half.z + 2.5f;
+      // On a slant through the house: the walls turn him aside, he slides along them.
+      const float side = half.x + 1.2f;
+      s.player()->transform()->SetPosition(house->TransformPoint(walls->center + Vec3{-side, 0, -out}));
+      s.Frames(10);
+      bool inside = false;
+      float deepest = 0;  // how far along the walk it came
+      s.afterFrame = [&] {
+        Vec3 p = local() - walls->center;
+        deepest = std::max(deepest, p.z + out);
+        if (std::fabs(p.x) < half.x - 0.1f && std::fabs(p.z) < half.z - 0.1f) inside = true;
+      };
+      bool arrived = s.WalkTo(house->TransformPoint(walls->center + Vec3{side, 0, out}), 0.8f, 600);
+      s.afterFrame = nullptr;
+      ++walked;
+      EXPECT_FALSE(inside) << name << ": the farmer walked into the house";
+      EXPECT_TRUE(arrived) << name << ": the farmer got stuck at the house, " << deepest;
+    }
+  }
+  EXPECT_EQ(walked, 5);
+}
+
+// Animals at their start stand clear of each other: overlapping bodies (a cow's head
+// through its neighbour) read as one broken animal.
+TEST_F(Levels, TheAnimalsOfALevelStartApart) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  Game* game = Game::active();
+  for (int level = 0; level < 2; ++level) {
+    Data::SetLevel(level);
+    game->Load();
+    s.Frames(120);
+    ASSERT_NE(s.city(), nullptr);
+    std::vector<Animal*> animals;
+    s.city()->GetComponentsInChildren(animals, false);
+    auto reach = [](Animal* a) {
+      auto* body = a->GetComponent<SphereCollider>();
+      Vec3 k = a->transform()->lossyScale();
+      return body ? body->radius * std::max({k.x, k.y, k.z}) : 0.5f;
+    };
+    int pairs = 0;
+    for (size_t i = 0; i < animals.size(); ++i)
+      for (size_t j = i + 1; j < animals.size(); ++j) {
+        Animal *a = animals[i], *b = animals[j];
+        if (a->isSkin || b->isSkin) continue;
+        Vec3 d = a->home - b->home;
+        ++pairs;
+        EXPECT_GE(std::hypot(d.x, d.z), 1.2f * (reach(a) + reach(b)))
+            << s.city()->name() << ": " << a->name() << " and " << b->name();
+      }
+    EXPECT_GT(pairs, 5) << s.city()->name();
+  }
+}
+
+// Beyond the boundary fence the land goes on as countryside: trees and bushes all round,
+// every one of them outside the fence, out of the player's way.
+TEST_F(Levels, TheCountrysideLiesAllRoundOutsideTheFence) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  Game* game = Game::active();
+  for (int level = 0; level < 2; ++level) {
+    Data::SetLevel(level);
+    game->Load();
+    s.Frames(120);
+    City* c = s.city();
+    ASSERT_NE(c, nullptr);
+    auto* fence = c->transform()->Find("Fence")->GetComponent<Fence>();
+    ASSERT_NE(fence, nullptr);
+    float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
+    for (Vec3 p : fence->Corners()) {
+      Vec3 w = fence->transform()->TransformPoint(p);
+      x0 = std::min(x0, w.x), x1 = std::max(x1, w.x), z0 = std::min(z0, w.z), z1 = std::max(z1, w.z);
+    }
+    Transform* belt = c->transform()->Find("Countryside/Woods/Built");
+    ASSERT_NE(belt, nullptr) << c->name();
+    int sides[4] = {};
+    for (int i = 0; i < belt->childCount(); ++i) {
+      Vec3 p = belt->GetChild(i)->position();
+      bool outside = p.x < x0 - 1 || p.x > x1 + 1 || p.z < z0 - 1 || p.z > z1 + 1;
+      EXPECT_TRUE(outside) << c->name() << ": " << belt->GetChild(i)->name() << " inside the fence";
+      sides[p.z > z1 ? 0 : p.z < z0 ? 1 : p.x > x1 ? 2 : 3]++;
+    }
+    EXPECT_GE(belt->childCount(), 100) << c->name();
+    for (int side : sides) EXPECT_GT(side, 10) << c->name() << ": a side of the farm left bare";
+  }
+}
+
 // What a level stores is keyed by object names, so a name used twice on any levels would
 // share progress; and a building in no list would never be offered.
 TEST_F(Levels, EachLevelKeepsItsProgressUnderItsOwnNamesAndOffersEveryBuilding) {
@@ -320,10 +511,11 @@ TEST_F(Levels, LevelTwosPortalTakesEverySecondAnimalHome) {
   for (const char* cow : {"Herd2/Cow0", "Herd2/Cow1", "Herd2/Cow3"}) s.WalkTo(s.At(cow), 0.8f, 300);
   const int caught = static_cast<int>(ring->animals.size());
   ASSERT_GE(caught, 2) << "cows follow";
-  // Through the portal's arch, east to west, and on a little.
-  Vec3 portal = s.At("Portal2");
-  ASSERT_TRUE(s.WalkTo(portal + Vec3{4, 0, 0}, 0.8f));
-  ASSERT_TRUE(s.WalkTo(portal + Vec3{-4, 0, 0}, 0.8f));
+  // Through the portal's arch, front to back, and on a little.
+  Transform* arch = s.city()->transform()->Find("Portal2");
+  Vec3 portal = arch->position(), through = arch->forward();
+  ASSERT_TRUE(s.WalkTo(portal - through * 4, 0.8f));
+  ASSERT_TRUE(s.WalkTo(portal + through * 4, 0.8f));
   s.Frames(60);
   EXPECT_LT(static_cast<int>(ring->animals.size()), caught) << "the portal took some";
   EXPECT_GT(static_cast<int>(ring->animals.size()), 0) << "and left some";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 #include "core/data.h"
 #include "core/pool.h"
@@ -75,6 +76,36 @@ TEST(ShopLevel, EggsOnTheShelfBecomeCoinsInTheStoredMoney) {
   EXPECT_EQ(Data::money(), cost * (eggs - unpaid)) << unpaid << " eggs not yet paid for";
   EXPECT_EQ(p->money->count(), Data::money());
   EXPECT_GE(Data::money(), inTill);
+}
+
+// Neighbours in one queue never share a shirt or a hat colour, round after round, and a
+// hat is never the colour of its own shirt; over the rounds the queue wears many colours.
+TEST(ShopLevel, NoTwoCustomersOfAQueueWearTheSameShirtOrHat) {
+  TownWorld w;
+  Data::Set("EggShop", 1);
+  w.LoadLevels(
+      {CityJson("Town", R"("markables": ["$EggShop"])",
+                {R"({"prefab": "town/egg_shop", "name": "EggShop", "position": [0, 0, 20]})"})});
+  auto* store = dynamic_cast<Store*>(w.building("EggShop"));
+  ASSERT_NE(store, nullptr);
+  auto rgb = [](Color k) {
+    return static_cast<uint32_t>(k.r * 255) << 16 | static_cast<uint32_t>(k.g * 255) << 8 |
+           static_cast<uint32_t>(k.b * 255);
+  };
+  std::set<uint32_t> seen;
+  for (int round = 0; round < 40; ++round) {
+    std::set<uint32_t> shirts, hats;
+    for (const Ref<Customer>& c : store->customers) {
+      uint32_t shirt = rgb(c->skin->color()), hat = rgb(c->hat->color());
+      EXPECT_NE(shirt, hat) << "round " << round << ": " << c->name();
+      EXPECT_TRUE(shirts.insert(shirt).second) << "round " << round << ": " << c->name() << "'s shirt";
+      EXPECT_TRUE(hats.insert(hat).second) << "round " << round << ": " << c->name() << "'s hat";
+      seen.insert(hat);
+    }
+    // One comes round again in new colours, as at the drop-off.
+    store->customers[static_cast<size_t>(round) % store->customers.size()]->Randomize();
+  }
+  EXPECT_GE(seen.size(), 8u) << "a palette wide enough for a queue of five and more";
 }
 
 }  // namespace

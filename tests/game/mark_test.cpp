@@ -114,6 +114,22 @@ TEST(Mark, IdleUntilShownAndHiddenWhileTheTargetIsInsideTheInnerRectangle) {
   }
 }
 
+// A pay pad hidden by its purchase while the marker still names it: no arrow points at
+// the empty spot, and it comes back when the pad shows again.
+TEST(Mark, AHiddenTargetDrawsNoArrowUntilItShowsAgain) {
+  MarkScene s;
+  s.mark->Show(s.target);
+  s.PlaceAt({540, 2500});
+  s.w.Frame();
+  ASSERT_EQ(s.Arrows().size(), 1u);
+  s.target->gameObject()->SetActive(false);
+  s.w.Frame();
+  EXPECT_TRUE(s.Arrows().empty());
+  s.target->gameObject()->SetActive(true);
+  s.w.Frame();
+  EXPECT_EQ(s.Arrows().size(), 1u);
+}
+
 TEST(Mark, TheArrowSitsOnTheInnerRectangleOnTheLineToTheTarget) {
   struct Case {
     Vec2 screen, at;

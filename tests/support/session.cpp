@@ -1,7 +1,12 @@
 #include "support/session.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "core/game.h"
 #include "core/stack.h"
+#include "platform/physics/physics.h"
 #include "platform/prefs.h"
 #include "player/player.h"
 #include "town/building.h"
@@ -15,6 +20,25 @@ EngineOptions Options(const std::filesystem::path& save) {
   EngineOptions o;
   o.prefs = OpenSqlitePrefs((save / "save.db").string());
   return o;
+}
+
+constexpr float kClear = 1.2f;  // how far from a wall the way round keeps
+
+// Where the segment a-b (local x, z) first enters the rectangle |x| < hx, |z| < hz, as a
+// fraction of the way; a value above 1 when it misses.
+float Enters(Vec3 a, Vec3 b, float hx, float hz) {
+  float t0 = 0, t1 = 1;
+  const float d[2] = {b.x - a.x, b.z - a.z}, p[2] = {a.x, a.z}, h[2] = {hx, hz};
+  for (int i = 0; i < 2; ++i) {
+    if (std::fabs(d[i]) < 1e-6f) {
+      if (std::fabs(p[i]) >= h[i]) return 2;
+      continue;
+    }
+    float u = (-h[i] - p[i]) / d[i], v = (h[i] - p[i]) / d[i];
+    t0 = std::max(t0, std::min(u, v));
+    t1 = std::min(t1, std::max(u, v));
+  }
+  return t0 < t1 ? t0 : 2;
 }
 
 }  // namespace
@@ -86,6 +110,66 @@ bool Session::WalkTo(Vec3 target, float radius, int maxFrames) {
   }
   thumb_->Release();
   return false;
+}
+
+bool Session::WalkRound(Vec3 target, float radius, int maxFrames) {
+  City* c = city();
+  std::vector<BoxCollider*> bodies;
+  if (c) {
+    std::vector<Building*> buildings;
+    c->GetComponentsInChildren(buildings, false);
+    for (Building* b : buildings) {
+      if (!b->model || !b->model->gameObject()->activeInHierarchy()) continue;
+      std::vector<BoxCollider*> boxes;
+      b->model->gameObject()->GetComponentsInChildren(boxes, false);
+      for (BoxCollider* box : boxes)
+        if (!box->isTrigger && box->isLive()) bodies.push_back(box);
+    }
+  }
+  // One house at a time, the nearest on the way; a few at most stand between two places.
+  for (int detours = 0; detours < 8; ++detours) {
+    Player* p = player();
+    if (!p || city() != c) return p != nullptr;
+    Vec3 from = p->transform()->position();
+    BoxCollider* first = nullptr;
+    float nearest = 1;
+    for (BoxCollider* box : bodies) {
+      Transform* t = box->transform();
+      Vec3 s = t->lossyScale();
+      float hx = box->size.x * 0.5f * s.x + kClear * 0.5f, hz = box->size.z * 0.5f * s.z + kClear * 0.5f;
+      Vec3 a = t->InverseTransformPoint(from) - box->center, b = t->InverseTransformPoint(target) - box->center;
+      // Local units to world ones along each axis: the test runs in the box's frame.
+      a = {a.x * s.x, 0, a.z * s.z};
+      b = {b.x * s.x, 0, b.z * s.z};
+      float at = Enters(a, b, hx, hz);
+      if (at <= nearest) {
+        nearest = at;
+        first = box;
+      }
+    }
+    if (!first) return WalkTo(target, radius, maxFrames);
+    Transform* t = first->transform();
+    Vec3 s = t->lossyScale();
+    float hx = first->size.x * 0.5f * s.x + kClear, hz = first->size.z * 0.5f * s.z + kClear;
+    Vec3 a = t->InverseTransformPoint(from) - first->center, b = t->InverseTransformPoint(target) - first->center;
+    a = {a.x * s.x, 0, a.z * s.z};
+    b = {b.x * s.x, 0, b.z * s.z};
+    // Through the faces it meets first and last, by the side the two ends lean to.
+    bool acrossZ = std::fabs(a.z) - hz > std::fabs(a.x) - hx;
+    std::vector<Vec3> corners;
+    if (acrossZ) {
+      float side = a.x + b.x >= 0 ? hx : -hx;
+      corners = {{side, 0, a.z >= 0 ? hz : -hz}, {side, 0, a.z >= 0 ? -hz : hz}};
+    } else {
+      float side = a.z + b.z >= 0 ? hz : -hz;
+      corners = {{a.x >= 0 ? hx : -hx, 0, side}, {a.x >= 0 ? -hx : hx, 0, side}};
+    }
+    for (Vec3 k : corners) {
+      Vec3 world = t->TransformPoint(first->center + Vec3{k.x / s.x, 0, k.z / s.z});
+      if (!WalkTo({world.x, 0, world.z}, 0.8f, maxFrames)) return false;
+    }
+  }
+  return WalkTo(target, radius, maxFrames);
 }
 
 bool Buy(Session& s, Building* b) {

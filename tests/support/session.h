@@ -51,6 +51,9 @@ class Session {
   // lets go and lets the player come to rest. Walking into another level ends the walk
   // too: the thumb lets go once the new level is there and the cover has lifted.
   bool WalkTo(Vec3 target, float radius = 1.0f, int maxFrames = 900);
+  // WalkTo with a way round every solid building standing on the straight line: past
+  // the corners of its nearer side, a step clear of its walls.
+  bool WalkRound(Vec3 target, float radius = 1.0f, int maxFrames = 900);
   ScriptedInput& thumb() { return *thumb_; }
   Engine& engine() { return engine_; }
   // Called after every frame the session runs, for a look at a moment inside a walk.
