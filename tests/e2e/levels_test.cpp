@@ -42,6 +42,15 @@ class Levels : public ::testing::Test {
  protected:
   test::TempDir dir{"hayloft-e2e"};
 
+  // Loads the shipped level `level` (0 first) as the game loads a stored level, and gives
+  // it two seconds to settle; returns its city.
+  City* LoadLevel(Session& s, int level) {
+    Data::SetLevel(level);
+    Game::active()->Load();
+    s.Frames(120);
+    return s.city();
+  }
+
   Building* BuildingNamed(Session& s, const std::string& name) {
     std::vector<Building*> all;
     if (City* c = s.city()) c->GetComponentsInChildren(all, true);
@@ -166,12 +175,8 @@ TEST_F(Levels, GatesStandInTheirFencesWithTheirOpeningsFree) {
   Session s(dir.path);
   ASSERT_TRUE(s.booted());
   s.Frames(90);
-  Game* game = Game::active();
   for (int level = 0; level < 2; ++level) {
-    Data::SetLevel(level);
-    game->Load();
-    s.Frames(120);
-    City* c = s.city();
+    City* c = LoadLevel(s, level);
     ASSERT_NE(c, nullptr);
     std::vector<NextLevel*> gates;
     c->GetComponentsInChildren(gates, true);
@@ -214,12 +219,8 @@ TEST_F(Levels, TreesAndDressingStandClearOfThePadsAndPallets) {
   Session s(dir.path);
   ASSERT_TRUE(s.booted());
   s.Frames(90);
-  Game* game = Game::active();
   for (int level = 0; level < 2; ++level) {
-    Data::SetLevel(level);
-    game->Load();
-    s.Frames(120);
-    City* c = s.city();
+    City* c = LoadLevel(s, level);
     ASSERT_NE(c, nullptr);
     // Where the player steps to pay or to trade: pads, and stacks with a trigger zone.
     std::vector<Transform*> spots;
@@ -259,12 +260,8 @@ TEST_F(Levels, AnUnbuiltBuildingShowsOnlyItsPayPadUntilBought) {
   Session s(dir.path);
   ASSERT_TRUE(s.booted());
   s.Frames(90);
-  Game* game = Game::active();
   for (int level = 0; level < 2; ++level) {
-    Data::SetLevel(level);
-    game->Load();
-    s.Frames(120);
-    City* c = s.city();
+    City* c = LoadLevel(s, level);
     ASSERT_NE(c, nullptr);
     std::vector<Building*> buildings;
     c->GetComponentsInChildren(buildings, true);
@@ -377,11 +374,8 @@ TEST_F(Levels, TheAnimalsOfALevelStartApart) {
   Session s(dir.path);
   ASSERT_TRUE(s.booted());
   s.Frames(90);
-  Game* game = Game::active();
   for (int level = 0; level < 2; ++level) {
-    Data::SetLevel(level);
-    game->Load();
-    s.Frames(120);
+    LoadLevel(s, level);
     ASSERT_NE(s.city(), nullptr);
     std::vector<Animal*> animals;
     s.city()->GetComponentsInChildren(animals, false);
@@ -410,12 +404,8 @@ TEST_F(Levels, TheCountrysideLiesAllRoundOutsideTheFence) {
   Session s(dir.path);
   ASSERT_TRUE(s.booted());
   s.Frames(90);
-  Game* game = Game::active();
   for (int level = 0; level < 2; ++level) {
-    Data::SetLevel(level);
-    game->Load();
-    s.Frames(120);
-    City* c = s.city();
+    City* c = LoadLevel(s, level);
     ASSERT_NE(c, nullptr);
     auto* fence = c->transform()->Find("Fence")->GetComponent<Fence>();
     ASSERT_NE(fence, nullptr);
@@ -452,10 +442,7 @@ TEST_F(Levels, EachLevelKeepsItsProgressUnderItsOwnNamesAndOffersEveryBuilding) 
     EXPECT_TRUE(fresh) << name << " stands in " << level << " and in " << at->second;
   };
   for (int level = 0; level < 2; ++level) {
-    Data::SetLevel(level);
-    game->Load();
-    s.Frames(120);
-    City* c = s.city();
+    City* c = LoadLevel(s, level);
     ASSERT_NE(c, nullptr);
     claim(c->name(), c->name());
     std::vector<Building*> buildings;
