@@ -18,8 +18,9 @@ void Spin::Update() {
 
 void Sway::Reflect(Fields<Sway>& f) { f("angle", &Sway::angle)("period", &Sway::period); }
 
-void Sway::Awake() {
-  base_ = transform()->localRotation();
+void Sway::Awake() { base_ = transform()->localRotation(); }
+
+void Sway::Start() {
   Vec3 p = transform()->position();
   phase_ = p.x * 0.37f + p.z * 0.23f;
 }

@@ -35,6 +35,9 @@ class Sway : public Behaviour {
 
  protected:
   void Awake() override;
+  // The phase is read here, not at Awake: a copy placed right after it is made (a
+  // scattered tree) stands where it belongs only by then.
+  void Start() override;
   void Update() override;
 
  private:

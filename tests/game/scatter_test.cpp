@@ -13,6 +13,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "support/game_world.h"
+#include "town/idle.h"
 
 namespace hl {
 namespace {
@@ -59,6 +60,15 @@ TEST(Scatter, CopiesStandInTheBandApartAndOffTheClearCircles) {
     for (Collider* c : bodies) EXPECT_FALSE(c->isLive()) << t->name() << " is solid";
   }
   EXPECT_GT(turns.size(), 30u) << "each turned its own way";
+  // The wind reaches them out of step, as it does the trees of the level: the crowns'
+  // leans come from where each copy stands, so a moment later they differ.
+  w.Advance(1.0f);
+  std::vector<Sway*> crowns;
+  built->gameObject()->GetComponentsInChildren(crowns, false);
+  ASSERT_GT(crowns.size(), 10u);
+  std::set<int> leans;
+  for (Sway* c : crowns) leans.insert(static_cast<int>(c->transform()->localEulerAngles().x * 10));
+  EXPECT_GT(leans.size(), crowns.size() / 2) << "the copies sway in step";
   // Every side of the band has its share.
   int north = 0, south = 0, east = 0, west = 0;
   for (Vec3 p : at) {
