@@ -222,7 +222,7 @@ struct GlRenderer::Impl {
   void Upload();
   void DrawInstances(size_t mesh, size_t first, size_t count, bool colorPass);
   bool ShadowMapHolds(const Mat4& lightVP);
-  void DrawShadows();
+  void DrawShadows(const Mat4& lightVP);
   void DrawColor();
   void UseMeshProgram(MeshKind kind);
   bool LawnFillsView(RenderWorld& world, const Camera& cam) const;
@@ -682,8 +682,9 @@ bool GlRenderer::Impl::ShadowMapHolds(const Mat4& lightVP) {
           std::memcmp(shadowDrawn.data(), staging.data(), staging.size() * sizeof(Instance)) == 0);
 }
 
-// Draws the casters ShadowMapHolds listed, and remembers them.
-void GlRenderer::Impl::DrawShadows() {
+// Draws the casters ShadowMapHolds listed, and remembers them and the projection.
+void GlRenderer::Impl::DrawShadows(const Mat4& lightVP) {
+  shadowDrawnVP = lightVP;
   shadowDrawn.assign(staging.begin(), staging.end());
   shadowDrawnOffsets.assign(offsets.begin(), offsets.begin() + static_cast<std::ptrdiff_t>(
                                                                   shadowBuckets.size()));
@@ -1020,7 +1021,6 @@ void GlRenderer::Render(Engine& engine, int width, int height) {
     bool mapHolds = shadows && m.ShadowMapHolds(lightVP);
     if (mapHolds) m.stats.shadowCasters += static_cast<int>(m.staging.size());
     if (shadows && !mapHolds) {
-      m.shadowDrawnVP = lightVP;
       glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
       glViewport(0, 0, kShadowMapWidth, kShadowMapHeight);
       glClear(GL_DEPTH_BUFFER_BIT);
@@ -1028,7 +1028,7 @@ void GlRenderer::Render(Engine& engine, int width, int height) {
       glPolygonOffset(1.5f, 2.0f);
       glUseProgram(m.depthProgram);
       glUniformMatrix4fv(m.uDepthLightVP, 1, GL_FALSE, &lightVP.m[0][0]);
-      m.DrawShadows();
+      m.DrawShadows(lightVP);
       glDisable(GL_POLYGON_OFFSET_FILL);
     }
 

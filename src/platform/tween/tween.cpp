@@ -327,7 +327,7 @@ double NextEvent(SequenceData& d, double from, double to) {
   }
   // Most moves (a frame's) pass no time of the timeline: then the answer is `to`, as the
   // search below finds it. The nearest time past `from` tells.
-  if (d.events.size() > 0 || d.steps.empty()) {
+  if (!d.events.empty() || d.steps.empty()) {  // empty with steps: a NaN time, search
     if (forward) {
       auto next = std::upper_bound(d.events.begin(), d.events.end(), from + kTimeSlack);
       if (next == d.events.end() || !(*next < to - kTimeSlack)) return to;
