@@ -151,22 +151,6 @@ TEST_F(Levels, BuildOpenTheGateTravelAndComeBack) {
   EXPECT_EQ(Data::money(), money - 10 + 75) << "no second gift on coming back";
 }
 
-// Whether the segment a-b on the ground (x, z) meets the rectangle |x| < hx, |z| < hz.
-bool SegmentMeetsRect(Vec3 a, Vec3 b, float hx, float hz) {
-  float t0 = 0, t1 = 1;
-  const float d[2] = {b.x - a.x, b.z - a.z}, p[2] = {a.x, a.z}, h[2] = {hx, hz};
-  for (int i = 0; i < 2; ++i) {
-    if (std::fabs(d[i]) < 1e-6f) {
-      if (std::fabs(p[i]) >= h[i]) return false;
-      continue;
-    }
-    float u = (-h[i] - p[i]) / d[i], v = (h[i] - p[i]) / d[i];
-    t0 = std::max(t0, std::min(u, v));
-    t1 = std::min(t1, std::max(u, v));
-  }
-  return t0 < t1;
-}
-
 // The way to the next level is the gate's arch: no fence rail crosses its opening, in
 // front of it or a little behind, where the camera, looking down over it, would see the
 // rails through the arch; and the gate stands in a fence, one ending at each pillar, so
@@ -196,7 +180,7 @@ TEST_F(Levels, GatesStandInTheirFencesWithTheirOpeningsFree) {
         for (size_t i = 0; i + 1 < corners.size(); ++i) {
           Vec3 a = t->InverseTransformPoint(f->transform()->TransformPoint(corners[i]));
           Vec3 b = t->InverseTransformPoint(f->transform()->TransformPoint(corners[i + 1]));
-          EXPECT_FALSE(SegmentMeetsRect(a, b, half, 2.5f))
+          EXPECT_GT(test::SegmentEntersRect(a, b, half, 2.5f), 1)
               << c->name() << ": " << f->name() << "'s rail from " << a.x << ", " << a.z << " to "
               << b.x << ", " << b.z << " crosses " << g->name() << "'s opening";
         }

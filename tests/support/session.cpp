@@ -24,21 +24,20 @@ EngineOptions Options(const std::filesystem::path& save) {
 
 constexpr float kClear = 1.2f;  // how far from a wall the way round keeps
 
-// Where the segment a-b (local x, z) first enters the rectangle |x| < hx, |z| < hz, as a
-// fraction of the way; a value above 1 when it misses.
-float Enters(Vec3 a, Vec3 b, float hx, float hz) {
-  float t0 = 0, t1 = 1;
-  const float d[2] = {b.x - a.x, b.z - a.z}, p[2] = {a.x, a.z}, h[2] = {hx, hz};
-  for (int i = 0; i < 2; ++i) {
-    if (std::fabs(d[i]) < 1e-6f) {
-      if (std::fabs(p[i]) >= h[i]) return 2;
-      continue;
-    }
-    float u = (-h[i] - p[i]) / d[i], v = (h[i] - p[i]) / d[i];
-    t0 = std::max(t0, std::min(u, v));
-    t1 = std::min(t1, std::max(u, v));
-  }
-  return t0 < t1 ? t0 : 2;
+// A way from `from` to `to` in a box's frame, on the ground and in world units along the
+// box's axes, with the box's half size there grown by `clear`.
+struct BoxWay {
+  Vec3 a, b;
+  float hx, hz;
+};
+BoxWay InBox(const BoxCollider& box, Vec3 from, Vec3 to, float clear) {
+  const Transform* t = box.transform();
+  Vec3 s = t->lossyScale();
+  Vec3 a = t->InverseTransformPoint(from) - box.center, b = t->InverseTransformPoint(to) - box.center;
+  return {{a.x * s.x, 0, a.z * s.z},
+          {b.x * s.x, 0, b.z * s.z},
+          box.size.x * 0.5f * s.x + clear,
+          box.size.z * 0.5f * s.z + clear};
 }
 
 }  // namespace
@@ -134,14 +133,8 @@ bool Session::WalkRound(Vec3 target, float radius, int maxFrames) {
     BoxCollider* first = nullptr;
     float nearest = 1;
     for (BoxCollider* box : bodies) {
-      Transform* t = box->transform();
-      Vec3 s = t->lossyScale();
-      float hx = box->size.x * 0.5f * s.x + kClear * 0.5f, hz = box->size.z * 0.5f * s.z + kClear * 0.5f;
-      Vec3 a = t->InverseTransformPoint(from) - box->center, b = t->InverseTransformPoint(target) - box->center;
-      // Local units to world ones along each axis: the test runs in the box's frame.
-      a = {a.x * s.x, 0, a.z * s.z};
-      b = {b.x * s.x, 0, b.z * s.z};
-      float at = Enters(a, b, hx, hz);
+      BoxWay w = InBox(*box, from, target, kClear * 0.5f);
+      float at = SegmentEntersRect(w.a, w.b, w.hx, w.hz);
       if (at <= nearest) {
         nearest = at;
         first = box;
@@ -150,10 +143,7 @@ bool Session::WalkRound(Vec3 target, float radius, int maxFrames) {
     if (!first) return WalkTo(target, radius, maxFrames);
     Transform* t = first->transform();
     Vec3 s = t->lossyScale();
-    float hx = first->size.x * 0.5f * s.x + kClear, hz = first->size.z * 0.5f * s.z + kClear;
-    Vec3 a = t->InverseTransformPoint(from) - first->center, b = t->InverseTransformPoint(target) - first->center;
-    a = {a.x * s.x, 0, a.z * s.z};
-    b = {b.x * s.x, 0, b.z * s.z};
+    auto [a, b, hx, hz] = InBox(*first, from, target, kClear);
     // Through the faces it meets first and last, by the side the two ends lean to.
     bool acrossZ = std::fabs(a.z) - hz > std::fabs(a.x) - hx;
     std::vector<Vec3> corners;
@@ -170,6 +160,21 @@ bool Session::WalkRound(Vec3 target, float radius, int maxFrames) {
     }
   }
   return WalkTo(target, radius, maxFrames);
+}
+
+float SegmentEntersRect(Vec3 a, Vec3 b, float hx, float hz) {
+  float t0 = 0, t1 = 1;
+  const float d[2] = {b.x - a.x, b.z - a.z}, p[2] = {a.x, a.z}, h[2] = {hx, hz};
+  for (int i = 0; i < 2; ++i) {
+    if (std::fabs(d[i]) < 1e-6f) {
+      if (std::fabs(p[i]) >= h[i]) return 2;
+      continue;
+    }
+    float u = (-h[i] - p[i]) / d[i], v = (h[i] - p[i]) / d[i];
+    t0 = std::max(t0, std::min(u, v));
+    t1 = std::min(t1, std::max(u, v));
+  }
+  return t0 < t1 ? t0 : 2;
 }
 
 bool Buy(Session& s, Building* b) {

@@ -78,4 +78,8 @@ T* Named(Session& s, const std::string& name) {
 // Stands on a building's pay pad, once it shows, until the building is bought.
 bool Buy(Session& s, Building* b);
 
+// Where the segment a-b on the ground (x, z) first enters the rectangle |x| < hx,
+// |z| < hz, as a fraction of the way; above 1 when it misses.
+float SegmentEntersRect(Vec3 a, Vec3 b, float hx, float hz);
+
 }  // namespace hl::test
