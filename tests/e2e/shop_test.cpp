@@ -21,13 +21,18 @@ namespace {
 using test::CityJson;
 using test::TownWorld;
 
-TEST(ShopLevel, EggsOnTheShelfBecomeCoinsInTheStoredMoney) {
-  TownWorld w;
+// A level of one built egg shop, with its road and customers.
+Store* BuiltEggShop(TownWorld& w) {
   Data::Set("EggShop", 1);
   w.LoadLevels(
       {CityJson("Town", R"("markables": ["$EggShop"])",
                 {R"({"prefab": "town/egg_shop", "name": "EggShop", "position": [0, 0, 20]})"})});
-  auto* store = dynamic_cast<Store*>(w.building("EggShop"));
+  return dynamic_cast<Store*>(w.building("EggShop"));
+}
+
+TEST(ShopLevel, EggsOnTheShelfBecomeCoinsInTheStoredMoney) {
+  TownWorld w;
+  Store* store = BuiltEggShop(w);
   ASSERT_NE(store, nullptr);
   ASSERT_EQ(store->customers.size(), 5u);
   std::set<uint32_t> looks;
@@ -82,11 +87,7 @@ TEST(ShopLevel, EggsOnTheShelfBecomeCoinsInTheStoredMoney) {
 // hat is never the colour of its own shirt; over the rounds the queue wears many colours.
 TEST(ShopLevel, NoTwoCustomersOfAQueueWearTheSameShirtOrHat) {
   TownWorld w;
-  Data::Set("EggShop", 1);
-  w.LoadLevels(
-      {CityJson("Town", R"("markables": ["$EggShop"])",
-                {R"({"prefab": "town/egg_shop", "name": "EggShop", "position": [0, 0, 20]})"})});
-  auto* store = dynamic_cast<Store*>(w.building("EggShop"));
+  Store* store = BuiltEggShop(w);
   ASSERT_NE(store, nullptr);
   auto rgb = [](Color k) {
     return static_cast<uint32_t>(k.r * 255) << 16 | static_cast<uint32_t>(k.g * 255) << 8 |
