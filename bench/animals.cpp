@@ -34,8 +34,8 @@
 #include "platform/reflect.h"
 #include "platform/render/render.h"
 #include "platform/templates/templates.h"
-#include "player/effect.h"
-#include "player/model.h"
+#include "shared/feedback.h"
+#include "shared/visibility_watcher.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ Animal* MakeAnimal(Engine& e, Vec3 at, AnimalType type = AnimalType::Sheep) {
   body->transform()->SetLocalPosition({0, 0.95f, 0});
   body->transform()->SetLocalScale({0.9f, 0.8f, 1.6f});
   auto* rend = body->AddComponent<MeshRenderer>("Capsule");
-  model->AddComponent<Model>()->rend = rend;
+  model->AddComponent<VisibilityWatcher>()->rend = rend;
   a->head = Part(e, "Head", model->transform(), {0, 1.35f, 0.95f}, {0.6f, 0.7f, 0.75f}, "Sphere");
   a->forwardLegs = Part(e, "ForwardLegs", model->transform(), {0, 0.65f, 0.5f}, {}, nullptr);
   a->backLegs = Part(e, "BackLegs", model->transform(), {0, 0.65f, -0.5f}, {}, nullptr);
@@ -138,7 +138,7 @@ struct Farm {
     Instantiate(*templates->LoadText("pool.json", R"({"name": "Pool", "active": false,
         "components": {"Pool": {"itemPrefabs": ["items/Egg", "items/Wool", "items/Milk"]}}})"));
     // The feedback facade as the game has it, without particles to emit.
-    engine.scene.CreateObject("Effect")->AddComponent<Effect>();
+    engine.scene.CreateObject("Feedback")->AddComponent<Feedback>();
     GameObject* cam = engine.scene.CreateObject("Camera");
     cam->transform()->SetPositionAndRotation({0, 80, 0}, Quat::Euler(90, 0, 0));
     cam->AddComponent<Camera>()->orthographicSize = 90;

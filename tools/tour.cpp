@@ -21,16 +21,18 @@
 #include "backend/gl/gl_renderer.h"
 #include "backend/gl/offscreen.h"
 #include "backend/gl/png.h"
+#include "building/pay_pad.h"
 #include "core/data.h"
-#include "core/game.h"
 #include "core/stack.h"
 #include "farm/animal.h"
 #include "farm/factory.h"
 #include "farm/paddock.h"
 #include "farm/shepherd.h"
+#include "game/game.h"
 #include "platform/engine.h"
-#include "player/mark.h"
 #include "player/player.h"
+#include "shared/hud.h"
+#include "shared/mark.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
 #include "town/city.h"
@@ -39,8 +41,6 @@
 #include "town/road.h"
 #include "town/store.h"
 #include "town/unlock_level.h"
-#include "town/upgrade.h"
-#include "ui/info.h"
 
 namespace hl {
 namespace {
@@ -115,7 +115,7 @@ class Tour {
 
   // The screen markers drawn now, and what they point at.
   static std::string Markers() {
-    Info* info = Game::active()->info.get();
+    Hud* info = Game::active()->hud.get();
     std::string all;
     for (auto [what, mark] : {std::pair{"build", info->build.get()},
                               {"tutorial", info->tutorial.get()},
@@ -124,7 +124,7 @@ class Tour {
       if (!mark || !mark->canvas || !mark->canvas->enabled()) continue;
       std::string target = mark->target ? mark->target->gameObject()->name : "nothing";
       if (mark->target)
-        if (auto* pad = mark->target->GetComponent<Upgrade>())
+        if (auto* pad = mark->target->GetComponent<PayPad>())
           target = pad->owner()->name() + "'s pad";
       all += std::string(all.empty() ? "" : ", ") + what + " marker at " + target;
     }
@@ -135,7 +135,7 @@ class Tour {
   // and in; ring.png is taken on the way, with the ring still full. Returns how many
   // followed.
   int Ring(Factory* factory) {
-    Shepherd* ring = s_.player()->shepard.get();
+    Shepherd* ring = s_.player()->shepherd.get();
     Expect(ring, "the farmer has no ring");
     std::vector<Animal*> chickens;
     Transform* flock = s_.city()->transform()->Find("Chickens1");

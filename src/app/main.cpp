@@ -14,11 +14,11 @@
 #include "backend/headless.h"
 #include "backend/house_ads.h"
 #include "backend/local_services.h"
-#include "core/boot.h"
 #include "core/data.h"
+#include "game/boot.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
-#include "player/view.h"
+#include "player/camera_rig.h"
 
 namespace {
 
@@ -264,7 +264,7 @@ int main(int argc, char** argv) {
     if (options.zoom >= 0) {
       // As the settings' slider does: stored, and the rig goes there at once.
       hl::Data::Set("Zoom", options.zoom);
-      if (hl::View* view = hl::View::active()) view->UpdateZoom(0);
+      if (hl::CameraRig* view = hl::CameraRig::active()) view->UpdateZoom(0);
     }
   }
   if (!options.walk.empty()) {

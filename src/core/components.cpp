@@ -1,17 +1,17 @@
 #include "core/components.h"
 
-#include "core/game.h"
 #include "core/item.h"
 #include "core/localization.h"
 #include "core/pool.h"
 #include "core/stack.h"
 #include "farm/components.h"
+#include "game/game.h"
 #include "platform/reflect.h"
 #include "player/components.h"
 #include "rewards/components.h"
 #include "services/components.h"
+#include "shared/components.h"
 #include "town/components.h"
-#include "ui/components.h"
 
 namespace hl {
 

@@ -1,9 +1,9 @@
 #include "core/names.h"
 
-#include "core/game.h"
 #include "core/item_icons.h"
 #include "core/layers.h"
 #include "core/sounds.h"
+#include "game/game.h"
 #include "platform/engine.h"
 #include "platform/render/render.h"
 #include "platform/templates/templates.h"

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/game.h"
 #include "farm/paddock.h"
 #include "farm/shepherd.h"
+#include "game/game.h"
 #include "platform/engine.h"
-#include "player/effect.h"
-#include "player/model.h"
 #include "player/player.h"
+#include "shared/feedback.h"
+#include "shared/visibility_watcher.h"
 
 namespace hl {
 
@@ -32,7 +32,7 @@ void Animal::Reflect(Fields<Animal>& f) {
 void Animal::Awake() {
   if (!body) body = GetComponent<Rigidbody>();
   if (!coll) coll = GetComponent<Collider>();
-  if (!model) model = GetComponentInChildren<Model>(true);
+  if (!model) model = GetComponentInChildren<VisibilityWatcher>(true);
   baseScale_ = transform()->localScale();
   const LayerNames& layers = gameObject()->scene().layers;
   animalLayer_ = layers.NameToLayer("Animal");
@@ -69,7 +69,7 @@ void Animal::Start() {
     if (Transform* h = head.get()) headAngles_ = h->localEulerAngles();
     stepOffset_ = random.Range(0.0f, kFourPi);
   }
-  if (Model* m = model.get()) {
+  if (VisibilityWatcher* m = model.get()) {
     m->transform()->SetLocalEulerAngles({0, random.Range(-180.0f, 180.0f), 0});
     m->onHide.Add(this, &Animal::OnHide);
     m->onShow.Add(this, &Animal::OnShow);
@@ -79,14 +79,14 @@ void Animal::Start() {
 
 void Animal::OnDestroy() {
   if (!hooked_) return;
-  if (Model* m = model.get()) {
+  if (VisibilityWatcher* m = model.get()) {
     m->onHide.Remove(this, &Animal::OnHide);
     m->onShow.Remove(this, &Animal::OnShow);
   }
 }
 
 void Animal::Idle() {
-  Model* m = model.get();
+  VisibilityWatcher* m = model.get();
   if (!m) return;
   Random& random = CurrentEngine().random;
   tween::ScaleY(m->transform(), idleScale, random.Range(idleTime - 0.05f, idleTime + 0.05f))
@@ -102,7 +102,7 @@ void Animal::Idle() {
 }
 
 bool Animal::isVisible() const {
-  const Model* m = model.get();
+  const VisibilityWatcher* m = model.get();
   return !m || m->isVisible;
 }
 
@@ -119,7 +119,8 @@ void Animal::Update() {
     Game* game = Game::active();
     if (Player* p = game ? game->player() : nullptr) {
       transform()->SetPosition(p->transform()->position());
-      if (Model* m = model.get(); m && p->model) m->transform()->SetForward(p->model->forward());
+      if (VisibilityWatcher* m = model.get(); m && p->model)
+        m->transform()->SetForward(p->model->forward());
     }
   }
   Vec3 position = transform()->position();
@@ -143,7 +144,7 @@ void Animal::Walk() {
     forwardAngles_.x = legAngle * k;
     backAngles_.x = -legAngle * k;
     if (phase > 0.99f)
-      if (Effect* e = Effect::active()) e->Step(lastPosition_);
+      if (Feedback* e = Feedback::active()) e->Step(lastPosition_);
     headAngles_.x = headAngle * k;
     if (!isEating && h) SetPose(h, headAngles_, headPose_);
   } else {
@@ -176,7 +177,7 @@ Transform* Animal::Target() const {
 
 void Animal::Face() {
   Shepherd* ring = shepherd.get();
-  Model* m = model.get();
+  VisibilityWatcher* m = model.get();
   if (!caught || !ring || !ring->active || !m) return;
   Transform* mt = m->transform();
   if (isLine_) {
@@ -298,7 +299,7 @@ void Animal::GoHome() {
   if (Animal* b = baby.get()) b->GoHome();
   Transform* t = transform();
   Vec3 from = t->position();
-  if (Model* m = model.get()) {
+  if (VisibilityWatcher* m = model.get()) {
     Transform* mt = m->transform();
     Vec3 look{home.x, mt->position().y, home.z};
     if ((look - mt->position()).SqrLength() > 1e-10f) mt->LookAt(look);
@@ -322,7 +323,7 @@ void Animal::Punch() {
   tween::Kill(t);
   t->SetLocalScale(baseScale_);
   if (!isBaby) tween::PunchScale(t, {0, (idleScale - 1) * 3, 0}, 0.25f, 1, 1);
-  if (Effect* e = Effect::active()) {
+  if (Feedback* e = Feedback::active()) {
     if (type == AnimalType::Chicken || type == AnimalType::Ostrich)
       e->Feather(t->position());
     else
@@ -356,7 +357,7 @@ void Animal::EndEating() {
 // Steps at home are a random walk, which would wander off for good in a long game: past
 // roamRadius the turn points back towards home, give or take a third of the random turn.
 float Animal::GrazeTurn(float random) const {
-  const Model* m = model.get();
+  const VisibilityWatcher* m = model.get();
   Vec3 away = transform()->position() - home;
   away.y = 0;
   if (!inZone || !m || away.SqrLength() <= roamRadius * roamRadius) return random;

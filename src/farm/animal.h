@@ -15,7 +15,7 @@
 
 namespace hl {
 
-class Model;
+class VisibilityWatcher;
 class Shepherd;
 
 class Animal : public Behaviour {
@@ -23,7 +23,7 @@ class Animal : public Behaviour {
   // Unset: the body and collider on this object, the first Model below it.
   Ref<Rigidbody> body;
   Ref<Collider> coll;
-  Ref<Model> model;  // its transform turns, breathes and faces the way the animal goes
+  Ref<VisibilityWatcher> model;  // its transform turns, breathes and faces the way the animal goes
   // The parts of the model that move: the head turns and nods, each leg pair swings as
   // one, the tail sways, and the fleece of a wool animal shrinks when it is sheared.
   // Without front legs there is no walking animation; without a tail no sway.

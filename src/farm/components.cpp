@@ -18,7 +18,7 @@ void RegisterFarmComponents(ComponentRegistry& registry) {
   registry.Add<Shepherd>("Shepherd");
   registry.Add<Paddock>("Paddock");
   registry.Add<BuffaloPaddock>("BuffaloPaddock");
-  registry.Add<LifestockTruck>("LifestockTruck");
+  registry.Add<LivestockTruck>("LivestockTruck");
   registry.Add<EggFactory>("EggFactory");
   registry.Add<WoolFactory>("WoolFactory");
   registry.Add<MilkFactory>("MilkFactory");

@@ -2,7 +2,7 @@
 
 namespace hl {
 
-Sequence EggFactory::SelectAnimal() {
+Sequence EggFactory::StartStep() {
   Animal* animal = TakeAnimal();
   Transform* body = animal ? animal->transform() : nullptr;
   Transform* look = Facing(animal);

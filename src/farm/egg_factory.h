@@ -10,7 +10,7 @@ class EggFactory : public Factory {
  public:
   static void Reflect(Fields<EggFactory>& f) { f.Inherit<Factory>(); }
 
-  Sequence SelectAnimal() override;
+  Sequence StartStep() override;
 };
 
 }  // namespace hl

@@ -2,7 +2,7 @@
 
 #include "core/pool.h"
 #include "core/stack.h"
-#include "player/model.h"
+#include "shared/visibility_watcher.h"
 
 namespace hl {
 namespace {
@@ -68,7 +68,7 @@ bool Factory::canMake() const {
 
 void Factory::MakeItem() {
   if (!canMake()) return;  // the timer tries again after `duration`
-  Sequence s = SelectAnimal();
+  Sequence s = StartStep();
   seq = s;
   s.OnComplete([this, s] {
     Deliver();
@@ -113,7 +113,7 @@ Animal* Factory::TakeAnimal() {
 
 Transform* Factory::Facing(Animal* animal) {
   if (!animal) return nullptr;
-  Model* m = animal->model.get();
+  VisibilityWatcher* m = animal->model.get();
   return m ? m->transform() : nullptr;
 }
 

@@ -7,11 +7,11 @@
 // Pasture (a building that adds nothing) is here too: it is the kennel's base.
 #pragma once
 
+#include "building/building.h"
 #include "farm/animal.h"
 #include "farm/paddock.h"
 #include "platform/reflect.h"
 #include "platform/tween/tween.h"
-#include "town/building.h"
 
 namespace hl {
 
@@ -37,7 +37,7 @@ class Factory : public Building {
   virtual bool canMake() const;
   // The sequence of one step for the newest animal of the paddock; it sends the animal
   // home at its end. Called only when canMake holds.
-  virtual Sequence SelectAnimal() = 0;
+  virtual Sequence StartStep() = 0;
   // One production attempt: the timer's target.
   virtual void MakeItem();
   // Extra animation started with each step.

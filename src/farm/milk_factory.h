@@ -10,7 +10,7 @@ class MilkFactory : public Factory {
  public:
   static void Reflect(Fields<MilkFactory>& f) { f.Inherit<Factory>(); }
 
-  Sequence SelectAnimal() override;
+  Sequence StartStep() override;
 };
 
 }  // namespace hl

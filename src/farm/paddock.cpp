@@ -1,13 +1,13 @@
 #include "farm/paddock.h"
 
-#include "core/game.h"
+#include "game/game.h"
 #include "platform/engine.h"
 #include "platform/tween/tween.h"
-#include "player/control.h"
-#include "player/effect.h"
-#include "player/model.h"
+#include "player/camera_rig.h"
+#include "player/joystick.h"
 #include "player/player.h"
-#include "player/view.h"
+#include "shared/feedback.h"
+#include "shared/visibility_watcher.h"
 
 namespace hl {
 
@@ -63,76 +63,76 @@ bool BuffaloPaddock::LetOut(Animal* animal) {
 
 // ---- the livestock truck ----
 
-void LifestockTruck::Reflect(Fields<LifestockTruck>& f) {
-  f.Inherit<Paddock>()("door", &LifestockTruck::door)("truck", &LifestockTruck::truck);
+void LivestockTruck::Reflect(Fields<LivestockTruck>& f) {
+  f.Inherit<Paddock>()("door", &LivestockTruck::door)("truck", &LivestockTruck::truck);
 }
 
-bool LifestockTruck::LetOut(Animal* animal) {
+bool LivestockTruck::LetOut(Animal* animal) {
   if (isFull() || releasing_) return false;
   Take(animal);
   return true;
 }
 
-void LifestockTruck::Arrived(Animal* animal) {
+void LivestockTruck::Arrived(Animal* animal) {
   // It rides along when the truck drives off.
   if (Transform* t = truck.get()) animal->transform()->SetParent(t);
 }
 
-void LifestockTruck::Update() {
+void LivestockTruck::Update() {
   if (CurrentEngine().input.GetKeyDown(KeyCode::Space)) Release();
 }
 
-void LifestockTruck::Release() {
+void LivestockTruck::Release() {
   // With nothing to show the joystick is never hidden, so it cannot stay hidden.
   if (releasing_ || animals.empty()) return;
   Animal* first = animals.front().get();
   if (!first) return;
   releasing_ = true;
-  if (Control* c = Control::active()) c->HideStick(0.5f);
-  Ref<LifestockTruck> self(this);
-  if (View* v = View::active()) {
+  if (Joystick* c = Joystick::active()) c->HideStick(0.5f);
+  Ref<LivestockTruck> self(this);
+  if (CameraRig* v = CameraRig::active()) {
     v->Show(first->transform(), 1, 0.5f, [self] {
-      if (LifestockTruck* t = self.get()) t->OpenDoor();
+      if (LivestockTruck* t = self.get()) t->OpenDoor();
     });
   } else {
     OpenDoor();
   }
 }
 
-void LifestockTruck::OpenDoor() {
+void LivestockTruck::OpenDoor() {
   Transform* d = door.get();
   Sequence s = NewSequence();
   s.Append(tween::MoveZ(truck.get(), 14, 2));
   s.Append(tween::LocalRotate(d, {-100, 0, 0}, 0.5f));
   s.AppendCall([this] {
     if (Transform* dd = door.get())
-      if (Effect* e = Effect::active()) e->Puff(dd->position() + Vec3{0, 0, 2}, 6);
+      if (Feedback* e = Feedback::active()) e->Puff(dd->position() + Vec3{0, 0, 2}, 6);
   });
   s.AppendInterval(1);
   s.OnComplete([this] {
     Game* game = Game::active();
-    if (View* v = View::active())
+    if (CameraRig* v = CameraRig::active())
       if (Player* p = game ? game->player() : nullptr) v->SetTarget(p->transform());
-    if (Control* c = Control::active()) c->ShowStick(0.5f);
+    if (Joystick* c = Joystick::active()) c->ShowStick(0.5f);
     Free();
     releasing_ = false;
   });
 }
 
-void LifestockTruck::Free() {
+void LivestockTruck::Free() {
   for (size_t i = animals.size(); i-- > 0;) {
     if (Animal* a = animals[i].get()) SendOut(a);
     animals.erase(animals.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
 
-void LifestockTruck::SendOut(Animal* animal) {
+void LivestockTruck::SendOut(Animal* animal) {
   animal->StopEat(true);
   Transform* t = animal->transform();
   // Off the truck: the walk home is the animal's own, wherever the truck goes next.
   t->SetParent(transform()->parent());
   Vec3 doorAt = door ? door->position() : t->position();
-  if (Model* m = animal->model.get()) {
+  if (VisibilityWatcher* m = animal->model.get()) {
     Transform* mt = m->transform();
     animal->Own(tween::LookAt(mt, {doorAt.x, mt->position().y, doorAt.z}, 0.5f));
   }

@@ -1,7 +1,7 @@
 // The pen in front of a factory. Caught animals that touch its trigger leave their ring
 // for a slot on a grid centred on the pen and graze there until the factory takes them,
 // newest first. The first animal into an empty pen wakes the factory. BuffaloPaddock takes
-// buffaloes only; LifestockTruck is a pen on a truck that belongs to no factory and drives
+// buffaloes only; LivestockTruck is a pen on a truck that belongs to no factory and drives
 // its animals off on the Space key, then lets them walk home.
 #pragma once
 
@@ -56,11 +56,11 @@ class BuffaloPaddock : public Paddock {
   bool LetOut(Animal* animal) override;
 };
 
-class LifestockTruck : public Paddock {
+class LivestockTruck : public Paddock {
  public:
   Ref<Transform> door;   // the tailgate, swung open
   Ref<Transform> truck;  // the body that drives off carrying the animals
-  static void Reflect(Fields<LifestockTruck>& f);
+  static void Reflect(Fields<LivestockTruck>& f);
 
   // Never wakes a factory: the truck has none.
   bool LetOut(Animal* animal) override;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "player/effect.h"
+#include "shared/feedback.h"
 
 namespace hl {
 
@@ -20,7 +20,7 @@ void Shepherd::Catch(Animal* animal) {
   animal->index = static_cast<int>(animals.size());
   animals.emplace_back(animal);
   if (isPlayer)
-    if (Effect* e = Effect::active()) e->LightVibro();
+    if (Feedback* e = Feedback::active()) e->LightVibro();
 }
 
 void Shepherd::Free(Animal* animal) {
@@ -34,7 +34,7 @@ void Shepherd::Free(Animal* animal) {
   animal->index = 0;
   animals.erase(it);
   if (isPlayer)
-    if (Effect* e = Effect::active()) e->LightVibro();
+    if (Feedback* e = Feedback::active()) e->LightVibro();
 }
 
 }  // namespace hl

@@ -10,7 +10,7 @@ class WoolFactory : public Factory {
  public:
   static void Reflect(Fields<WoolFactory>& f) { f.Inherit<Factory>(); }
 
-  Sequence SelectAnimal() override;
+  Sequence StartStep() override;
 };
 
 }  // namespace hl

@@ -2,28 +2,28 @@
 #include "player/components.h"
 
 #include "platform/reflect.h"
-#include "player/control.h"
-#include "player/effect.h"
+#include "player/camera_rig.h"
 #include "player/energy.h"
-#include "player/hand_ik.h"
-#include "player/mark.h"
-#include "player/model.h"
+#include "player/joystick.h"
 #include "player/player.h"
-#include "player/view.h"
+#include "shared/feedback.h"
+#include "shared/hand_ik.h"
+#include "shared/mark.h"
+#include "shared/visibility_watcher.h"
 
 namespace hl {
 
 void RegisterPlayerComponents(ComponentRegistry& registry) {
   registry.Add<Player>("Player");
   registry.Add<HandIK>("HandIK");
-  registry.Add<Control>("Control");
-  registry.Add<View>("View");
-  registry.Add<Viewpointone>("Viewpointone");
-  registry.Add<Effect>("Effect");
+  registry.Add<Joystick>("Joystick");
+  registry.Add<CameraRig>("CameraRig");
+  registry.Add<DebugViewpoint>("DebugViewpoint");
+  registry.Add<Feedback>("Feedback");
   registry.Add<Energy>("Energy");
   registry.Add<Mark>("Mark");
-  registry.Add<Model>("Model");
-  registry.Add<ModelEye>("ModelEye");
+  registry.Add<VisibilityWatcher>("VisibilityWatcher");
+  registry.Add<VisibilityEye>("VisibilityEye");
 }
 
 }  // namespace hl

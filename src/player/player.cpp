@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "building/pay_pad.h"
 #include "core/data.h"
-#include "core/game.h"
+#include "game/game.h"
 #include "platform/engine.h"
 #include "platform/tween/tween.h"
-#include "player/control.h"
-#include "player/effect.h"
+#include "player/joystick.h"
+#include "shared/feedback.h"
+#include "shared/hud.h"
 #include "town/next_level.h"
-#include "town/upgrade.h"
-#include "ui/info.h"
 
 namespace hl {
 namespace {
@@ -31,7 +31,7 @@ Vec3 PileTop(const Stack& s, int count) {
 void Player::Reflect(Fields<Player>& f) {
   f("animator", &Player::animator)("model", &Player::model)("body", &Player::body)(
       "stack", &Player::stack)("money", &Player::money)("maxText", &Player::maxText)(
-      "dust", &Player::dust)("ik", &Player::ik)("shepard", &Player::shepard)(
+      "dust", &Player::dust)("ik", &Player::ik)("shepherd", &Player::shepherd)(
       "energy", &Player::energy)("skin", &Player::skin)("color", &Player::color)(
       "skins", &Player::skins)("speed", &Player::speed, Range::NonNegative());
 }
@@ -54,12 +54,12 @@ void Player::Awake() {
 }
 
 void Player::Update() {
-  setDirection = Control::stay;
-  direction.x = Control::direction.x;
-  direction.z = Control::direction.y;
-  if (Shepherd* s = shepard.get()) s->active = Control::stay;
+  setDirection = Joystick::stay;
+  direction.x = Joystick::direction.x;
+  direction.z = Joystick::direction.y;
+  if (Shepherd* s = shepherd.get()) s->active = Joystick::stay;
   Rigidbody* b = body.get();
-  if (Control::stay) {
+  if (Joystick::stay) {
     if (direction.SqrLength() > 0.01f)
       if (Transform* m = model.get()) m->SetRotation(Quat::LookRotation(direction));
     if (b) b->drag = 0;
@@ -127,7 +127,7 @@ void Player::StackEnter(Stack* other) {
         .Append(tween::PunchScale(m, {0.1f, 0.1f, 0.1f}, 0.2f, 1, 1))
         .SetTarget(m);
   }
-  if (auto* zone = other->GetComponentInParent<Upgrade>()) {
+  if (auto* zone = other->GetComponentInParent<PayPad>()) {
     zone->PlayerEnter();
     return;
   }
@@ -147,7 +147,7 @@ void Player::StackExit(Stack* other) {
         .Append(tween::PunchScale(m, {-0.1f, -0.1f, -0.1f}, 0.2f, 1, 1))
         .SetTarget(m);
   }
-  if (auto* zone = other->GetComponentInParent<Upgrade>()) {
+  if (auto* zone = other->GetComponentInParent<PayPad>()) {
     zone->PlayerExit();
     return;
   }
@@ -161,24 +161,24 @@ void Player::StackExit(Stack* other) {
 
 void Player::MoneyArrived() {
   if (Game* g = Game::active())
-    if (Info* i = g->info.get()) i->AddMoney(1);
+    if (Hud* i = g->hud.get()) i->AddMoney(1);
 }
 
 void Player::MoneyLeft() {
   if (Game* g = Game::active())
-    if (Info* i = g->info.get()) i->AddMoney(-1);
+    if (Hud* i = g->hud.get()) i->AddMoney(-1);
 }
 
 void Player::MoneyEmpty() {
   if (Game* g = Game::active())
-    if (Info* i = g->info.get()) i->CheckMoney();
+    if (Hud* i = g->hud.get()) i->CheckMoney();
 }
 
 void Player::RemoveMoney(int count) {
   if (Stack* m = money.get()) m->SetCount(m->count() - count, -1);
   Data::SetMoney(Data::money() - count);
   if (Game* g = Game::active())
-    if (Info* i = g->info.get()) i->UpdateMoney();
+    if (Hud* i = g->hud.get()) i->UpdateMoney();
 }
 
 void Player::NextSkin(int delta) {
@@ -208,7 +208,7 @@ void Player::ShowLook(int index, bool visible) {
 }
 
 void Player::CarryChanged() {
-  if (Effect* e = Effect::active()) e->Item();
+  if (Feedback* e = Feedback::active()) e->Item();
   Stack* s = stack.get();
   if (!s) return;
   if (TextLabel* t = maxText.get()) t->SetEnabled(s->isFull());
@@ -226,7 +226,7 @@ void Player::Toggle(bool active) {
       b->isKinematic = false;
       b->interpolate = true;
     }
-    if (Control* c = Control::active()) c->ShowStick(0.5f);
+    if (Joystick* c = Joystick::active()) c->ShowStick(0.5f);
     if (s) s->gameObject()->SetActive(true);
     if (t) t->gameObject()->SetActive(true);
     CarryChanged();
@@ -237,7 +237,7 @@ void Player::Toggle(bool active) {
       b->interpolate = false;
       b->velocity = Vec3::Zero();
     }
-    if (Control* c = Control::active()) c->HideStick(0.5f);
+    if (Joystick* c = Joystick::active()) c->HideStick(0.5f);
     if (s) s->gameObject()->SetActive(false);
     if (t) t->gameObject()->SetActive(false);
     if (HandIK* h = ik.get()) h->Toggle(false);
@@ -246,13 +246,13 @@ void Player::Toggle(bool active) {
   }
 }
 
-void Player::Push(Transform* item, float xSize, std::function<void()> onComplete) {
+void Player::LiftShow(Transform* item, float xSize, std::function<void()> onComplete) {
   Toggle(false);
-  pushItem_ = item;
-  pushParent_ = item->parent();
-  pushLocal_ = item->localPosition();
-  pushSize_ = xSize;
-  pushDone_ = std::move(onComplete);
+  liftItem_ = item;
+  liftParent_ = item->parent();
+  liftLocal_ = item->localPosition();
+  liftSize_ = xSize;
+  liftDone_ = std::move(onComplete);
   Vec3 front = item->position() + item->forward();
   // Owned: its calls reach this player, so the show ends if the player goes.
   Sequence seq = NewSequence();
@@ -260,32 +260,32 @@ void Player::Push(Transform* item, float xSize, std::function<void()> onComplete
   // Facing the item: along its backward direction.
   if (Transform* m = model.get())
     seq.Join(tween::Rotate(m, Quat::LookRotation(-item->forward()).EulerAngles(), 0.5f));
-  seq.AppendCall([this] { PushLift(); });
+  seq.AppendCall([this] { LiftUp(); });
   seq.AppendInterval(2.5f);
-  seq.AppendCall([this] { PushLower(); });
+  seq.AppendCall([this] { LiftDown(); });
   seq.AppendInterval(1.5f);
   seq.AppendCall([this] {
     Toggle(true);
-    std::function<void()> done = std::move(pushDone_);
+    std::function<void()> done = std::move(liftDone_);
     if (done) done();
   });
 }
 
-void Player::PushLift() {
-  Transform* it = pushItem_.get();
+void Player::LiftUp() {
+  Transform* it = liftItem_.get();
   HandIK* h = ik.get();
   if (!it || !h) return;
   if (Transform* r = h->right.get()) it->SetParent(r, true);
-  tween::LocalJump(it, {0, 0, -pushSize_}, 0.25f, 1, 0.3f);
-  h->Push(5, pushSize_);
+  tween::LocalJump(it, {0, 0, -liftSize_}, 0.25f, 1, 0.3f);
+  h->Push(5, liftSize_);
 }
 
-void Player::PushLower() {
+void Player::LiftDown() {
   if (HandIK* h = ik.get()) h->Toggle(false);
   if (Animator* a = animator.get()) a->SetTrigger(Animator::kVictory);
-  if (Transform* it = pushItem_.get()) {
-    it->SetParent(pushParent_.get(), true);
-    tween::LocalJump(it, pushLocal_, 0.25f, 1, 0.3f);
+  if (Transform* it = liftItem_.get()) {
+    it->SetParent(liftParent_.get(), true);
+    tween::LocalJump(it, liftLocal_, 0.25f, 1, 0.3f);
   }
 }
 

@@ -16,8 +16,8 @@
 #include "platform/render/render.h"
 #include "platform/scene.h"
 #include "player/energy.h"
-#include "player/hand_ik.h"
-#include "ui/world_labels.h"
+#include "shared/hand_ik.h"
+#include "shared/world_labels.h"
 
 namespace hl {
 
@@ -31,7 +31,7 @@ class Player : public Behaviour {
   Ref<TextLabel> maxText;
   Ref<ParticleSystem> dust;
   Ref<HandIK> ik;
-  Ref<Shepherd> shepard;
+  Ref<Shepherd> shepherd;
   Ref<Energy> energy;
   Ref<Renderer> skin;
   Color color = Color::White();
@@ -45,7 +45,7 @@ class Player : public Behaviour {
 
   void Toggle(bool active);
   // The weight-lifting show: walk up to `item`, lift it with both hands, put it back.
-  void Push(Transform* item, float xSize, std::function<void()> onComplete = nullptr);
+  void LiftShow(Transform* item, float xSize, std::function<void()> onComplete = nullptr);
   // Takes `count` units of money at once, without flying items or sound.
   void RemoveMoney(int count);
   // Steps `delta` looks on, from the own body (-1) through `skins`, stopping at either end.
@@ -68,8 +68,8 @@ class Player : public Behaviour {
   void MoneyLeft();
   void MoneyEmpty();
   void CarryChanged();
-  void PushLift();
-  void PushLower();
+  void LiftUp();
+  void LiftDown();
   void ShowLook(int index, bool visible);
 
   // The world labels kept clear of the player, his pile and each other.
@@ -77,10 +77,10 @@ class Player : public Behaviour {
   std::vector<Vec3> figure_;
 
   // The lifting show's state, kept between its steps.
-  Ref<Transform> pushItem_, pushParent_;
-  Vec3 pushLocal_;
-  float pushSize_ = 0;
-  std::function<void()> pushDone_;
+  Ref<Transform> liftItem_, liftParent_;
+  Vec3 liftLocal_;
+  float liftSize_ = 0;
+  std::function<void()> liftDone_;
 };
 
 }  // namespace hl

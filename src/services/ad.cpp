@@ -90,7 +90,7 @@ void Ad::ShowRewarded(std::string_view place, std::function<void()> onReward) {
   }
   place_ = place;
   onReward_ = std::move(onReward);
-  Analytics::ReqestRewarded(place_);
+  Analytics::RequestRewarded(place_);
   Invoke("ActivateInterstitial", 1, [this] { ActivateInterstitial(); });
   if (service().IsReady(AdFormat::Rewarded, rewardedId)) {
     service().Show(AdFormat::Rewarded, rewardedId);

@@ -57,7 +57,7 @@ void Analytics::Upgrade(std::string_view id, int level) {
   Event("Upgrade", std::string(id) + std::to_string(level), static_cast<float>(PlayTime()));
 }
 
-void Analytics::ReqestRewarded(std::string_view place) {
+void Analytics::RequestRewarded(std::string_view place) {
   AdEvents("Request", place, "Rewarded");
   Service().AdEvent(AdAction::Request, AdType::RewardedVideo, kAdNetwork, place);
 }

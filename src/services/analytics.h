@@ -32,7 +32,7 @@ class Analytics : public Behaviour {
   // Advertisement reports, with the place of the request ("" when there is none). Each
   // sends "Ad" events for the place and for the kind, then the service's own event
   // (Paid… have none). Fail… join "Fail" and the reason ("Ready", "Load", "Display").
-  static void ReqestRewarded(std::string_view place);
+  static void RequestRewarded(std::string_view place);
   static void ShowRewarded(std::string_view place);
   static void ReceiveRewarded(std::string_view place);
   static void FailRewarded(std::string_view place, std::string_view reason);

@@ -1,6 +1,6 @@
 #include "town/character.h"
 
-#include "town/building.h"
+#include "building/building.h"
 
 namespace hl {
 namespace {

@@ -2,18 +2,18 @@
 
 #include <limits>
 
+#include "building/building.h"
+#include "building/pay_pad.h"
 #include "core/data.h"
-#include "core/game.h"
 #include "core/pool.h"
+#include "game/game.h"
 #include "platform/engine.h"
-#include "player/mark.h"
+#include "player/camera_rig.h"
 #include "player/player.h"
-#include "player/view.h"
-#include "town/building.h"
+#include "shared/hud.h"
+#include "shared/mark.h"
 #include "town/tutorial.h"
 #include "town/unlock_level.h"
-#include "town/upgrade.h"
-#include "ui/info.h"
 
 namespace hl {
 namespace {
@@ -88,14 +88,14 @@ void City::Awake() {
       p->transform()->SetPosition(arrival->position());
     g->isPortal = false;
   }
-  if (View* v = View::active(); v && p) v->SetTarget(p->transform());
+  if (CameraRig* v = CameraRig::active(); v && p) v->SetTarget(p->transform());
   // The first visit's coins, given once: a level whose first purchases must come before
   // anything sells (a factory and the shop for its goods) would otherwise be stuck.
   if (startMoney > 0 && !Data::Get(key("Gift"), false)) {
     Data::Set(key("Gift"), true);
     Data::SetMoney(Data::money() + startMoney);
     if (Stack* m = p ? p->money.get() : nullptr) m->SetCount(Data::money(), -1);
-    if (Game* g = Game::active(); g && g->info) g->info->UpdateMoney();
+    if (Game* g = Game::active(); g && g->hud) g->hud->UpdateMoney();
   }
   for (const Ref<Building>& b : markables)
     if (Building* building = b.get()) building->type = IndexType::marked;
@@ -162,15 +162,15 @@ void City::ForceUnlock() {
 
 void City::Mark(Building* building) {
   Game* g = Game::active();
-  Info* i = g ? g->info.get() : nullptr;
+  Hud* i = g ? g->hud.get() : nullptr;
   hl::Mark* m = i ? i->build.get() : nullptr;
-  hl::Upgrade* zone = building->upgrade.get();
+  PayPad* zone = building->payPad.get();
   if (m && zone) m->Show(zone->transform());
 }
 
 void City::HideMark() {
   Game* g = Game::active();
-  Info* i = g ? g->info.get() : nullptr;
+  Hud* i = g ? g->hud.get() : nullptr;
   if (hl::Mark* m = i ? i->build.get() : nullptr) m->Hide();
 }
 

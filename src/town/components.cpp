@@ -1,8 +1,9 @@
 // The town folder's components.
 #include "town/components.h"
 
+#include "building/building.h"
+#include "building/pay_pad.h"
 #include "platform/reflect.h"
-#include "town/building.h"
 #include "town/city.h"
 #include "town/customer.h"
 #include "town/fence.h"
@@ -14,7 +15,6 @@
 #include "town/store.h"
 #include "town/tutorial.h"
 #include "town/unlock_level.h"
-#include "town/upgrade.h"
 
 namespace hl {
 
@@ -25,7 +25,7 @@ void RegisterTownComponents(ComponentRegistry& registry) {
   registry.Add<Spin>("Spin");
   registry.Add<Sway>("Sway");
   registry.Add<Building>("Building");
-  registry.Add<Upgrade>("Upgrade");
+  registry.Add<PayPad>("PayPad");
   registry.Add<UnlockLevel>("UnlockLevel");
   registry.Add<NextLevel>("NextLevel");
   registry.Add<Gate>("Gate");

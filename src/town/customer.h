@@ -9,7 +9,7 @@
 #include "platform/math.h"
 #include "platform/reflect.h"
 #include "platform/tween/tween.h"
-#include "player/hand_ik.h"
+#include "shared/hand_ik.h"
 #include "town/character.h"
 
 namespace hl {

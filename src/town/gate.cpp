@@ -5,7 +5,7 @@
 #include "farm/animal.h"
 #include "farm/shepherd.h"
 #include "platform/templates/templates.h"
-#include "player/effect.h"
+#include "shared/feedback.h"
 
 namespace hl {
 
@@ -14,7 +14,7 @@ void Gate::Reflect(Fields<Gate>& f) { f("factor", &Gate::factor)("portal", &Gate
 void Gate::OnTriggerEnter(Collider* other) {
   Animal* animal = other->GetComponentInParent<Animal>();
   if (!animal || animal->type == AnimalType::Dog || animal->isSkin) return;
-  Effect* effect = Effect::active();
+  Feedback* effect = Feedback::active();
   if (factor > 0) {
     Transform* at = portal.get();
     GameObject* copy = Instantiate(animal->gameObject(), animal->transform()->parent());

@@ -1,9 +1,9 @@
 #include "town/next_level.h"
 
 #include "core/data.h"
-#include "core/game.h"
+#include "game/game.h"
 #include "platform/tween/tween.h"
-#include "player/control.h"
+#include "player/joystick.h"
 
 namespace hl {
 
@@ -36,7 +36,7 @@ void NextLevel::PlayerEnter() {
   entered_ = true;
   // A step below the first level is clamped back by the game when it loads.
   Data::SetLevel(Data::level() + (isNext ? 1 : -1));
-  if (Control* c = Control::active()) c->HideStick(0.5f);
+  if (Joystick* c = Joystick::active()) c->HideStick(0.5f);
   if (Game* g = Game::active()) {
     g->isPortal = true;
     g->Load();

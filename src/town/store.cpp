@@ -4,8 +4,8 @@
 
 #include "platform/engine.h"
 #include "platform/tween/tween.h"
-#include "player/effect.h"
 #include "rewards/tip_box.h"
+#include "shared/feedback.h"
 #include "town/customer.h"
 
 namespace hl {
@@ -31,7 +31,7 @@ void Store::Awake() {
   if (!box->isTipping && jar) jar->gameObject()->SetActive(false);
   if (Reward* r = box->reward.get()) {
     r->onReceive.Add(this, &Store::TipBoxAppear);
-    r->onFinish.Add(this, &Store::TipBoxDisAppear);
+    r->onFinish.Add(this, &Store::TipBoxDisappear);
     r->onResume.Add(this, &Store::TipBoxResume);
     listening_ = true;
   }
@@ -43,7 +43,7 @@ void Store::OnDestroy() {
   TipBox* box = tipBox.get();
   if (Reward* r = box ? box->reward.get() : nullptr) {
     r->onReceive.Remove(this, &Store::TipBoxAppear);
-    r->onFinish.Remove(this, &Store::TipBoxDisAppear);
+    r->onFinish.Remove(this, &Store::TipBoxDisappear);
     r->onResume.Remove(this, &Store::TipBoxResume);
   }
   listening_ = false;
@@ -70,7 +70,7 @@ void Store::TipBoxAppear() {
   jar->gameObject()->SetActive(true);
   Transform* m = model.get();
   if (m && m->gameObject()->activeInHierarchy())
-    if (Effect* e = Effect::active()) e->Dust(jar->position(), 20);
+    if (Feedback* e = Feedback::active()) e->Dust(jar->position(), 20);
   tween::Kill(jar);
   jar->SetLocalScale(Vec3::Zero());
   tween::Scale(jar, 1.0f, 0.15f).SetEase(Ease::OutBack);
@@ -80,7 +80,7 @@ void Store::TipBoxResume(float) {
   if (Transform* jar = tipBoxModel.get()) jar->gameObject()->SetActive(true);
 }
 
-void Store::TipBoxDisAppear() {
+void Store::TipBoxDisappear() {
   salesForTip = 0;
   Transform* jar = tipBoxModel.get();
   if (!jar) return;

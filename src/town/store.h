@@ -8,9 +8,9 @@
 
 #include <vector>
 
+#include "building/building.h"
 #include "core/stack.h"
 #include "platform/reflect.h"
-#include "town/building.h"
 #include "town/road.h"
 
 namespace hl {
@@ -37,7 +37,7 @@ class Store : public Building {
   // The tip box reward's three hooks: received, resumed after a restart, finished.
   void TipBoxAppear();
   void TipBoxResume(float progress);
-  void TipBoxDisAppear();
+  void TipBoxDisappear();
 
  protected:
   void Awake() override;

@@ -3,8 +3,8 @@
 // shows while it is unbuilt.
 #pragma once
 
+#include "building/building.h"
 #include "platform/reflect.h"
-#include "town/building.h"
 #include "town/next_level.h"
 
 namespace hl {

@@ -13,7 +13,7 @@
 #include "backend/house_ads.h"
 #include "backend/local_services.h"
 #include "backend/remote_values.h"
-#include "core/boot.h"
+#include "game/boot.h"
 #include "platform/analytics.h"
 #include "platform/engine.h"
 #include "platform/input/script.h"

@@ -15,18 +15,21 @@
 #include <string>
 #include <vector>
 
+#include "building/pay_pad.h"
 #include "core/data.h"
-#include "core/game.h"
 #include "core/pool.h"
 #include "core/stack.h"
 #include "farm/animal.h"
 #include "farm/factory.h"
 #include "farm/shepherd.h"
+#include "game/game.h"
 #include "platform/engine.h"
 #include "platform/render/render.h"
-#include "player/mark.h"
+#include "player/camera_rig.h"
 #include "player/player.h"
-#include "player/view.h"
+#include "shared/hud.h"
+#include "shared/mark.h"
+#include "shared/world_labels.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
 #include "town/city.h"
@@ -34,9 +37,6 @@
 #include "town/road.h"
 #include "town/store.h"
 #include "town/unlock_level.h"
-#include "town/upgrade.h"
-#include "ui/info.h"
-#include "ui/world_labels.h"
 
 namespace hl {
 namespace {
@@ -78,7 +78,7 @@ TEST(FarmWalk, ChickensToTheFactoryEggsToTheShopCoinsToTheSave) {
     EXPECT_EQ(run.player()->money->count(), 0);
 
     // Past the flock: the ring catches what it touches.
-    Shepherd* ring = run.player()->shepard.get();
+    Shepherd* ring = run.player()->shepherd.get();
     ASSERT_NE(ring, nullptr);
     std::vector<Animal*> chickens;
     run.city()
@@ -263,13 +263,13 @@ TEST(FarmView, TheFirstScreenShowsTheFirstPadItsCostAndTheChickens) {
   Session s(dir.path / "save");
   ASSERT_TRUE(s.booted());
   Data::Set("Zoom", 0);
-  View::active()->UpdateZoom(0);
+  CameraRig::active()->UpdateZoom(0);
   s.Frames(90);  // the cover lifts
   Camera* cam = Camera::main();
   ASSERT_NE(cam, nullptr);
-  Mark* mark = Game::active()->info->build.get();
+  Mark* mark = Game::active()->hud->build.get();
   ASSERT_TRUE(mark->enabled() && mark->target) << "a new game points at its first purchase";
-  auto* pad = mark->target->GetComponent<Upgrade>();
+  auto* pad = mark->target->GetComponent<PayPad>();
   ASSERT_NE(pad, nullptr);
   EXPECT_EQ(pad->owner()->name(), "EggFactory1");
 
@@ -320,22 +320,23 @@ TEST(FarmView, LevelTwosFirstScreenShowsItsPadThePortalAndTheGateBesideTheStick)
     return p.x > 0.04f * w && p.x < 0.96f * w && p.y > h * 600 / 1920 &&
            p.y < h * (1 - 200.0f / 1920);
   };
-  Mark* mark = Game::active()->info->build.get();
+  Mark* mark = Game::active()->hud->build.get();
   ASSERT_TRUE(mark->enabled() && mark->target);
-  auto* pad = mark->target->GetComponent<Upgrade>();
+  auto* pad = mark->target->GetComponent<PayPad>();
   ASSERT_NE(pad, nullptr);
   Vec3 at = pad->transform()->position();
   for (Vec3 corner :
        {Vec3{-1.5f, 0, -1.5f}, Vec3{1.5f, 0, -1.5f}, Vec3{-1.5f, 0, 1.5f}, Vec3{1.5f, 0, 1.5f}})
-    EXPECT_TRUE(inView(at + corner)) << pad->owner()->name() << "'s pad corner " << corner.x
-                                     << ", " << corner.z;
+    EXPECT_TRUE(inView(at + corner))
+        << pad->owner()->name() << "'s pad corner " << corner.x << ", " << corner.z;
   EXPECT_TRUE(inView(pad->costText->transform()->position())) << "its cost";
 
   Transform* portal = s.city()->transform()->Find("Portal2");
   ASSERT_NE(portal, nullptr);
   Vec3 left = portal->Find("PostL")->position(), right = portal->Find("PostR")->position();
   EXPECT_TRUE(inView(left) && inView(right)) << "both posts of the portal";
-  EXPECT_GT(std::fabs(screen(left).x - screen(right).x), w * 0.1f) << "the arch seen from the front";
+  EXPECT_GT(std::fabs(screen(left).x - screen(right).x), w * 0.1f)
+      << "the arch seen from the front";
 
   // The stick's ring: a fifth of the width either side of the centre, up to about 600
   // reference pixels from the bottom.
@@ -379,7 +380,7 @@ TEST(FarmView, OnAPayPadWithAFullPileTheLabelsStackAboveThePile) {
   Stack* carry = s.player()->stack.get();
   ASSERT_TRUE(s.WalkTo(factory->output->transform()->position(), 1.0f));
   ASSERT_TRUE(s.WaitFor([&] { return carry->isFull(); }, 4)) << "a full pile";
-  Upgrade* pad = shop->upgrade.get();
+  PayPad* pad = shop->payPad.get();
   ASSERT_TRUE(pad->gameObject()->activeInHierarchy());
   const Vec3 padAt = pad->transform()->position();
   ASSERT_TRUE(s.WalkTo(padAt, 0.3f));

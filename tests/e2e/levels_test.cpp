@@ -11,26 +11,26 @@
 #include <string>
 #include <vector>
 
+#include "building/building.h"
+#include "building/pay_pad.h"
 #include "core/data.h"
-#include "core/game.h"
 #include "core/stack.h"
 #include "farm/animal.h"
 #include "farm/factory.h"
 #include "farm/paddock.h"
 #include "farm/shepherd.h"
+#include "game/game.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
-#include "player/mark.h"
 #include "player/player.h"
+#include "shared/hud.h"
+#include "shared/mark.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
-#include "town/building.h"
 #include "town/city.h"
 #include "town/fence.h"
 #include "town/next_level.h"
 #include "town/unlock_level.h"
-#include "town/upgrade.h"
-#include "ui/info.h"
 
 namespace hl {
 namespace {
@@ -61,9 +61,9 @@ class Levels : public ::testing::Test {
   }
   // The building whose pay pad the build marker points at; "" while it is hidden.
   std::string Marked() {
-    Mark* m = Game::active()->info->build.get();
+    Mark* m = Game::active()->hud->build.get();
     if (!m->enabled() || !m->target) return "";
-    Upgrade* u = m->target->GetComponent<Upgrade>();
+    PayPad* u = m->target->GetComponent<PayPad>();
     return u ? u->owner()->name() : "(not a pad)";
   }
 };
@@ -77,10 +77,10 @@ TEST_F(Levels, BuildOpenTheGateTravelAndComeBack) {
   EXPECT_EQ(Marked(), "EggFactory1") << "a new game points at the first purchase";
   Building* first = BuildingNamed(s, "EggFactory1");
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->upgrade->costText->text, "<sprite=0>\n10");
+  EXPECT_EQ(first->payPad->costText->text, "<sprite=0>\n10");
   EXPECT_FALSE(first->model->gameObject()->activeSelf());
   for (int i = 0; i < 4; ++i, s.Frames(9)) {  // the pad breathes, it does not change size
-    float scale = first->upgrade->model->localScale().x;
+    float scale = first->payPad->model->localScale().x;
     EXPECT_GE(scale, 0.899f);
     EXPECT_LE(scale, 1.001f);
   }
@@ -89,20 +89,20 @@ TEST_F(Levels, BuildOpenTheGateTravelAndComeBack) {
   EXPECT_EQ(money, 25) << "a new game's coins pay for the egg factory and the egg shop";
   EXPECT_EQ(s.player()->money->count(), 25);
 
-  ASSERT_TRUE(s.WalkTo(first->upgrade->transform()->position(), 0.3f));
+  ASSERT_TRUE(s.WalkTo(first->payPad->transform()->position(), 0.3f));
   ASSERT_TRUE(s.WaitFor([&] { return first->level() == 1; }, 4)) << "bought";
   EXPECT_EQ(Data::money(), money - 10);
   EXPECT_EQ(s.player()->money->count(), money - 10) << "the coins left the player's back";
   EXPECT_TRUE(first->model->gameObject()->activeInHierarchy());
-  EXPECT_FALSE(first->upgrade->gameObject()->activeInHierarchy());
+  EXPECT_FALSE(first->payPad->gameObject()->activeInHierarchy());
   Building* second = BuildingNamed(s, "Shop1");
   ASSERT_NE(second, nullptr);
   s.Frames(50);
   EXPECT_FALSE(second->gameObject()->activeSelf()) << "revealed one second later";
   EXPECT_EQ(Marked(), "");
   s.Frames(20);
-  EXPECT_TRUE(second->upgrade->gameObject()->activeInHierarchy());
-  EXPECT_EQ(second->upgrade->costText->text, "<sprite=0>\n15") << "what the gift has left";
+  EXPECT_TRUE(second->payPad->gameObject()->activeInHierarchy());
+  EXPECT_EQ(second->payPad->costText->text, "<sprite=0>\n15") << "what the gift has left";
   EXPECT_EQ(Marked(), "Shop1") << "the marker turns to the next purchase";
   EXPECT_EQ(Data::Get("Farm1marked", 0), 1);
 
@@ -118,7 +118,7 @@ TEST_F(Levels, BuildOpenTheGateTravelAndComeBack) {
   EXPECT_EQ(Data::Get("Gate1", 0), 1);
   EXPECT_EQ(Data::Get("Farm1marked", 0), 5);
   s.Frames(40);  // the wings swing open
-  Mark* build = Game::active()->info->build.get();
+  Mark* build = Game::active()->hud->build.get();
   EXPECT_FALSE(build->canvas->enabled()) << "no arrow points at a pad that went with its purchase";
   ASSERT_TRUE(s.WalkTo(beyond, 0.3f));
   ASSERT_TRUE(s.WaitFor([&] { return s.city() && s.city()->name() == "Farm2"; }, 3));
@@ -140,11 +140,11 @@ TEST_F(Levels, BuildOpenTheGateTravelAndComeBack) {
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->level(), 1) << name;
     EXPECT_TRUE(b->model->gameObject()->activeInHierarchy()) << name;
-    EXPECT_FALSE(b->upgrade->gameObject()->activeInHierarchy()) << name;
+    EXPECT_FALSE(b->payPad->gameObject()->activeInHierarchy()) << name;
   }
   auto* unlock = static_cast<UnlockLevel*>(BuildingNamed(s, "Unlock1"));
   EXPECT_FALSE(unlock->text->gameObject()->activeInHierarchy()) << "bought: no longer offered";
-  EXPECT_FALSE(unlock->upgrade->gameObject()->activeInHierarchy());
+  EXPECT_FALSE(unlock->payPad->gameObject()->activeInHierarchy());
   auto* gate = s.city()->transform()->Find("Gate1")->GetComponent<NextLevel>();
   EXPECT_NEAR(gate->fenceLeft->localEulerAngles().y, 135, 0.5f) << "the gate stands open";
   EXPECT_EQ(Marked(), "") << "nothing is left to buy";
@@ -208,9 +208,9 @@ TEST_F(Levels, TreesAndDressingStandClearOfThePadsAndPallets) {
     ASSERT_NE(c, nullptr);
     // Where the player steps to pay or to trade: pads, and stacks with a trigger zone.
     std::vector<Transform*> spots;
-    std::vector<Upgrade*> pads;
+    std::vector<PayPad*> pads;
     c->GetComponentsInChildren(pads, true);
-    for (Upgrade* u : pads) spots.push_back(u->transform());
+    for (PayPad* u : pads) spots.push_back(u->transform());
     std::vector<Stack*> stacks;
     c->GetComponentsInChildren(stacks, true);
     for (Stack* st : stacks) {
@@ -254,7 +254,7 @@ TEST_F(Levels, AnUnbuiltBuildingShowsOnlyItsPayPadUntilBought) {
       if (!b->model || b->level() != 0) continue;
       b->Show();
       ++checked;
-      Transform* pad = b->upgrade->transform();
+      Transform* pad = b->payPad->transform();
       std::vector<Renderer*> drawn;
       b->GetComponentsInChildren(drawn, false);
       for (Renderer* r : drawn)
@@ -264,12 +264,14 @@ TEST_F(Levels, AnUnbuiltBuildingShowsOnlyItsPayPadUntilBought) {
       // Each part's own size, to come back to once it has popped in.
       std::vector<std::pair<Transform*, Vec3>> parts;
       for (int i = 0; i < b->transform()->childCount(); ++i)
-        if (Transform* t = b->transform()->GetChild(i); t != pad) parts.push_back({t, t->localScale()});
-      b->upgrade->OnBuy();
+        if (Transform* t = b->transform()->GetChild(i); t != pad)
+          parts.push_back({t, t->localScale()});
+      b->payPad->OnBuy();
       s.Frames(2);
       for (auto [t, rest] : parts) {
         if (t != b->model.get()) {
-          EXPECT_LT(t->localScale().x, rest.x * 0.9f) << b->name() << "/" << t->name() << " pops in";
+          EXPECT_LT(t->localScale().x, rest.x * 0.9f)
+              << b->name() << "/" << t->name() << " pops in";
         }
       }
       s.Frames(40);
@@ -291,7 +293,7 @@ TEST_F(Levels, AnUnbuiltFactorysPenTakesNoAnimals) {
   auto* factory = Named<Factory>(s, "EggFactory1");
   ASSERT_NE(factory, nullptr);
   ASSERT_EQ(factory->level(), 0);
-  Shepherd* ring = s.player()->shepard.get();
+  Shepherd* ring = s.player()->shepherd.get();
   std::vector<Animal*> chickens;
   s.city()->transform()->Find("Chickens1")->gameObject()->GetComponentsInChildren(chickens, false);
   for (Animal* a : chickens)
@@ -323,17 +325,21 @@ TEST_F(Levels, TheFarmerWalksRoundBuiltHousesAndShops) {
       auto* b = Named<Building>(s, name);
       if (!b) continue;
       // A factory's model is its house; a shop's holds it beside the counter and shelf.
-      Transform* house = b->model->name() == "Building" ? b->model.get() : b->model->Find("Building");
+      Transform* house =
+          b->model->name() == "Building" ? b->model.get() : b->model->Find("Building");
       ASSERT_NE(house, nullptr) << name;
       auto* walls = house->GetComponent<BoxCollider>();
       ASSERT_NE(walls, nullptr) << name << " has no body";
       ASSERT_FALSE(walls->isTrigger);
       const Vec3 half = walls->size * 0.5f;
-      auto local = [&] { return house->InverseTransformPoint(s.player()->transform()->position()); };
+      auto local = [&] {
+        return house->InverseTransformPoint(s.player()->transform()->position());
+      };
       const float out = half.z + 2.5f;
       // On a slant through the house: the walls turn him aside, he slides along them.
       const float side = half.x + 1.2f;
-      s.player()->transform()->SetPosition(house->TransformPoint(walls->center + Vec3{-side, 0, -out}));
+      s.player()->transform()->SetPosition(
+          house->TransformPoint(walls->center + Vec3{-side, 0, -out}));
       s.Frames(10);
       bool inside = false;
       float deepest = 0;  // how far along the walk it came
@@ -396,7 +402,8 @@ TEST_F(Levels, TheCountrysideLiesAllRoundOutsideTheFence) {
     float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
     for (Vec3 p : fence->Corners()) {
       Vec3 w = fence->transform()->TransformPoint(p);
-      x0 = std::min(x0, w.x), x1 = std::max(x1, w.x), z0 = std::min(z0, w.z), z1 = std::max(z1, w.z);
+      x0 = std::min(x0, w.x), x1 = std::max(x1, w.x), z0 = std::min(z0, w.z),
+      z1 = std::max(z1, w.z);
     }
     Transform* belt = c->transform()->Find("Countryside/Woods/Built");
     ASSERT_NE(belt, nullptr) << c->name();
@@ -477,7 +484,7 @@ TEST_F(Levels, LevelTwosPortalTakesEverySecondAnimalHome) {
   EXPECT_GE(cows, 3);
   EXPECT_EQ(buffaloes, 1);
 
-  Shepherd* ring = s.player()->shepard.get();
+  Shepherd* ring = s.player()->shepherd.get();
   ASSERT_NE(ring, nullptr);
   for (const char* cow : {"Herd2/Cow0", "Herd2/Cow1", "Herd2/Cow3"}) s.WalkTo(s.At(cow), 0.8f, 300);
   const int caught = static_cast<int>(ring->animals.size());

@@ -14,8 +14,8 @@
 
 #include "backend/event_log.h"
 #include "backend/local_services.h"
-#include "core/boot.h"
 #include "core/data.h"
+#include "game/boot.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "services/analytics.h"

@@ -7,17 +7,17 @@
 
 #include <string>
 
+#include "building/building.h"
+#include "building/pay_pad.h"
 #include "core/data.h"
-#include "core/game.h"
 #include "core/stack.h"
-#include "player/mark.h"
+#include "game/game.h"
 #include "player/player.h"
+#include "shared/hud.h"
+#include "shared/mark.h"
 #include "support/town.h"
-#include "town/building.h"
 #include "town/city.h"
 #include "town/next_level.h"
-#include "town/upgrade.h"
-#include "ui/info.h"
 
 namespace hl {
 namespace {
@@ -97,9 +97,9 @@ class TownWalk : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return w.money() == before + 6; }, 4)) << "coins collected";
   }
   std::string MarkedPad() const {
-    Mark* m = w.shell.info->build.get();
+    Mark* m = w.shell.hud->build.get();
     if (!m->enabled() || !m->target) return "";
-    return m->target->GetComponent<Upgrade>()->owner()->name();
+    return m->target->GetComponent<PayPad>()->owner()->name();
   }
 };
 

@@ -63,7 +63,7 @@ TEST(AnalyticsEvents, EachAdvertisementReportSendsItsEvents) {
     AdType type;
   };
   const Row rows[] = {
-      {[] { Analytics::ReqestRewarded("Milk"); },
+      {[] { Analytics::RequestRewarded("Milk"); },
        {"Ad:Request:Milk:Time000123", "Ad:Request:Rewarded:Time000123"},
        true,
        AdAction::Request,

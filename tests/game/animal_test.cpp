@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "player/model.h"
+#include "shared/visibility_watcher.h"
 #include "support/farm.h"
 
 namespace hl {

@@ -1,15 +1,15 @@
 // Buildings: what a stored level shows, the first cost and its factor as the pad's label
 // reads it, remote factors reaching an unbuilt building once, raises that leave the city
 // alone, Show on a shown building, and names that share a level.
-#include "town/building.h"
+#include "building/building.h"
 
 #include <gtest/gtest.h>
 
+#include "building/pay_pad.h"
 #include "core/data.h"
 #include "services/config.h"
 #include "support/town.h"
 #include "town/city.h"
-#include "town/upgrade.h"
 
 namespace hl {
 namespace {
@@ -29,14 +29,14 @@ TEST(Building, RestoredAtLevelTwoStaysBuiltAndNeverShowsItsPad) {
   Building* barn = w.building("Barn");
   EXPECT_TRUE(Active(barn));
   EXPECT_TRUE(Active(barn->model));
-  EXPECT_FALSE(Active(barn->upgrade.get()));
+  EXPECT_FALSE(Active(barn->payPad.get()));
   EXPECT_EQ(w.city()->marked(), 1) << "the chain passes over it";
   EXPECT_TRUE(Active(w.pad("Silo"))) << "and reveals the next";
 
   w.RemoteFactors("1.0,1.5,2.0");
   barn->Show();
   w.Frame();
-  EXPECT_FALSE(Active(barn->upgrade.get())) << "neither remote factors nor a reveal bring it back";
+  EXPECT_FALSE(Active(barn->payPad.get())) << "neither remote factors nor a reveal bring it back";
   EXPECT_EQ(Data::Get("Barn", 0), 2);
 }
 
@@ -112,10 +112,10 @@ TEST(Building, ShowOnAShownBuildingLeavesItsPadAsItIs) {
   // The pad's label reads differently now; a reveal must not rewrite or re-price it.
   w.config->factor1 = 3;
   w.pad("Barn")->costText->text = "seen";
-  barn->upgrade->gameObject()->SetActive(false);
+  barn->payPad->gameObject()->SetActive(false);
   barn->Show();
   EXPECT_EQ(w.label("Barn"), "seen");
-  EXPECT_FALSE(Active(barn->upgrade.get()));
+  EXPECT_FALSE(Active(barn->payPad.get()));
 }
 
 TEST(Building, TwoBuildingsOfOneNameShareOneLevel) {

@@ -5,21 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include "building/building.h"
+#include "building/pay_pad.h"
 #include "core/data.h"
-#include "core/game.h"
 #include "farm/animal.h"
 #include "farm/shepherd.h"
+#include "game/game.h"
 #include "platform/physics/physics.h"
-#include "player/effect.h"
-#include "player/mark.h"
 #include "player/player.h"
+#include "shared/feedback.h"
+#include "shared/hud.h"
+#include "shared/mark.h"
 #include "support/town.h"
-#include "town/building.h"
 #include "town/gate.h"
 #include "town/next_level.h"
 #include "town/unlock_level.h"
-#include "town/upgrade.h"
-#include "ui/info.h"
 
 namespace hl {
 namespace {
@@ -53,18 +53,18 @@ class CityTest : public ::testing::Test {
  protected:
   TownWorld w;
 
-  Mark* mark() const { return w.shell.info->build.get(); }
+  Mark* mark() const { return w.shell.hud->build.get(); }
   // The pad the build marker points at, by its building's name; "" while it points at none.
   std::string marked() const {
     Mark* m = mark();
     if (!m->enabled() || !m->target) return "";
-    auto* pad = m->target->GetComponent<Upgrade>();
+    auto* pad = m->target->GetComponent<PayPad>();
     return pad ? pad->owner()->name() : "?";
   }
   bool Shown(const std::string& name) const { return Active(w.pad(name)); }
   // What the pay pad does when the cost is paid.
   void Buy(const std::string& name) {
-    Upgrade* pad = w.pad(name);
+    PayPad* pad = w.pad(name);
     ASSERT_TRUE(Active(pad)) << name << " is not for sale";
     pad->OnBuy();
   }
@@ -135,10 +135,10 @@ TEST(CitySideLists, TheMarkerMovesThroughThemInOrder) {
                   {BuildingJson("A", 0, 10), BuildingJson("S1", 8, 10, R"("type": "zone1")"),
                    BuildingJson("T1", 16, 10, R"("type": "zone2")"),
                    BuildingJson("U1", 24, 10, R"("type": "zone3")")})});
-    Mark* m = t.shell.info->build.get();
+    Mark* m = t.shell.hud->build.get();
     auto at = [m]() -> std::string {
       if (!m->enabled() || !m->target) return "";
-      return m->target->GetComponent<Upgrade>()->owner()->name();
+      return m->target->GetComponent<PayPad>()->owner()->name();
     };
     EXPECT_EQ(at(), "S1");
     EXPECT_TRUE(Active(t.pad("U1"))) << "open side lists are revealed side by side";
@@ -312,7 +312,7 @@ class PortalTest : public CityTest {
 };
 
 TEST_F(PortalTest, EverySecondAnimalIsTakenFreedFromItsRingAndSentHome) {
-  Shepherd* ring = w.player()->shepard.get();
+  Shepherd* ring = w.player()->shepherd.get();
   for (int i = 0; i < 4; ++i) ring->Catch(animals[static_cast<size_t>(i)]);
   Vec3 home = animals[1]->home;
   animals[1]->transform()->SetPosition({0, 0, 10});

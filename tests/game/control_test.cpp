@@ -1,13 +1,12 @@
 // The floating joystick: steering within the radius and the base dragged past it, the
 // touch state of presses and releases, a hidden joystick that reads but does not steer,
 // an interface control that owns the pointer, and the show and hide animations.
-#include "player/control.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/engine.h"
+#include "player/joystick.h"
 #include "support/game_world.h"
 
 namespace hl {
@@ -27,17 +26,17 @@ void ExpectVec(Vec3 got, Vec3 want, float eps = 1e-3f) {
 class ControlTest : public ::testing::Test {
  protected:
   GameWorld w;
-  Control* control = nullptr;
+  Joystick* control = nullptr;
   Canvas* canvas = nullptr;
   Transform* area = nullptr;
   Transform* point = nullptr;
 
   void SetUp() override {
     GameObject* g = w.Build(R"({"name": "Joystick",
-      "components": {"Canvas": {}, "Control": {"canvas": "$", "area": "$Area", "point": "$Area/Point"}},
+      "components": {"Canvas": {}, "Joystick": {"canvas": "$", "area": "$Area", "point": "$Area/Point"}},
       "children": [{"name": "Area", "position": [0, -500, 0], "children": [{"name": "Point"}]}]})");
     ASSERT_NE(g, nullptr);
-    control = g->GetComponent<Control>();
+    control = g->GetComponent<Joystick>();
     canvas = g->GetComponent<Canvas>();
     area = control->area.get();
     point = control->point.get();
@@ -55,16 +54,16 @@ class ControlTest : public ::testing::Test {
     w.Advance(0.3f);
   }
   void ExpectState(bool down, bool stay, bool up) {
-    EXPECT_EQ(Control::down, down);
-    EXPECT_EQ(Control::stay, stay);
-    EXPECT_EQ(Control::up, up);
+    EXPECT_EQ(Joystick::down, down);
+    EXPECT_EQ(Joystick::stay, stay);
+    EXPECT_EQ(Joystick::up, up);
   }
 };
 
 TEST_F(ControlTest, StartsHidden) {
   EXPECT_FALSE(canvas->enabled());
-  EXPECT_FALSE(Control::stick());
-  EXPECT_EQ(Control::active(), control);
+  EXPECT_FALSE(Joystick::stick());
+  EXPECT_EQ(Joystick::active(), control);
 }
 
 TEST_F(ControlTest, KnobFollowsTheThumbAndTheBaseTrailsPastTheRadius) {
@@ -91,19 +90,19 @@ TEST_F(ControlTest, KnobFollowsTheThumbAndTheBaseTrailsPastTheRadius) {
     ExpectVec(control->move, c.move);
     ExpectVec(area->localPosition(), c.base);
     ExpectVec(point->localPosition(), c.move);
-    ExpectVec(Control::direction, c.direction, 1e-5f);
-    ExpectVec(Control::canvasTouch, {c.thumb.x, c.thumb.y, 0});
+    ExpectVec(Joystick::direction, c.direction, 1e-5f);
+    ExpectVec(Joystick::canvasTouch, {c.thumb.x, c.thumb.y, 0});
 
     // Held still: the same steering on the next frame.
     w.Frame();
     ExpectState(false, true, false);
-    ExpectVec(Control::direction, c.direction, 1e-5f);
+    ExpectVec(Joystick::direction, c.direction, 1e-5f);
 
     Touch(E::Up, c.thumb);
     ExpectState(false, false, true);
     ExpectVec(area->localPosition(), {0, -500, 0});
     ExpectVec(point->localPosition(), Vec3::Zero());
-    ExpectVec(Control::direction, Vec3::Zero());
+    ExpectVec(Joystick::direction, Vec3::Zero());
     w.Frame();
     ExpectState(false, false, false);
   }
@@ -121,12 +120,12 @@ TEST_F(ControlTest, SmallScreensMeasureInCanvasUnitsAndTouchesClampToTheEdge) {
   w.Frame();
   w.engine.input.OnTouch(0, E::Move, {420, 680});
   w.Frame();
-  ExpectVec(Control::direction, {0.6f, 0.8f, 0}, 1e-5f);
+  ExpectVec(Joystick::direction, {0.6f, 0.8f, 0}, 1e-5f);
 
   w.engine.input.OnTouch(0, E::Move, {-40, 1200});
   w.Frame();
-  ExpectVec(Control::touch, {0, 960, 0});
-  ExpectVec(Control::canvasTouch, {-540, 960, 0});
+  ExpectVec(Joystick::touch, {0, 960, 0});
+  ExpectVec(Joystick::canvasTouch, {-540, 960, 0});
 }
 
 TEST_F(ControlTest, AMousePressAndReleaseInOneFrameReadsAsThePress) {
@@ -148,28 +147,28 @@ TEST_F(ControlTest, AMousePressAndReleaseInOneFrameReadsAsThePress) {
   in.OnMouseMove({540 + 50, 960});
   w.Frame();
   ExpectState(false, true, false);
-  ExpectVec(Control::direction, {0.25f, 0, 0}, 1e-5f);
+  ExpectVec(Joystick::direction, {0.25f, 0, 0}, 1e-5f);
 }
 
 TEST_F(ControlTest, HiddenItReadsTheTouchButKeepsTheDirection) {
   Show();
   Touch(E::Down, {0, 0});
   Touch(E::Move, {100, 0});
-  ExpectVec(Control::direction, {0.5f, 0, 0}, 1e-5f);
+  ExpectVec(Joystick::direction, {0.5f, 0, 0}, 1e-5f);
   Touch(E::Up, {100, 0});
 
-  Control::SetStick(false);
-  Control::direction = {0.5f, 0, 0};  // as the player last steered
+  Joystick::SetStick(false);
+  Joystick::direction = {0.5f, 0, 0};  // as the player last steered
   Vec3 base = area->localPosition();
   Touch(E::Down, {-300, 200});
   ExpectState(true, false, false);
-  ExpectVec(Control::touch, {540 - 300, 960 + 200, 0});
+  ExpectVec(Joystick::touch, {540 - 300, 960 + 200, 0});
   Touch(E::Move, {-300, 600});
   ExpectState(false, true, false);
-  ExpectVec(Control::touch, {540 - 300, 960 + 600, 0});
+  ExpectVec(Joystick::touch, {540 - 300, 960 + 600, 0});
   Touch(E::Up, {-300, 600});
   ExpectState(false, false, true);
-  ExpectVec(Control::direction, {0.5f, 0, 0});
+  ExpectVec(Joystick::direction, {0.5f, 0, 0});
   ExpectVec(area->localPosition(), base);
 }
 
@@ -179,17 +178,17 @@ TEST_F(ControlTest, ACanceledTouchLetsGoLikeALift) {
   Touch(E::Move, {0, 300});
   Touch(E::Cancel, {0, 300});
   ExpectState(false, false, true);
-  ExpectVec(Control::direction, Vec3::Zero());
+  ExpectVec(Joystick::direction, Vec3::Zero());
   ExpectVec(area->localPosition(), {0, -500, 0});
 }
 
 TEST_F(ControlTest, AThumbHeldWhileShownSteersFromTheRestPosition) {
   Touch(E::Down, {0, -400});
   control->ShowStick(0.25f);
-  ExpectVec(Control::direction, Vec3::Zero());
+  ExpectVec(Joystick::direction, Vec3::Zero());
   Touch(E::Move, {0, -400});
   ExpectState(false, true, false);
-  ExpectVec(Control::direction, {0, 0.5f, 0}, 1e-5f);
+  ExpectVec(Joystick::direction, {0, 0.5f, 0}, 1e-5f);
   ExpectVec(area->localPosition(), {0, -500, 0});
 }
 
@@ -204,7 +203,7 @@ TEST_F(ControlTest, AnInterfaceControlInUseOwnsTheWholePress) {
   b->AddComponent<Image>();
   b->AddComponent<Button>();
 
-  Control::direction = {0.3f, 0, 0};
+  Joystick::direction = {0.3f, 0, 0};
   Touch(E::Down, {0, 600});
   ASSERT_NE(w.engine.ui.selected(), nullptr);
   ExpectState(false, false, false);
@@ -212,7 +211,7 @@ TEST_F(ControlTest, AnInterfaceControlInUseOwnsTheWholePress) {
   ExpectState(false, false, false);
   Touch(E::Up, {0, 650});
   ExpectState(false, false, false);  // the release belongs to the button too
-  ExpectVec(Control::direction, {0.3f, 0, 0});
+  ExpectVec(Joystick::direction, {0.3f, 0, 0});
   ExpectVec(area->localPosition(), {0, -500, 0});
 
   // A press beside the button steers again.
@@ -224,7 +223,7 @@ TEST_F(ControlTest, AnInterfaceControlInUseOwnsTheWholePress) {
 TEST_F(ControlTest, ShowAndHideScaleTheBaseAndSwitchTheCanvasAtTheirEnds) {
   control->ShowStick(0.5f);
   EXPECT_TRUE(canvas->enabled()) << "shown at once";
-  EXPECT_TRUE(Control::stick());
+  EXPECT_TRUE(Joystick::stick());
   ExpectVec(area->localScale(), Vec3::Zero());
   w.Advance(0.25f);
   EXPECT_GT(area->localScale().x, 0.5f);
@@ -236,10 +235,10 @@ TEST_F(ControlTest, ShowAndHideScaleTheBaseAndSwitchTheCanvasAtTheirEnds) {
   ExpectVec(area->localScale(), Vec3::One());
   w.Advance(0.25f);
   EXPECT_TRUE(canvas->enabled()) << "hidden only when the animation ends";
-  EXPECT_TRUE(Control::stay);
+  EXPECT_TRUE(Joystick::stay);
   w.Advance(0.3f);
   EXPECT_FALSE(canvas->enabled());
-  EXPECT_FALSE(Control::stick());
+  EXPECT_FALSE(Joystick::stick());
   ExpectVec(area->localScale(), Vec3::Zero());
 
   // Shown again in the middle of a hide: the hide's end must not switch it off.
@@ -257,11 +256,11 @@ TEST_F(ControlTest, SetStickClearsTheTouchState) {
   Show();
   Touch(E::Down, {0, 0});
   Touch(E::Move, {50, 0});
-  ASSERT_TRUE(Control::stay);
-  Control::SetStick(false);
+  ASSERT_TRUE(Joystick::stay);
+  Joystick::SetStick(false);
   ExpectState(false, false, false);
   EXPECT_FALSE(canvas->enabled());
-  Control::SetStick(true);
+  Joystick::SetStick(true);
   EXPECT_TRUE(canvas->enabled());
   ExpectState(false, false, false);
 }

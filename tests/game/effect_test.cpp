@@ -1,7 +1,5 @@
 // Feedback effects: what each request plays, the sound and haptics settings, the
 // spacing of money sounds and haptics on game time, and where particles appear.
-#include "player/effect.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +8,7 @@
 #include "core/data.h"
 #include "platform/engine.h"
 #include "platform/haptics.h"
+#include "shared/feedback.h"
 #include "support/game_world.h"
 
 namespace hl {
@@ -23,13 +22,13 @@ class EffectTest : public ::testing::Test {
  protected:
   GameWorld w;
   FakeHaptics* haptics = nullptr;
-  Effect* effect = nullptr;
+  Feedback* effect = nullptr;
 
   void SetUp() override {
     auto fake = std::make_unique<FakeHaptics>();
     haptics = fake.get();
     w.engine.SetHaptics(std::move(fake));
-    GameObject* g = w.Build(R"({"name": "Effect", "components": {"Effect": {
+    GameObject* g = w.Build(R"({"name": "Feedback", "components": {"Feedback": {
         "puff": "$Puff", "feather": "$Feather", "dust": "$Dust", "love": "$Love",
         "clickSound": "$Click", "moneySound": "$Money", "noMoneySound": "$NoMoney",
         "stackSound": "$Stack"}},
@@ -42,7 +41,7 @@ class EffectTest : public ::testing::Test {
                    {"name": "NoMoney", "components": {"AudioSource": {"clip": "NoMoney"}}},
                    {"name": "Stack", "components": {"AudioSource": {"clip": "StackPop"}}}]})");
     ASSERT_NE(g, nullptr);
-    effect = g->GetComponent<Effect>();
+    effect = g->GetComponent<Feedback>();
     w.Advance(0.5f);
   }
   int Plays(const AudioSource* s) const { return s->playCount(); }
@@ -55,37 +54,37 @@ class EffectTest : public ::testing::Test {
 TEST_F(EffectTest, EachRequestPlaysItsSoundAndItsHaptic) {
   struct Row {
     const char* name;
-    void (*request)(Effect&);
-    Ref<AudioSource> Effect::*sound;  // the source it plays; null for none
+    void (*request)(Feedback&);
+    Ref<AudioSource> Feedback::*sound;  // the source it plays; null for none
     int light, medium;
   } rows[] = {
-      {"Click", [](Effect& e) { e.Click(); }, &Effect::clickSound, 1, 0},
-      {"Money", [](Effect& e) { e.Money(); }, &Effect::moneySound, 1, 0},
-      {"NoMoney", [](Effect& e) { e.NoMoney(); }, &Effect::noMoneySound, 1, 0},
-      {"Item", [](Effect& e) { e.Item(); }, &Effect::stackSound, 1, 0},
-      {"LightVibro", [](Effect& e) { e.LightVibro(); }, nullptr, 1, 0},
+      {"Click", [](Feedback& e) { e.Click(); }, &Feedback::clickSound, 1, 0},
+      {"Money", [](Feedback& e) { e.Money(); }, &Feedback::moneySound, 1, 0},
+      {"NoMoney", [](Feedback& e) { e.NoMoney(); }, &Feedback::noMoneySound, 1, 0},
+      {"Item", [](Feedback& e) { e.Item(); }, &Feedback::stackSound, 1, 0},
+      {"LightVibro", [](Feedback& e) { e.LightVibro(); }, nullptr, 1, 0},
       {"Puff",
-       [](Effect& e) {
+       [](Feedback& e) {
          e.Puff({0, 0, 0}, 2);
        },
        nullptr, 0, 1},
       {"Feather",
-       [](Effect& e) {
+       [](Feedback& e) {
          e.Feather({0, 0, 0});
        },
        nullptr, 0, 0},
       {"Dust",
-       [](Effect& e) {
+       [](Feedback& e) {
          e.Dust({0, 0, 0}, 3);
        },
        nullptr, 0, 0},
       {"Step",
-       [](Effect& e) {
+       [](Feedback& e) {
          e.Step({0, 0, 0});
        },
        nullptr, 0, 0},
       {"Love",
-       [](Effect& e) {
+       [](Feedback& e) {
          e.Love({0, 0, 0});
        },
        nullptr, 0, 0},
@@ -179,14 +178,14 @@ TEST_F(EffectTest, ParticlesAppearAtThePoint) {
 
   struct Case {
     const char* name;
-    void (*request)(Effect&, Vec3);
-    Ref<ParticleSystem> Effect::*system;
+    void (*request)(Feedback&, Vec3);
+    Ref<ParticleSystem> Feedback::*system;
     int emitted;  // particles out at once; -1: played instead
   } cases[] = {
-      {"Feather", [](Effect& e, Vec3 p) { e.Feather(p); }, &Effect::feather, 2},
-      {"Dust", [](Effect& e, Vec3 p) { e.Dust(p, 20); }, &Effect::dust, 20},
-      {"Step", [](Effect& e, Vec3 p) { e.Step(p); }, &Effect::dust, 1},
-      {"Love", [](Effect& e, Vec3 p) { e.Love(p); }, &Effect::love, -1},
+      {"Feather", [](Feedback& e, Vec3 p) { e.Feather(p); }, &Feedback::feather, 2},
+      {"Dust", [](Feedback& e, Vec3 p) { e.Dust(p, 20); }, &Feedback::dust, 20},
+      {"Step", [](Feedback& e, Vec3 p) { e.Step(p); }, &Feedback::dust, 1},
+      {"Love", [](Feedback& e, Vec3 p) { e.Love(p); }, &Feedback::love, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

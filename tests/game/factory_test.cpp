@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "building/pay_pad.h"
 #include "core/data.h"
 #include "core/pool.h"
 #include "core/stack.h"
@@ -17,7 +18,6 @@
 #include "farm/paddock.h"
 #include "farm/wool_factory.h"
 #include "support/game_world.h"
-#include "town/upgrade.h"
 
 namespace hl {
 namespace {
@@ -383,7 +383,7 @@ TEST(FactoryPrefab, EachKitFactoryTurnsItsAnimalIntoItsItem) {
     w.Frame();
     factory->Show();
     w.Frame();
-    EXPECT_TRUE(factory->upgrade->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(factory->payPad->gameObject()->activeInHierarchy());
     EXPECT_FALSE(factory->model->gameObject()->activeInHierarchy());
 
     GameObject* a = w.Build(std::string(R"({"prefab": ")") + c.animal +

@@ -12,7 +12,7 @@
 #include "platform/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
-#include "player/control.h"
+#include "player/joystick.h"
 #include "player/player.h"
 #include "support/game_world.h"
 
@@ -118,16 +118,16 @@ TEST(Fence, APlayerRunningAtItStopsOnItsSide) {
     auto* player = g->GetComponent<Player>();
     g->transform()->SetPosition(run.start);
     w.Frame();
-    Control::stay = true;
-    Control::direction = {run.direction.x, run.direction.z, 0};  // the thumb's up is +z
+    Joystick::stay = true;
+    Joystick::direction = {run.direction.x, run.direction.z, 0};  // the thumb's up is +z
     w.Advance(2);
     Vec3 p = player->transform()->position();
     // Inside the L: above the long leg (z > 3) and left of the slanted one (x + z < 15).
     EXPECT_GT(p.z, 3) << "not through the long leg";
     EXPECT_LT(p.x + p.z, 15) << "not through the slanted leg";
     EXPECT_GT((p - run.start).Length(), 0.5f) << "the player did run";
-    Control::stay = false;
-    Control::direction = {};
+    Joystick::stay = false;
+    Joystick::direction = {};
     w.engine.scene.Destroy(g);
     w.Frame();
   }

@@ -1,6 +1,6 @@
 // Start-up and level loading: the cover's timeline, the stored level clamped to the
 // templates, and exactly one city whatever the calls.
-#include "core/game.h"
+#include "game/game.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "core/data.h"
 #include "platform/engine.h"
-#include "platform/tween/tween.h"
 #include "platform/templates/templates.h"
+#include "platform/tween/tween.h"
 #include "player/player.h"
 #include "support/game_world.h"
 #include "town/city.h"

@@ -1,9 +1,10 @@
 // Hand poses: the weight fade and the gestures' timing and resting places.
+#include "shared/hand_ik.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/anim/animator.h"
 #include "platform/engine.h"
-#include "player/hand_ik.h"
 #include "support/world.h"
 
 namespace hl {

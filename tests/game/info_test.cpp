@@ -1,7 +1,5 @@
 // The money display: what the counter reads, the money and no-money feedback, and the
 // punch that restarts instead of stacking.
-#include "ui/info.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include "core/data.h"
 #include "core/sounds.h"
 #include "platform/engine.h"
+#include "shared/hud.h"
 #include "support/game_world.h"
 
 namespace hl {
@@ -17,7 +16,7 @@ namespace {
 using test::GameWorld;
 using test::Shell;
 
-TEST(Info, AddMoneyStoresShowsSoundsAndPunchesEvenBelowZero) {
+TEST(Hud, AddMoneyStoresShowsSoundsAndPunchesEvenBelowZero) {
   struct Case {
     int before, value, after;
   } cases[] = {{0, 1, 1}, {5, -1, 4}, {0, -3, -3}};
@@ -27,7 +26,7 @@ TEST(Info, AddMoneyStoresShowsSoundsAndPunchesEvenBelowZero) {
     Data::SetMoney(c.before);
     Shell shell = w.BuildShell();
     EXPECT_EQ(shell.counter()->text, "<sprite=0>" + std::to_string(c.before)) << "at creation";
-    shell.info->AddMoney(c.value);
+    shell.hud->AddMoney(c.value);
     EXPECT_EQ(Data::Get("Money", 0), c.after);
     EXPECT_EQ(shell.counter()->text, "<sprite=0>" + std::to_string(c.after));
     EXPECT_EQ(w.Plays(sounds::kCoin), 1);
@@ -37,14 +36,14 @@ TEST(Info, AddMoneyStoresShowsSoundsAndPunchesEvenBelowZero) {
   }
 }
 
-TEST(Info, TwoCoinsInQuickSuccessionRestartThePunchFromScaleOne) {
+TEST(Hud, TwoCoinsInQuickSuccessionRestartThePunchFromScaleOne) {
   GameWorld w;
   Shell shell = w.BuildShell();
   Transform* counter = shell.counter()->transform();
   float peak = 0;
-  shell.info->AddMoney(1);
+  shell.hud->AddMoney(1);
   for (int frame = 0; frame < 30; ++frame) {
-    if (frame == 6) shell.info->AddMoney(1);  // 0.1 s in, mid-punch
+    if (frame == 6) shell.hud->AddMoney(1);  // 0.1 s in, mid-punch
     w.Frame();
     peak = std::max(peak, counter->localScale().x);
   }
@@ -53,7 +52,7 @@ TEST(Info, TwoCoinsInQuickSuccessionRestartThePunchFromScaleOne) {
   EXPECT_EQ(shell.counter()->text, "<sprite=0>2");
 }
 
-TEST(Info, CheckMoneyShakesThePanelOnlyWhenBroke) {
+TEST(Hud, CheckMoneyShakesThePanelOnlyWhenBroke) {
   struct Case {
     int money;
     bool broke;
@@ -63,7 +62,7 @@ TEST(Info, CheckMoneyShakesThePanelOnlyWhenBroke) {
     GameWorld w;
     Data::SetMoney(c.money);
     Shell shell = w.BuildShell();
-    shell.info->CheckMoney();
+    shell.hud->CheckMoney();
     EXPECT_EQ(w.Plays(sounds::kNoMoney), c.broke ? 1 : 0);
     EXPECT_EQ(shell.taps(), c.broke ? 1 : 0);
     w.Advance(0.1f);
@@ -94,7 +93,7 @@ Swings Watch(GameWorld& w, Transform* t, int frames) {
   return s;
 }
 
-TEST(Info, ThePunchAndTheShakeEndWhereTheyBeganAndTheShakeSwingsLonger) {
+TEST(Hud, ThePunchAndTheShakeEndWhereTheyBeganAndTheShakeSwingsLonger) {
   GameWorld w;
   Data::SetMoney(0);
   Shell shell = w.BuildShell();
@@ -102,15 +101,15 @@ TEST(Info, ThePunchAndTheShakeEndWhereTheyBeganAndTheShakeSwingsLonger) {
   Transform* panel = shell.panel();
   const Vec3 counterAt = counter->localPosition(), panelAt = panel->localPosition();
 
-  shell.info->AddMoney(1);
+  shell.hud->AddMoney(1);
   Swings punch = Watch(w, counter, 30);  // half a second: the punch takes a quarter
   EXPECT_EQ(counter->localScale(), Vec3::One());
   EXPECT_EQ(counter->localPosition(), counterAt);
   EXPECT_NEAR(punch.hi, 1.25f, 0.03f);
 
   Data::SetMoney(0);
-  shell.info->UpdateMoney();
-  shell.info->CheckMoney();
+  shell.hud->UpdateMoney();
+  shell.hud->CheckMoney();
   Swings shake = Watch(w, panel, 30);
   EXPECT_NE(panel->localScale(), Vec3::One()) << "still shaking half a second in";
   shake.turns += Watch(w, panel, 45).turns;  // past the second it lasts
@@ -121,13 +120,13 @@ TEST(Info, ThePunchAndTheShakeEndWhereTheyBeganAndTheShakeSwingsLonger) {
   EXPECT_EQ(counter->localScale(), Vec3::One()) << "the counter does not punch";
 }
 
-TEST(Info, ASecondNoMoneyMidShakeRestartsItFromScaleOne) {
+TEST(Hud, ASecondNoMoneyMidShakeRestartsItFromScaleOne) {
   GameWorld w;
   Data::SetMoney(0);
   Shell shell = w.BuildShell();
-  shell.info->CheckMoney();
+  shell.hud->CheckMoney();
   w.Advance(0.3f);
-  shell.info->CheckMoney();
+  shell.hud->CheckMoney();
   Swings s = Watch(w, shell.panel(), 90);
   EXPECT_LE(s.hi, 1.25f + 1e-3f) << "never more than one punch high";
   EXPECT_EQ(shell.panel()->localScale(), Vec3::One());

@@ -1,7 +1,7 @@
 // The off-screen marker as the player sees it: the arrow quad drawn in the screen
 // overlay, where it sits, which way it points and how it pulses, for targets on screen,
 // off every edge and behind the camera; and the HUD's four markers as main.json has them.
-#include "player/mark.h"
+#include "shared/mark.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 
 #include "platform/engine.h"
 #include "platform/render/render.h"
+#include "shared/hud.h"
 #include "support/game_world.h"
-#include "ui/info.h"
 
 namespace hl {
 namespace {
@@ -269,7 +269,7 @@ TEST(Mark, ADestroyedTargetHidesTheMarkerInTheNextFrame) {
   EXPECT_EQ(s.mark->transform()->localScale(), Vec3::One());
 }
 
-// main.json's HUD: Info's four markers are distinct, idle at start, and each points at
+// main.json's HUD: Hud's four markers are distinct, idle at start, and each points at
 // its own target off screen.
 TEST(Mark, TheHudsFourMarkersPointAtTheirTargets) {
   GameWorld w(HAYLOFT_ASSETS);
@@ -278,7 +278,7 @@ TEST(Mark, TheHudsFourMarkersPointAtTheirTargets) {
   ASSERT_NE(main, nullptr) << (faults.empty() ? "" : faults.front());
   GameObject* root = Instantiate(*main);
   w.Advance(0.5f);
-  Info* info = root->GetComponentInChildren<Info>();
+  Hud* info = root->GetComponentInChildren<Hud>();
   ASSERT_NE(info, nullptr);
   Mark* marks[] = {info->build.get(), info->tutorial.get(), info->dog.get(), info->truck.get()};
   for (Mark* m : marks) ASSERT_NE(m, nullptr);

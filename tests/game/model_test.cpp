@@ -1,13 +1,12 @@
 // The visibility watcher: a model off screen holds its tweens still and says so once;
 // back in view its tweens play on from where they stopped.
-#include "player/model.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/engine.h"
 #include "platform/tween/tween.h"
+#include "shared/visibility_watcher.h"
 #include "support/game_world.h"
 
 namespace hl {
@@ -25,13 +24,13 @@ class ModelScene {
     GameObject* g = w.Build(R"({"name": "Root", "children": [
         {"name": "Camera", "position": [0, 25, -27.5], "rotation": [42, 0, 0],
          "components": {"Camera": {"orthographic": true, "orthographicSize": 12}}},
-        {"name": "Cow", "components": {"MeshRenderer": {"mesh": "Cube"}, "Model": {"rend": "$Cow"}}},
+        {"name": "Cow", "components": {"MeshRenderer": {"mesh": "Cube"}, "VisibilityWatcher": {"rend": "$Cow"}}},
         {"name": "Tree", "components": {"MeshRenderer": {"mesh": "Cube"}}}]})");
     cow = g->transform()->Find("Cow");
     other = g->transform()->Find("Tree");
     cow->SetPosition(at);
     other->SetPosition(kOutOfView);
-    model = cow->GetComponent<Model>();
+    model = cow->GetComponent<VisibilityWatcher>();
     model->onShow.Add([this] { ++shows; });
     model->onHide.Add([this] { ++hides; });
     // The model breathes: a slow swell of its own transform; the tree sways likewise.
@@ -48,11 +47,11 @@ class ModelScene {
   GameWorld w;
   Transform* cow = nullptr;
   Transform* other = nullptr;
-  Model* model = nullptr;
+  VisibilityWatcher* model = nullptr;
   int shows = 0, hides = 0;
 };
 
-TEST(Model, OffScreenFromTheStartHidesOnceAfterItsFirstFrameAndHoldsItsTweens) {
+TEST(VisibilityWatcher, OffScreenFromTheStartHidesOnceAfterItsFirstFrameAndHoldsItsTweens) {
   ModelScene s(kOutOfView);
   s.w.Frame();
   EXPECT_EQ(s.hides, 0) << "not before its first frame is over";
@@ -77,7 +76,7 @@ TEST(Model, OffScreenFromTheStartHidesOnceAfterItsFirstFrameAndHoldsItsTweens) {
   EXPECT_EQ(s.Breathes(1), 0);
 }
 
-TEST(Model, OnScreenFromTheStartShowsAndNeverHides) {
+TEST(VisibilityWatcher, OnScreenFromTheStartShowsAndNeverHides) {
   ModelScene s(kInView);
   s.w.Advance(1);
   EXPECT_EQ(s.shows, 1);

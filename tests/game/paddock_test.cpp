@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "player/control.h"
+#include "player/joystick.h"
 #include "support/farm.h"
 
 namespace hl {
@@ -123,25 +123,25 @@ TEST(Paddock, AnEmptyBuffaloPenOfferedASheepWakesItsFactory) {
 // The truck fixture: the pen with a tailgate and a body that drives off, a joystick.
 struct TruckFarm {
   Farm f;
-  LifestockTruck* truck = nullptr;
+  LivestockTruck* truck = nullptr;
   Transform* body = nullptr;
   Transform* door = nullptr;
 
   TruckFarm() {
-    f.w.Build(R"({"name": "Stick", "components": {"Canvas": {}, "Control": {"canvas": "$"}}})");
+    f.w.Build(R"({"name": "Stick", "components": {"Canvas": {}, "Joystick": {"canvas": "$"}}})");
     GameObject* g = f.w.Build(R"({"name": "Lorry", "position": [0, 0, 0], "children": [
         {"name": "Body", "children": [{"name": "Door", "position": [0, 0, -3]}]},
         {"name": "Pen", "components": {"BoxCollider": {"isTrigger": true, "size": [6, 2, 6]},
-          "LifestockTruck": {"door": "$Body/Door", "truck": "$Body", "maxCount": 6,
+          "LivestockTruck": {"door": "$Body/Door", "truck": "$Body", "maxCount": 6,
                              "size": [2, 1, 3]}}}]})");
-    truck = g->GetComponentInChildren<LifestockTruck>();
+    truck = g->GetComponentInChildren<LivestockTruck>();
     body = g->transform()->Find("Body");
     door = g->transform()->Find("Body/Door");
-    Control::SetStick(true);  // as a loaded level has it
+    Joystick::SetStick(true);  // as a loaded level has it
   }
 };
 
-TEST(LifestockTruck, SpaceDrivesTheLoadOffAndLetsItWalkHome) {
+TEST(LivestockTruck, SpaceDrivesTheLoadOffAndLetsItWalkHome) {
   TruckFarm t;
   Farm& f = t.f;
   std::vector<Animal*> herd;
@@ -152,19 +152,19 @@ TEST(LifestockTruck, SpaceDrivesTheLoadOffAndLetsItWalkHome) {
   f.Stand(1);
   ASSERT_EQ(t.truck->count(), 3);
   for (Animal* a : herd) EXPECT_EQ(a->transform()->parent(), t.body) << "rides on the truck";
-  EXPECT_TRUE(Control::stick());
+  EXPECT_TRUE(Joystick::stick());
 
   f.w.Key(' ');
   f.w.Frame();
   f.w.Frame();
   EXPECT_TRUE(t.truck->isReleasing());
-  EXPECT_FALSE(Control::stick()) << "the joystick goes while the truck leaves";
+  EXPECT_FALSE(Joystick::stick()) << "the joystick goes while the truck leaves";
   f.w.Advance(2.2f);
   EXPECT_NEAR(t.body->position().z, 14, 0.01f) << "driven off to z 14";
   for (Animal* a : herd) EXPECT_GT(a->transform()->position().z, 11) << "with the animals on it";
   f.w.Advance(1.6f);
   EXPECT_TRUE(t.truck->isEmpty()) << "all sent out";
-  EXPECT_TRUE(Control::stick()) << "the joystick is back";
+  EXPECT_TRUE(Joystick::stick()) << "the joystick is back";
   for (Animal* a : herd) {
     EXPECT_NE(a->transform()->parent(), t.body) << "off the truck";
     EXPECT_TRUE(f.WaitHome(a, 10));
@@ -176,16 +176,16 @@ TEST(LifestockTruck, SpaceDrivesTheLoadOffAndLetsItWalkHome) {
   for (Animal* a : herd) EXPECT_LT(Flat(a->transform()->position(), a->home), 0.6f);
 }
 
-TEST(LifestockTruck, SpaceWithAnEmptyTruckLeavesTheJoystickAlone) {
+TEST(LivestockTruck, SpaceWithAnEmptyTruckLeavesTheJoystickAlone) {
   TruckFarm t;
   t.f.w.Key(' ');
   t.f.w.Advance(0.2f);
   EXPECT_FALSE(t.truck->isReleasing());
-  EXPECT_TRUE(Control::stick());
+  EXPECT_TRUE(Joystick::stick());
   EXPECT_EQ(t.body->position(), Vec3{});
 }
 
-TEST(LifestockTruck, NeverWakesAFactoryAndRefusesPastItsCapacity) {
+TEST(LivestockTruck, NeverWakesAFactoryAndRefusesPastItsCapacity) {
   TruckFarm t;
   Farm& f = t.f;
   t.truck->maxCount = 1;

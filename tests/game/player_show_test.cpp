@@ -6,8 +6,8 @@
 #include "platform/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/tween/tween.h"
-#include "player/hand_ik.h"
 #include "player/player.h"
+#include "shared/hand_ik.h"
 #include "support/game_world.h"
 
 namespace hl {
@@ -44,7 +44,7 @@ class PlayerShowTest : public ::testing::Test {
 
 TEST_F(PlayerShowTest, TheLiftingShowWalksUpLiftsPutsBackAndHandsControlBack) {
   int done = 0;
-  player->Push(weight, 1.5f, [&] { ++done; });
+  player->LiftShow(weight, 1.5f, [&] { ++done; });
   EXPECT_FALSE(player->enabled()) << "the show takes the player over";
   w.Advance(0.6f);
   EXPECT_EQ(player->transform()->position(), Vec3(0, 0, 21)) << "one unit in front, on the ground";
@@ -65,7 +65,7 @@ class PlayerGoneDuringShow : public PlayerShowTest, public ::testing::WithParamI
 
 TEST_P(PlayerGoneDuringShow, EndsTheShowWithoutCallingBack) {
   int done = 0;
-  player->Push(weight, 1.5f, [&] { ++done; });
+  player->LiftShow(weight, 1.5f, [&] { ++done; });
   w.Advance(GetParam());
   w.engine.scene.Destroy(player->gameObject());
   w.Advance(5);

@@ -7,17 +7,17 @@
 
 #include <climits>
 
+#include "building/pay_pad.h"
 #include "core/data.h"
 #include "core/sounds.h"
 #include "core/stack.h"
 #include "farm/shepherd.h"
 #include "platform/engine.h"
 #include "platform/haptics.h"
-#include "player/control.h"
-#include "player/hand_ik.h"
+#include "player/joystick.h"
+#include "shared/hand_ik.h"
+#include "shared/hud.h"
 #include "support/game_world.h"
-#include "town/upgrade.h"
-#include "ui/info.h"
 
 namespace hl {
 namespace {
@@ -38,7 +38,7 @@ class PlayerTest : public ::testing::Test {
     GameObject* g = w.Build(R"({"name": "Player", "layer": "Player", "components": {
         "Rigidbody": {}, "SphereCollider": {"radius": 0.7},
         "Player": {"model": "$Model", "body": "$", "stack": "$Back", "money": "$Wallet", "dust": "$Dust",
-                   "maxText": "$MaxText", "ik": "$Model", "shepard": "$Ring"}},
+                   "maxText": "$MaxText", "ik": "$Model", "shepherd": "$Ring"}},
       "children": [
         {"name": "Trigger", "components": {"SphereCollider": {"radius": 1.2, "isTrigger": true}}},
         {"name": "Model", "components": {"HandIK": {}}},
@@ -54,14 +54,14 @@ class PlayerTest : public ::testing::Test {
   void GiveMoney(int n) {
     Data::SetMoney(n);
     player->money->SetCount(n, -1);
-    shell.info->UpdateMoney();
+    shell.hud->UpdateMoney();
   }
   std::string Counter() const { return shell.counter()->text; }
   bool MaxShown() const { return player->maxText->enabled(); }
   bool HandsUp() const { return player->ik->enabled() && player->ik->weight > 0.99f; }
   void Steer(Vec3 joystick) {
-    Control::stay = joystick.SqrLength() > 0;
-    Control::direction = joystick;
+    Joystick::stay = joystick.SqrLength() > 0;
+    Joystick::direction = joystick;
   }
   // A stack of `fields` with its trigger on the zone layer, `z` units in front of the
   // player, as level files place them.
@@ -80,7 +80,7 @@ TEST_F(PlayerTest, FullDeflectionUpRunsAtSpeedAlongPlusZ) {
   EXPECT_NEAR(player->body->velocity.x, 0, 1e-4);
   EXPECT_NEAR(player->model->forward().z, 1, 1e-4);
   EXPECT_TRUE(player->dust->isPlaying());
-  EXPECT_TRUE(player->shepard->active) << "the ring pulls its animals while the thumb is down";
+  EXPECT_TRUE(player->shepherd->active) << "the ring pulls its animals while the thumb is down";
 }
 
 TEST_F(PlayerTest, HalfDeflectionKeepsTheDustStopped) {
@@ -99,14 +99,14 @@ TEST_F(PlayerTest, ReleasingSlidesToRestUnderDrag) {
   float x = player->transform()->position().x;
   EXPECT_GT(x, 5);
   Steer({});
-  Control::direction = {};
+  Joystick::direction = {};
   w.Advance(1.5f);
   EXPECT_NEAR(player->body->velocity.Length(), 0, 1e-3);
   EXPECT_FLOAT_EQ(player->body->drag, 10);
   EXPECT_LT(player->transform()->position().x - x, 2)
       << "drag 10 stops it within a couple of units";
   EXPECT_FALSE(player->dust->isPlaying());
-  EXPECT_FALSE(player->shepard->active) << "and lets them be once it is lifted";
+  EXPECT_FALSE(player->shepherd->active) << "and lets them be once it is lifted";
 }
 
 TEST_F(PlayerTest, AnOutPileFillsTheCarryStackOnePerPopTime) {
@@ -199,7 +199,7 @@ TEST_F(PlayerTest, AMoneyCounterTakesFromTheMoneyStackUntilThePlayerIsBroke) {
   EXPECT_GT(shell.panel()->localScale().x, 1.01f) << "and the panel shakes";
 }
 
-struct ZoneStandIn : Upgrade {
+struct ZoneStandIn : PayPad {
   int enters = 0, exits = 0;
   void PlayerEnter() override { ++enters; }
   void PlayerExit() override { ++exits; }

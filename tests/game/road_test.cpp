@@ -7,11 +7,11 @@
 
 #include <functional>
 
+#include "building/building.h"
 #include "core/data.h"
 #include "core/stack.h"
 #include "support/game_world.h"
 #include "support/shop.h"
-#include "town/building.h"
 #include "town/character.h"
 
 namespace hl {

@@ -2,19 +2,18 @@
 // the cost left, partial payments kept, the purchase and its report, and money that is
 // neither lost nor made when the player stands on two pads, enters twice, or a pad is
 // switched off and on underfoot.
-#include "town/upgrade.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "building/building.h"
+#include "building/pay_pad.h"
 #include "core/data.h"
 #include "core/item.h"
 #include "core/sounds.h"
-#include "player/effect.h"
 #include "player/player.h"
+#include "shared/feedback.h"
 #include "support/town.h"
-#include "town/building.h"
 #include "town/city.h"
 
 namespace hl {
@@ -162,7 +161,7 @@ TEST_F(PayTest, PayingLooksAndSoundsLikePaying) {
   Load(100);
   w.GiveMoney(100);
   w.StepOn("Barn");
-  Upgrade* pad = w.pad("Barn");
+  PayPad* pad = w.pad("Barn");
   w.Advance(0.5f);
   float wallet = w.player()->money->transform()->position().y;
   float slot = pad->money->transform()->TransformPoint(pad->money->Position(0)).y;
@@ -261,7 +260,7 @@ TEST_F(PayTest, APadSwitchedOffCancelsItsPendingStart) {
   w.GiveMoney(50);
   w.StepOn("Barn");
   w.Advance(0.2f);
-  Upgrade* pad = w.pad("Barn");
+  PayPad* pad = w.pad("Barn");
   pad->gameObject()->SetActive(false);  // no exit reaches a switched-off pad
   w.Frame();
   w.StepOff();
@@ -278,7 +277,7 @@ TEST_F(PayTest, APadSwitchedOffUnderfootStopsPulling) {
   w.GiveMoney(50);
   w.StepOn("Barn");
   w.Advance(0.8f);
-  Upgrade* pad = w.pad("Barn");
+  PayPad* pad = w.pad("Barn");
   ASSERT_TRUE(pad->isPaying());
   pad->gameObject()->SetActive(false);
   w.Advance(0.3f);  // what was in the air lands

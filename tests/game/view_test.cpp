@@ -1,7 +1,5 @@
 // The camera rig: zoom steps and framings, following and turning with critical damping,
 // the fly-over and its way back, and the debug viewpoint on the space key.
-#include "player/view.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +8,7 @@
 #include "core/data.h"
 #include "platform/engine.h"
 #include "platform/render/render.h"
+#include "player/camera_rig.h"
 #include "support/game_world.h"
 
 namespace hl {
@@ -24,17 +23,18 @@ void ExpectVec(Vec3 got, Vec3 want, float eps = 1e-3f) {
 }
 
 // A rig with its camera. Stored settings are written before: it takes its zoom at creation.
-View* MakeRig(GameWorld& w, bool orthographic = true) {
-  GameObject* g = w.Build(std::string(R"({"name": "Rig", "components": {"View": {"cam": "$Camera"}},
+CameraRig* MakeRig(GameWorld& w, bool orthographic = true) {
+  GameObject* g =
+      w.Build(std::string(R"({"name": "Rig", "components": {"CameraRig": {"cam": "$Camera"}},
       "children": [{"name": "Camera", "components": {"Camera": {"orthographic": )") +
-                          (orthographic ? "true" : "false") + "}}}]}");
-  return g ? g->GetComponent<View>() : nullptr;
+              (orthographic ? "true" : "false") + "}}}]}");
+  return g ? g->GetComponent<CameraRig>() : nullptr;
 }
 
 class ViewTest : public ::testing::Test {
  protected:
   GameWorld w;
-  View* view = nullptr;
+  CameraRig* view = nullptr;
   Camera* cam = nullptr;
   Transform* rig = nullptr;
   Transform* player = nullptr;
@@ -46,10 +46,10 @@ class ViewTest : public ::testing::Test {
     rig = view->transform();
     player = w.Make("Player")->transform();
   }
-  void TearDown() override { Viewpointone::player = nullptr; }
+  void TearDown() override { DebugViewpoint::player = nullptr; }
 };
 
-TEST(View, StoredZoomPicksAStepAndCreativeModeItsOwn) {
+TEST(CameraRig, StoredZoomPicksAStepAndCreativeModeItsOwn) {
   struct Case {
     int zoom;  // -100: nothing stored
     bool creative;
@@ -61,7 +61,7 @@ TEST(View, StoredZoomPicksAStepAndCreativeModeItsOwn) {
     GameWorld w;
     if (c.zoom != -100) Data::Set("Zoom", c.zoom);
     Data::SetCreative(c.creative);
-    View* v = MakeRig(w);
+    CameraRig* v = MakeRig(w);
     EXPECT_FLOAT_EQ(v->zoom(), c.want);
     EXPECT_FLOAT_EQ(v->cam->orthographicSize, c.want) << "set at creation, before any frame";
   }
@@ -72,13 +72,14 @@ TEST_F(ViewTest, FramingsScaleTheZoomAndTurnTheRig) {
   Make();
   struct Case {
     const char* name;
-    void (*mode)(View&, float);
+    void (*mode)(CameraRig&, float);
     float size;
     Vec3 euler;
-  } cases[] = {{"MilkMode", [](View& v, float d) { v.MilkMode(d); }, 8.8f, {0, 60, 0}},
-               {"BucketMode", [](View& v, float d) { v.BucketMode(d); }, 13.2f, {0, 70, 0}},
-               {"ZoomMilkMode", [](View& v, float d) { v.ZoomMilkMode(d); }, 6.6f, {-25, 180, 0}},
-               {"PlayMode", [](View& v, float d) { v.PlayMode(d); }, 22, {0, 0, 0}}};
+  } cases[] = {
+      {"MilkMode", [](CameraRig& v, float d) { v.MilkMode(d); }, 8.8f, {0, 60, 0}},
+      {"BucketMode", [](CameraRig& v, float d) { v.BucketMode(d); }, 13.2f, {0, 70, 0}},
+      {"ZoomMilkMode", [](CameraRig& v, float d) { v.ZoomMilkMode(d); }, 6.6f, {-25, 180, 0}},
+      {"PlayMode", [](CameraRig& v, float d) { v.PlayMode(d); }, 22, {0, 0, 0}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     float before = cam->orthographicSize;
@@ -94,11 +95,11 @@ TEST_F(ViewTest, FramingsScaleTheZoomAndTurnTheRig) {
   }
 }
 
-TEST(View, UpdateZoomRunsOnRealTimeForEitherProjection) {
+TEST(CameraRig, UpdateZoomRunsOnRealTimeForEitherProjection) {
   for (bool orthographic : {true, false}) {
     SCOPED_TRACE(orthographic ? "orthographic" : "perspective");
     GameWorld w;
-    View* v = MakeRig(w, orthographic);
+    CameraRig* v = MakeRig(w, orthographic);
     Camera* c = v->cam.get();
     float& size = orthographic ? c->orthographicSize : c->fieldOfView;
     EXPECT_FLOAT_EQ(size, 20);
@@ -191,9 +192,9 @@ TEST_F(ViewTest, ARigDestroyedDuringAShowCallsNothing) {
 TEST_F(ViewTest, TheSpaceKeyVisitsTheViewpointForFiveSeconds) {
   Make();
   view->SetTarget(player);
-  auto* marker = w.Make<Viewpointone>("Viewpointone");
+  auto* marker = w.Make<DebugViewpoint>("DebugViewpoint");
   marker->transform()->SetPosition({40, 0, 40});
-  Viewpointone::player = [] { return CurrentScene().Find("Player")->transform(); };
+  DebugViewpoint::player = [] { return CurrentScene().Find("Player")->transform(); };
 
   w.Advance(1);
   ExpectVec(rig->position(), Vec3::Zero());  // nothing without the key

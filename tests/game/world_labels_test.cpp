@@ -1,7 +1,7 @@
 // World labels where they meet on the screen, under the game's camera: each one lifted
 // straight up just clear of the figure and of the labels below it, the first one kept on
 // the figure, and every one back where its owner put it once nothing is in its way.
-#include "ui/world_labels.h"
+#include "shared/world_labels.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/game.h"
+#include "game/game.h"
 
 namespace hl::test {
 

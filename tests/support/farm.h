@@ -1,5 +1,5 @@
 // A small farm for the animal and paddock tests: the kit's animals on a field that a wide
-// camera sees, the persistent objects (Game, Effect), a catch ring that a test walks by
+// camera sees, the persistent objects (Game, Feedback), a catch ring that a test walks by
 // hand as the player would drag it, pens and barriers built in a line of JSON each.
 #pragma once
 
@@ -25,7 +25,7 @@ class Farm {
   Animal* Add(const std::string& kind, Vec3 at);
   // A sheep with its baby beside it.
   Animal* AddWithBaby(const std::string& kind, Vec3 at, Vec3 babyAt);
-  // A pen of the given class ("Paddock", "BuffaloPaddock", "LifestockTruck") with a 6 x 6
+  // A pen of the given class ("Paddock", "BuffaloPaddock", "LivestockTruck") with a 6 x 6
   // trigger; `fields` are extra JSON fields of the component, without braces.
   Paddock* AddPen(const std::string& kind, Vec3 at, const std::string& fields = "");
   // A fence piece: a Barrier with a trigger box of 2 x 2 x 2.

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/components.h"
-#include "core/game.h"
 #include "core/names.h"
+#include "game/game.h"
 #include "platform/engine.h"
 #include "platform/haptics.h"
-#include "player/control.h"
-#include "player/effect.h"
-#include "ui/info.h"
+#include "player/joystick.h"
+#include "shared/feedback.h"
+#include "shared/hud.h"
 
 namespace hl::test {
 
@@ -19,7 +19,7 @@ GameWorld::GameWorld(std::string assetRoot) {
   templates = std::make_unique<TemplateLibrary>(
       registry, assetRoot.empty() ? std::string(HAYLOFT_BIN_DIR) + "/no-assets" : assetRoot);
   RegisterGameNames(engine, templates.get());
-  Control::ResetShared();
+  Joystick::ResetShared();
 }
 
 GameWorld::~GameWorld() = default;
@@ -46,8 +46,8 @@ Pool* GameWorld::MakePool(std::initializer_list<ItemType> kinds) {
   return g ? g->GetComponent<Pool>() : nullptr;
 }
 
-Label* Shell::counter() const { return info->money.get(); }
-Transform* Shell::panel() const { return info->money->transform()->parent(); }
+Label* Shell::counter() const { return hud->money.get(); }
+Transform* Shell::panel() const { return hud->money->transform()->parent(); }
 int Shell::taps() const { return static_cast<int>(haptics->played.size()); }
 
 namespace {
@@ -68,9 +68,9 @@ Shell GameWorld::BuildShell() {
   engine.SetHaptics(std::move(fake));
   templates->AddFile("levels/empty.json", R"({"name": "Empty", "components": {"City": {}}})");
   GameObject* g = Build(R"({"name": "Main", "children": [
-      {"name": "Game", "components": {"Game": {"info": "$HUD", "cityPrefabs": ["levels/empty.json"]}}},
+      {"name": "Game", "components": {"Game": {"hud": "$HUD", "cityPrefabs": ["levels/empty.json"]}}},
       {"name": "HUD", "components": {"Canvas": {},
-        "Info": {"canvas": "$HUD", "money": "$HUD/MoneyPanel/Money", "settings": "$HUD/SettingsButton",
+        "Hud": {"canvas": "$HUD", "money": "$HUD/MoneyPanel/Money", "settings": "$HUD/SettingsButton",
                  "moneyBack": "$HUD/MoneyPanel", "build": "$HUD/BuildMark",
                  "tutorial": "$HUD/TutorialMark", "dog": "$HUD/DogMark", "truck": "$HUD/TruckMark"}},
        "children": [
@@ -80,10 +80,10 @@ Shell GameWorld::BuildShell() {
         )" + MarkJson("BuildMark") +
                         "," + MarkJson("TutorialMark") + "," + MarkJson("DogMark") + "," +
                         MarkJson("TruckMark") + R"(]},
-      {"name": "Effect", "components": {"Effect": {
-         "puff": "$Effect/Puff", "feather": "$Effect/Feather", "dust": "$Effect/Dust",
-         "love": "$Effect/Love", "clickSound": "$Effect/Click", "moneySound": "$Effect/Money",
-         "noMoneySound": "$Effect/NoMoney", "stackSound": "$Effect/Stack"}},
+      {"name": "Feedback", "components": {"Feedback": {
+         "puff": "$Feedback/Puff", "feather": "$Feedback/Feather", "dust": "$Feedback/Dust",
+         "love": "$Feedback/Love", "clickSound": "$Feedback/Click", "moneySound": "$Feedback/Money",
+         "noMoneySound": "$Feedback/NoMoney", "stackSound": "$Feedback/Stack"}},
        "children": [{"name": "Puff", "components": {"ParticleSystem": {"preset": "Puff"}}},
                     {"name": "Feather", "components": {"ParticleSystem": {"preset": "Feathers"}}},
                     {"name": "Dust", "components": {"ParticleSystem": {"preset": "Dust"}}},
@@ -94,9 +94,9 @@ Shell GameWorld::BuildShell() {
                     {"name": "Stack", "components": {"AudioSource": {"clip": "StackPop"}}}]}]})");
   if (!g) return shell;
   shell.game = g->GetComponentInChildren<Game>();
-  shell.info = g->GetComponentInChildren<Info>();
-  shell.effect = g->GetComponentInChildren<Effect>();
-  EXPECT_TRUE(shell.game && shell.info && shell.effect && shell.info->money);
+  shell.hud = g->GetComponentInChildren<Hud>();
+  shell.effect = g->GetComponentInChildren<Feedback>();
+  EXPECT_TRUE(shell.game && shell.hud && shell.effect && shell.hud->money);
   Advance(0.5f);  // game time well past zero, so the effects' spacing lets the first through
   return shell;
 }

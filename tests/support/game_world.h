@@ -13,23 +13,23 @@
 #include "support/world.h"
 
 namespace hl {
-class Effect;
+class Feedback;
 class FakeHaptics;
 class Game;
-class Info;
+class Hud;
 class Label;
 }  // namespace hl
 
 namespace hl::test {
 
 // The persistent objects as main.json has them: the Game (with one empty level), its
-// money display Info (a counter label on a panel, a settings button, the four screen
-// markers, each an arrow on its own canvas), the Effect with its four sounds, and fake
+// money display Hud (a counter label on a panel, a settings button, the four screen
+// markers, each an arrow on its own canvas), the Feedback with its four sounds, and fake
 // haptics on the engine that record every tap.
 struct Shell {
   Game* game = nullptr;
-  Info* info = nullptr;
-  Effect* effect = nullptr;
+  Hud* hud = nullptr;
+  Feedback* effect = nullptr;
   FakeHaptics* haptics = nullptr;
   Label* counter() const;    // the money counter's label
   Transform* panel() const;  // the counter's panel, which the no-money feedback shakes

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <vector>
 
-#include "core/game.h"
+#include "building/building.h"
+#include "building/pay_pad.h"
 #include "core/stack.h"
+#include "game/game.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs.h"
 #include "player/player.h"
-#include "town/building.h"
 #include "town/city.h"
-#include "town/upgrade.h"
 
 namespace hl::test {
 namespace {
@@ -33,7 +33,8 @@ struct BoxWay {
 BoxWay InBox(const BoxCollider& box, Vec3 from, Vec3 to, float clear) {
   const Transform* t = box.transform();
   Vec3 s = t->lossyScale();
-  Vec3 a = t->InverseTransformPoint(from) - box.center, b = t->InverseTransformPoint(to) - box.center;
+  Vec3 a = t->InverseTransformPoint(from) - box.center,
+       b = t->InverseTransformPoint(to) - box.center;
   return {{a.x * s.x, 0, a.z * s.z},
           {b.x * s.x, 0, b.z * s.z},
           box.size.x * 0.5f * s.x + clear,
@@ -178,8 +179,8 @@ float SegmentEntersRect(Vec3 a, Vec3 b, float hx, float hz) {
 }
 
 bool Buy(Session& s, Building* b) {
-  if (!s.WaitFor([&] { return b->upgrade->gameObject()->activeInHierarchy(); }, 3)) return false;
-  if (!s.WalkTo(b->upgrade->transform()->position(), 0.3f)) return false;
+  if (!s.WaitFor([&] { return b->payPad->gameObject()->activeInHierarchy(); }, 3)) return false;
+  if (!s.WalkTo(b->payPad->transform()->position(), 0.3f)) return false;
   return s.WaitFor([&] { return b->level() == 1; }, 6);
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/boot.h"
+#include "game/boot.h"
 #include "platform/engine.h"
 #include "platform/input/script.h"
 #include "platform/math.h"

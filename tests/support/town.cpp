@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "building/building.h"
+#include "building/pay_pad.h"
 #include "core/data.h"
-#include "core/game.h"
+#include "game/game.h"
 #include "player/player.h"
 #include "services/config.h"
-#include "town/building.h"
+#include "shared/hud.h"
 #include "town/city.h"
-#include "town/upgrade.h"
-#include "ui/info.h"
 
 namespace hl::test {
 namespace {
@@ -22,7 +22,7 @@ std::string BuildingJson(const std::string& name, float x, int cost, const std::
                          const std::string& component, const std::string& parent) {
   std::string path = parent.empty() ? name : parent + "/" + name;
   return R"({"name": ")" + name + R"(", "position": [)" + Num(x) + R"(, 0, 0], "components": {")" +
-         component + R"(": {"model": "$)" + path + R"(/Model", "upgrade": "$)" + path +
+         component + R"(": {"model": "$)" + path + R"(/Model", "payPad": "$)" + path +
          R"(/Pad", "costs": [)" + std::to_string(cost) + "]" +
          (fields.empty() ? "" : ", " + fields) +
          R"(}}, "children": [
@@ -43,13 +43,13 @@ TownWorld::TownWorld() : GameWorld(HAYLOFT_ASSETS) {
   config->Initialize();
   // The joystick as the persistent scene has it, so a scripted thumb steers the player.
   Build(R"({"name": "Joystick", "components": {"Canvas": {"sortOrder": 10},
-      "Control": {"canvas": "$", "area": "$Area", "point": "$Area/Point"}},
+      "Joystick": {"canvas": "$", "area": "$Area", "point": "$Area/Point"}},
     "children": [{"name": "Area", "position": [0, -560, 0], "components": {"RectTransform": {"sizeDelta": [400, 400]}},
       "children": [{"name": "Point", "components": {"RectTransform": {"sizeDelta": [180, 180]}}}]}]})");
   shell = BuildShell();
   // The test HUD's settings button sits at the screen's centre, where the scripted thumb
   // presses: put it in a corner, as the real HUD has it, so the press reaches the joystick.
-  shell.info->settings->SetLocalPosition({400, 850, 0});
+  shell.hud->settings->SetLocalPosition({400, 850, 0});
   pool = MakePool({ItemType::Money, ItemType::Egg});
 }
 
@@ -78,7 +78,7 @@ Player* TownWorld::player() const { return shell.game->player(); }
 void TownWorld::GiveMoney(int n) {
   Data::SetMoney(n);
   if (Player* p = player()) p->money->SetCount(n, -1);
-  shell.info->UpdateMoney();
+  shell.hud->UpdateMoney();
 }
 
 int TownWorld::money() const { return Data::money(); }
@@ -92,13 +92,13 @@ Building* TownWorld::building(const std::string& name) const {
   return nullptr;
 }
 
-Upgrade* TownWorld::pad(const std::string& name) const {
+PayPad* TownWorld::pad(const std::string& name) const {
   Building* b = building(name);
-  return b ? b->upgrade.get() : nullptr;
+  return b ? b->payPad.get() : nullptr;
 }
 
 std::string TownWorld::label(const std::string& name) const {
-  Upgrade* u = pad(name);
+  PayPad* u = pad(name);
   return u && u->costText ? u->costText->text : "";
 }
 
@@ -114,7 +114,7 @@ void TownWorld::RemoteFactors(const std::string& text) {
 }
 
 void TownWorld::StepOn(const std::string& name) {
-  if (Upgrade* u = pad(name)) player()->transform()->SetPosition(u->money->transform()->position());
+  if (PayPad* u = pad(name)) player()->transform()->SetPosition(u->money->transform()->position());
 }
 
 void TownWorld::StepOff() { player()->transform()->SetPosition({0, 0, -10}); }

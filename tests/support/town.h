@@ -13,7 +13,7 @@ class Building;
 class City;
 class Config;
 class Player;
-class Upgrade;
+class PayPad;
 }  // namespace hl
 
 namespace hl::test {
@@ -47,7 +47,7 @@ class TownWorld : public GameWorld {
   int money() const;
   // The building named `name` in the current city, active or not.
   Building* building(const std::string& name) const;
-  Upgrade* pad(const std::string& name) const;
+  PayPad* pad(const std::string& name) const;
   // What the pad's label reads, "<sprite=0>\n38".
   std::string label(const std::string& name) const;
   // Remote factors arrive (the configuration parses them and fires onLoad).

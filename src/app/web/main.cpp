@@ -15,7 +15,7 @@
 #include "backend/web/browser_loop.h"
 #include "backend/web/browser_storage.h"
 #include "backend/web/page_address.h"
-#include "core/boot.h"
+#include "game/boot.h"
 #include "platform/engine.h"
 #include "platform/system_language.h"
 

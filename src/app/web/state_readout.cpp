@@ -8,10 +8,10 @@
 
 #include "backend/web/page_readout.h"
 #include "core/data.h"
-#include "core/game.h"
+#include "game/game.h"
 #include "platform/engine.h"
 #include "player/player.h"
-#include "ui/info.h"
+#include "shared/hud.h"
 
 namespace hl {
 
@@ -36,7 +36,7 @@ std::string StateLine() {
 
 void AddMoney(int count) {
   Game* game = Game::active();
-  if (Info* info = game ? game->info.get() : nullptr) info->AddMoney(count);
+  if (Hud* info = game ? game->hud.get() : nullptr) info->AddMoney(count);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 namespace hl {
 
-class View : public Behaviour {
+class CameraRig : public Behaviour {
  public:
   Ref<Camera> cam;
   Ref<Transform> move;  // the follow target
@@ -24,8 +24,8 @@ class View : public Behaviour {
   std::vector<int> zooms{18, 20, 22};  // indexed by the stored "Zoom"
   int creativeZoom = 16;
 
-  static void Reflect(Fields<View>& f);
-  static View* active();
+  static void Reflect(Fields<CameraRig>& f);
+  static CameraRig* active();
 
   // The creative zoom in creative mode, else the step the stored "Zoom" picks.
   float zoom() const;
@@ -55,14 +55,14 @@ class View : public Behaviour {
   Vec3 moveVelocity_;
   Vec3 lookVelocity_;
   Vec3 forward_;
-  static inline Ref<View> active_;
+  static inline Ref<CameraRig> active_;
 };
 
 // The debug viewpoint, a marker placed in a level: when the space key goes down the
 // camera follows it, and five seconds after the last press the game's player again.
-class Viewpointone : public Behaviour {
+class DebugViewpoint : public Behaviour {
  public:
-  static void Reflect(Fields<Viewpointone>&) {}
+  static void Reflect(Fields<DebugViewpoint>&) {}
   // Who the player is, when set (tests stand a plain object in); otherwise the current
   // city's player. It outlives engines, so it should reach its object through a lookup
   // and capture nothing of one world.
@@ -72,7 +72,7 @@ class Viewpointone : public Behaviour {
   void Update() override;
 
  private:
-  void Setplayer();
+  void FollowPlayer();
 };
 
 }  // namespace hl

@@ -1,5 +1,5 @@
 // The joystick's frame: read the pointer, then move the base and knob while shown.
-#include "player/control.h"
+#include "player/joystick.h"
 
 #include <algorithm>
 
@@ -18,34 +18,34 @@ Vec3 ScreenCentre() {
 }
 }  // namespace
 
-void Control::Reflect(Fields<Control>& f) {
-  f("canvas", &Control::canvas)("area", &Control::area)("point", &Control::point)(
-      "radius", &Control::radius, Range::Positive());
+void Joystick::Reflect(Fields<Joystick>& f) {
+  f("canvas", &Joystick::canvas)("area", &Joystick::area)("point", &Joystick::point)(
+      "radius", &Joystick::radius, Range::Positive());
 }
 
-Control* Control::active() { return FindInstance(active_); }
+Joystick* Joystick::active() { return FindInstance(active_); }
 
-void Control::ResetShared() {
+void Joystick::ResetShared() {
   ClearTouch();
   touch = canvasTouch = direction = Vec3::Zero();
 }
 
-void Control::Awake() {
+void Joystick::Awake() {
   if (Transform* a = area.get()) initial_ = a->localPosition();
   ClearTouch();
   // Hidden until a level has loaded and asks for it.
   if (Canvas* c = canvas.get()) c->SetEnabled(false);
 }
 
-void Control::OnDisable() { ClearTouch(); }
+void Joystick::OnDisable() { ClearTouch(); }
 
-Vec3 Control::ScreenToCanvas(Vec3 screen) const {
+Vec3 Joystick::ScreenToCanvas(Vec3 screen) const {
   const Canvas* c = canvas.get();
   float s = c ? c->scaleFactor() : 1.0f;
   return (screen - ScreenCentre()) / (s > 0 ? s : 1.0f);
 }
 
-void Control::ReadTouch() {
+void Joystick::ReadTouch() {
   const Input& in = CurrentEngine().input;
   if (in.touchCount() > 0) {
     const Touch& t = in.GetTouch(0);
@@ -71,7 +71,7 @@ void Control::ReadTouch() {
   touch.y = std::clamp(touch.y, 0.0f, static_cast<float>(in.screenHeight()));
 }
 
-void Control::Update() {
+void Joystick::Update() {
   // A button or slider in use owns the pointer; the direction stays as it was.
   if (CurrentEngine().ui.selected()) {
     ClearTouch();
@@ -105,7 +105,7 @@ void Control::Update() {
   }
 }
 
-void Control::ShowStick(float duration) {
+void Joystick::ShowStick(float duration) {
   ClearTouch();
   if (Canvas* c = canvas.get()) c->SetEnabled(true);
   if (Transform* knob = point.get()) knob->SetLocalPosition(Vec3::Zero());
@@ -119,12 +119,12 @@ void Control::ShowStick(float duration) {
   tween::Scale(base, 1.0f, duration).SetEase(Ease::OutBack);
 }
 
-void Control::HideStick(float duration) {
+void Joystick::HideStick(float duration) {
   // The direction is left as it is: the player stops on its own when it loses control,
   // and the next ShowStick clears it.
-  auto hidden = [self = Ref<Control>(this)] {
+  auto hidden = [self = Ref<Joystick>(this)] {
     ClearTouch();
-    Control* me = self.get();
+    Joystick* me = self.get();
     if (Canvas* c = me ? me->canvas.get() : nullptr) c->SetEnabled(false);
   };
   Transform* base = area.get();
@@ -137,15 +137,15 @@ void Control::HideStick(float duration) {
   Own(tween::Scale(base, 0.0f, duration)).SetEase(Ease::OutBack).OnComplete(hidden);
 }
 
-bool Control::stick() {
-  Control* c = active();
+bool Joystick::stick() {
+  Joystick* c = active();
   Canvas* cv = c ? c->canvas.get() : nullptr;
   return cv && cv->enabled();
 }
 
-void Control::SetStick(bool shown) {
+void Joystick::SetStick(bool shown) {
   ClearTouch();
-  Control* c = active();
+  Joystick* c = active();
   if (Canvas* cv = c ? c->canvas.get() : nullptr) cv->SetEnabled(shown);
 }
 

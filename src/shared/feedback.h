@@ -12,7 +12,7 @@
 
 namespace hl {
 
-class Effect : public Behaviour {
+class Feedback : public Behaviour {
  public:
   static constexpr float vibroTime = 0.05f;
   static constexpr float moneyTime = 1.0f / 15.0f;
@@ -20,8 +20,8 @@ class Effect : public Behaviour {
   Ref<ParticleSystem> puff, feather, dust, love;
   Ref<AudioSource> clickSound, moneySound, noMoneySound, stackSound;
 
-  static void Reflect(Fields<Effect>& f);
-  static Effect* active();
+  static void Reflect(Fields<Feedback>& f);
+  static Feedback* active();
 
   void Click();
   void Money();
@@ -43,7 +43,7 @@ class Effect : public Behaviour {
   // Earliest game times after which the next haptic and money sound may play.
   double lastVibro_ = 0;
   double lastMoney_ = 0;
-  static inline Ref<Effect> active_;
+  static inline Ref<Feedback> active_;
 };
 
 }  // namespace hl

@@ -1,4 +1,4 @@
-#include "core/boot.h"
+#include "game/boot.h"
 
 #include "core/components.h"
 #include "core/names.h"

@@ -19,12 +19,12 @@ namespace hl {
 
 class City;
 class Renderer;
-class Upgrade;
+class PayPad;
 
 class Building : public Behaviour {
  public:
   Ref<Transform> model;
-  Ref<hl::Upgrade> upgrade;  // the pay zone
+  Ref<PayPad> payPad;
   Ref<Stack> input;
   Ref<Stack> output;
   std::vector<int> costs{10};  // per level; only the first is ever charged in money

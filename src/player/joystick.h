@@ -11,7 +11,7 @@
 
 namespace hl {
 
-class Control : public Behaviour {
+class Joystick : public Behaviour {
  public:
   // Shared state, written once a frame by the joystick; at most one of down, stay and
   // up is true. Statics outlive an engine, so whoever starts a fresh world calls
@@ -26,8 +26,8 @@ class Control : public Behaviour {
   float radius = 200;
   Vec3 move;  // the knob's offset from the base, canvas units
 
-  static void Reflect(Fields<Control>& f);
-  static Control* active();
+  static void Reflect(Fields<Joystick>& f);
+  static Joystick* active();
 
   void ShowStick(float duration);
   void HideStick(float duration);
@@ -48,7 +48,7 @@ class Control : public Behaviour {
   void ReadTouch();
 
   Vec3 initial_;  // the base's rest position
-  static inline Ref<Control> active_;
+  static inline Ref<Joystick> active_;
 };
 
 }  // namespace hl

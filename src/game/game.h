@@ -16,13 +16,13 @@
 namespace hl {
 
 class City;
-class Info;
+class Hud;
 class Player;
 class TemplateLibrary;
 
 class Game : public Behaviour {
  public:
-  Ref<Info> info;
+  Ref<Hud> hud;
   Ref<Image> load;                       // the loading cover
   std::vector<std::string> cityPrefabs;  // level templates, below the asset root
   bool isLine = false;

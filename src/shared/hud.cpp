@@ -1,11 +1,11 @@
-#include "ui/info.h"
+#include "shared/hud.h"
 
 #include <string>
 
 #include "core/data.h"
-#include "core/game.h"
+#include "game/game.h"
 #include "platform/tween/tween.h"
-#include "player/effect.h"
+#include "shared/feedback.h"
 
 namespace hl {
 namespace {
@@ -19,38 +19,38 @@ void Punch(Transform* t, float duration, int vibrato) {
 
 }  // namespace
 
-void Info::Reflect(Fields<Info>& f) {
-  f("canvas", &Info::canvas)("money", &Info::money)("settings", &Info::settings)(
-      "moneyBack", &Info::moneyBack)("build", &Info::build)("tutorial", &Info::tutorial)(
-      "dog", &Info::dog)("truck", &Info::truck);
+void Hud::Reflect(Fields<Hud>& f) {
+  f("canvas", &Hud::canvas)("money", &Hud::money)("settings", &Hud::settings)(
+      "moneyBack", &Hud::moneyBack)("build", &Hud::build)("tutorial", &Hud::tutorial)(
+      "dog", &Hud::dog)("truck", &Hud::truck);
 }
 
-void Info::Awake() {
+void Hud::Awake() {
   UpdateMoney();
   if (Transform* s = settings.get())
-    if (auto* b = s->GetComponent<Button>()) b->onClick.Add(this, &Info::Settings);
+    if (auto* b = s->GetComponent<Button>()) b->onClick.Add(this, &Hud::Settings);
 }
 
-void Info::UpdateMoney() {
+void Hud::UpdateMoney() {
   if (Label* l = money.get()) l->text = "<sprite=0>" + std::to_string(Data::money());
 }
 
-void Info::AddMoney(int value) {
+void Hud::AddMoney(int value) {
   Data::SetMoney(Data::money() + value);
-  if (Effect* e = Effect::active()) e->Money();
+  if (Feedback* e = Feedback::active()) e->Money();
   UpdateMoney();
   if (Label* l = money.get()) Punch(l->transform(), 0.25f, 1);
 }
 
-void Info::CheckMoney() {
+void Hud::CheckMoney() {
   if (Data::money() > 0) return;
-  if (Effect* e = Effect::active()) e->NoMoney();
+  if (Feedback* e = Feedback::active()) e->NoMoney();
   if (Label* l = money.get())
     if (Transform* panel = l->transform()->parent()) Punch(panel, 1.0f, 5);
 }
 
-void Info::Settings() {
-  if (Effect* e = Effect::active()) e->Click();
+void Hud::Settings() {
+  if (Feedback* e = Feedback::active()) e->Click();
   if (Game* g = Game::active()) g->Settings();
 }
 

@@ -1,4 +1,4 @@
-#include "ui/world_labels.h"
+#include "shared/world_labels.h"
 
 #include <algorithm>
 #include <cmath>

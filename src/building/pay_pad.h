@@ -19,7 +19,7 @@ namespace hl {
 class Building;
 class Player;
 
-class Upgrade : public Behaviour {
+class PayPad : public Behaviour {
  public:
   Ref<Transform> model;     // the pad
   Ref<Stack> money;         // counting stack: capacity = cost, count = paid
@@ -30,7 +30,7 @@ class Upgrade : public Behaviour {
   int perPush = 1;
   Tween scaling;  // the pad's pulse
 
-  static void Reflect(Fields<Upgrade>& f);
+  static void Reflect(Fields<PayPad>& f);
 
   // Stored under the building's name + "Paid".
   int paid() const;

@@ -1,5 +1,5 @@
 // The visibility watcher's first check and its two transitions.
-#include "player/model.h"
+#include "shared/visibility_watcher.h"
 
 #include <vector>
 
@@ -8,21 +8,23 @@
 
 namespace hl {
 
-void Model::Reflect(Fields<Model>& f) { f("rend", &Model::rend); }
+void VisibilityWatcher::Reflect(Fields<VisibilityWatcher>& f) {
+  f("rend", &VisibilityWatcher::rend);
+}
 
-void Model::Awake() {
+void VisibilityWatcher::Awake() {
   if (!rend) rend = GetComponent<MeshRenderer>();
   MeshRenderer* r = rend.get();
   if (!r || r->gameObject() == gameObject()) return;
   // A copy of the model brings a copy of its eye, already pointing at the copy.
-  std::vector<ModelEye*> eyes;
+  std::vector<VisibilityEye*> eyes;
   r->gameObject()->GetComponents(eyes);
-  for (ModelEye* eye : eyes)
+  for (VisibilityEye* eye : eyes)
     if (eye->model.get() == this) return;
-  r->gameObject()->AddComponent<ModelEye>()->model = this;
+  r->gameObject()->AddComponent<VisibilityEye>()->model = this;
 }
 
-void Model::Start() {
+void VisibilityWatcher::Start() {
   // A renderer starts unseen and reports only changes, so one off screen from the start
   // says nothing: look once it has been measured. A tween made now first moves on in the
   // next frame, after this frame's visibility pass; a timer would count from the last
@@ -30,7 +32,7 @@ void Model::Start() {
   Own(tween::After(CurrentEngine().clock.deltaTime(), [this] { Check(); }));
 }
 
-void Model::Check() {
+void VisibilityWatcher::Check() {
   const MeshRenderer* r = rend.get();
   if (!r || r->isVisible()) return;
   isVisible = false;
@@ -38,27 +40,27 @@ void Model::Check() {
   onHide();
 }
 
-void Model::OnBecameVisible() {
+void VisibilityWatcher::OnBecameVisible() {
   isVisible = true;
   tween::Play(transform());
   onShow();
 }
 
-void Model::OnBecameInvisible() {
+void VisibilityWatcher::OnBecameInvisible() {
   isVisible = false;
   tween::Pause(transform());
   onHide();
 }
 
-void ModelEye::Reflect(Fields<ModelEye>& f) { f("model", &ModelEye::model); }
+void VisibilityEye::Reflect(Fields<VisibilityEye>& f) { f("model", &VisibilityEye::model); }
 
-void ModelEye::OnBecameVisible() {
-  if (Model* m = model.get(); m && m->rend && m->rend->gameObject() == gameObject())
+void VisibilityEye::OnBecameVisible() {
+  if (VisibilityWatcher* m = model.get(); m && m->rend && m->rend->gameObject() == gameObject())
     m->OnBecameVisible();
 }
 
-void ModelEye::OnBecameInvisible() {
-  if (Model* m = model.get(); m && m->rend && m->rend->gameObject() == gameObject())
+void VisibilityEye::OnBecameInvisible() {
+  if (VisibilityWatcher* m = model.get(); m && m->rend && m->rend->gameObject() == gameObject())
     m->OnBecameInvisible();
 }
 

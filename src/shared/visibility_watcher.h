@@ -1,7 +1,7 @@
 // Watches whether a model's renderer is seen by any camera. Off screen, the tweens of the
 // model's transform are paused and owners hear onHide (animals then skip their per-frame
 // work); back on screen the tweens resume and owners hear onShow. The renderer may sit on
-// a child (an animal's body under its turning model): a ModelEye on the renderer's object
+// a child (an animal's body under its turning model): a VisibilityEye on the renderer's object
 // passes its visibility up.
 #pragma once
 
@@ -12,7 +12,7 @@
 
 namespace hl {
 
-class Model : public Behaviour {
+class VisibilityWatcher : public Behaviour {
  public:
   Ref<MeshRenderer> rend;  // the renderer watched: on this object or one below it
   Event<> onShow;
@@ -20,7 +20,7 @@ class Model : public Behaviour {
   // Seen until the first check says otherwise, so nothing holds still by mistake.
   bool isVisible = true;
 
-  static void Reflect(Fields<Model>& f);
+  static void Reflect(Fields<VisibilityWatcher>& f);
 
   void OnBecameVisible() override;
   void OnBecameInvisible() override;
@@ -35,10 +35,10 @@ class Model : public Behaviour {
 
 // Hears the visibility of the renderer beside it for a Model on another object. Model adds
 // it; it is a component of its own so that copies of the model keep their eye.
-class ModelEye : public Behaviour {
+class VisibilityEye : public Behaviour {
  public:
-  Ref<Model> model;
-  static void Reflect(Fields<ModelEye>& f);
+  Ref<VisibilityWatcher> model;
+  static void Reflect(Fields<VisibilityEye>& f);
   void OnBecameVisible() override;
   void OnBecameInvisible() override;
 };

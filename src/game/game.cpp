@@ -1,13 +1,13 @@
-#include "core/game.h"
+#include "game/game.h"
 
 #include "core/data.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/templates/templates.h"
-#include "player/control.h"
+#include "player/joystick.h"
 #include "player/player.h"
+#include "shared/hud.h"
 #include "town/city.h"
-#include "ui/info.h"
 
 namespace hl {
 namespace {
@@ -20,8 +20,8 @@ Tween FadeCover(Image* cover, float alpha, float duration) {
 }  // namespace
 
 void Game::Reflect(Fields<Game>& f) {
-  f("info", &Game::info)("load", &Game::load)("cityPrefabs", &Game::cityPrefabs, AssetKind::Level,
-                                              Range::NonEmpty())("isLine", &Game::isLine);
+  f("hud", &Game::hud)("load", &Game::load)("cityPrefabs", &Game::cityPrefabs, AssetKind::Level,
+                                            Range::NonEmpty())("isLine", &Game::isLine);
 }
 
 void Game::DeclareLevels(TemplateLibrary& templates) { templates.RequireRoot<City>("levels/"); }
@@ -92,7 +92,7 @@ void Game::BuildCity() {
 }
 
 void Game::Reveal() {
-  if (Control* c = Control::active()) c->ShowStick(0.5f);
+  if (Joystick* c = Joystick::active()) c->ShowStick(0.5f);
   if (Player* p = player()) p->SetEnabled(true);
 }
 

@@ -1,17 +1,17 @@
-#include "town/building.h"
+#include "building/building.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "building/pay_pad.h"
 #include "core/data.h"
-#include "core/game.h"
+#include "game/game.h"
 #include "platform/math.h"
 #include "platform/render/render.h"
 #include "platform/tween/tween.h"
 #include "services/config.h"
 #include "town/city.h"
-#include "town/upgrade.h"
 
 namespace hl {
 namespace {
@@ -43,7 +43,7 @@ float DefaultFactor(FactorType f) {
 }  // namespace
 
 void Building::Reflect(Fields<Building>& f) {
-  f("model", &Building::model)("upgrade", &Building::upgrade)("input", &Building::input)(
+  f("model", &Building::model)("payPad", &Building::payPad)("input", &Building::input)(
       "output", &Building::output)("costs", &Building::costs, kCosts)("type", &Building::type)(
       "factorType", &Building::factorType);
 }
@@ -91,7 +91,7 @@ float Building::factor() const {
 }
 
 void Building::UpdateCost() {
-  hl::Upgrade* zone = upgrade.get();
+  PayPad* zone = payPad.get();
   if (zone) zone->gameObject()->SetActive(false);
   int current = level();
   if (current > 0 || !zone) return;
@@ -123,7 +123,7 @@ void Building::Upgrade(float delay) {
 void Building::ForceUpgrade() {
   SetLevel(level() + 1);
   gameObject()->SetActive(true);
-  if (hl::Upgrade* zone = upgrade.get()) zone->gameObject()->SetActive(false);
+  if (PayPad* zone = payPad.get()) zone->gameObject()->SetActive(false);
   if (Transform* m = model.get()) m->gameObject()->SetActive(true);
   SetParts(true, false);
 }
@@ -144,7 +144,7 @@ void Building::Restart() {
 void Building::SetParts(bool on, bool pop) {
   Transform* m = model.get();
   if (!m) return;
-  hl::Upgrade* zone = upgrade.get();
+  PayPad* zone = payPad.get();
   Transform* pad = zone ? zone->transform() : nullptr;
   Transform* self = transform();
   for (int i = 0, n = self->childCount(); i < n; ++i) {

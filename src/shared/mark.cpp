@@ -1,6 +1,6 @@
 // The marker's frame: project the target, hide while it is inside the inner rectangle,
 // else place the arrow where the line from the centre to the target leaves the rectangle.
-#include "player/mark.h"
+#include "shared/mark.h"
 
 #include <algorithm>
 #include <cmath>

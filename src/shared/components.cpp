@@ -1,11 +1,11 @@
 // The game's interface components (named apart from the engine's RegisterUIComponents).
-#include "ui/components.h"
+#include "shared/components.h"
 
 #include "platform/reflect.h"
-#include "ui/info.h"
+#include "shared/hud.h"
 
 namespace hl {
 
-void RegisterInterfaceComponents(ComponentRegistry& registry) { registry.Add<Info>("Info"); }
+void RegisterInterfaceComponents(ComponentRegistry& registry) { registry.Add<Hud>("Hud"); }
 
 }  // namespace hl

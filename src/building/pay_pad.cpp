@@ -1,15 +1,15 @@
-#include "town/upgrade.h"
+#include "building/pay_pad.h"
 
 #include <algorithm>
 #include <limits>
 
+#include "building/building.h"
 #include "core/data.h"
-#include "core/game.h"
-#include "player/effect.h"
+#include "game/game.h"
 #include "player/player.h"
 #include "services/analytics.h"
-#include "town/building.h"
-#include "ui/info.h"
+#include "shared/feedback.h"
+#include "shared/hud.h"
 
 namespace hl {
 namespace {
@@ -19,38 +19,38 @@ constexpr float kPullTime = 0.1f;
 
 }  // namespace
 
-void Upgrade::Reflect(Fields<Upgrade>& f) {
-  f("model", &Upgrade::model)("money", &Upgrade::money)("costRect", &Upgrade::costRect)(
-      "costText", &Upgrade::costText)("building", &Upgrade::building)(
-      "delay", &Upgrade::delay, Range::NonNegative())("perPush", &Upgrade::perPush,
-                                                      Range::Positive());
+void PayPad::Reflect(Fields<PayPad>& f) {
+  f("model", &PayPad::model)("money", &PayPad::money)("costRect", &PayPad::costRect)(
+      "costText", &PayPad::costText)("building", &PayPad::building)(
+      "delay", &PayPad::delay, Range::NonNegative())("perPush", &PayPad::perPush,
+                                                     Range::Positive());
 }
 
-Building* Upgrade::owner() const {
+Building* PayPad::owner() const {
   // A pad authored inside its building needs no reference back to it.
   if (Building* b = building.get()) return b;
   return GetComponentInParent<Building>(true);
 }
 
-std::string Upgrade::paidKey() const {
+std::string PayPad::paidKey() const {
   const Building* b = owner();
   return (b ? b->name() : name()) + "Paid";
 }
 
-int Upgrade::paid() const { return Data::Get(paidKey(), 0, 0, std::numeric_limits<int>::max()); }
-void Upgrade::SetPaid(int value) { Data::Set(paidKey(), value); }
+int PayPad::paid() const { return Data::Get(paidKey(), 0, 0, std::numeric_limits<int>::max()); }
+void PayPad::SetPaid(int value) { Data::Set(paidKey(), value); }
 
-int Upgrade::cost() const {
+int PayPad::cost() const {
   const Stack* s = money.get();
   return s ? s->maxCount() - s->count() : 0;
 }
 
-Player* Upgrade::player() {
+Player* PayPad::player() {
   Game* g = Game::active();
   return g ? g->player() : nullptr;
 }
 
-int Upgrade::PerPushFor(int remaining) {
+int PayPad::PerPushFor(int remaining) {
   if (remaining <= 20) return 1;
   if (remaining <= 40) return 2;
   if (remaining <= 80) return 4;
@@ -58,19 +58,19 @@ int Upgrade::PerPushFor(int remaining) {
   return 20;
 }
 
-void Upgrade::Start() {
+void PayPad::Start() {
   if (Stack* s = money.get()) {
-    s->onPush.Add(this, &Upgrade::Arrived);
-    s->onFull.Add(this, &Upgrade::OnBuy);
+    s->onPush.Add(this, &PayPad::Arrived);
+    s->onFull.Add(this, &PayPad::OnBuy);
   }
 }
 
-void Upgrade::OnEnable() {
+void PayPad::OnEnable() {
   if (Transform* m = model.get())
     scaling = tween::Scale(m, 0.9f, 0.5f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
 }
 
-void Upgrade::OnDisable() {
+void PayPad::OnDisable() {
   if (Transform* m = model.get()) tween::Kill(m, true);
   // Switched off under the player (bought, or re-priced when remote factors arrive): no
   // pull and no pop handler may outlive it, and a pending start must not revive them.
@@ -79,31 +79,31 @@ void Upgrade::OnDisable() {
   CancelInvoke(kStartPay);
 }
 
-void Upgrade::SetCost(int value) {
+void PayPad::SetCost(int value) {
   value = std::max(1, value);
   if (paid() >= value) SetPaid(value - 1);
   if (Stack* s = money.get()) s->SetCount(paid(), value);
   WriteCost();
 }
 
-void Upgrade::WriteCost() {
+void PayPad::WriteCost() {
   if (TextLabel* t = costText.get()) t->text = "<sprite=0>\n" + std::to_string(cost());
 }
 
-void Upgrade::PlayerEnter() {
+void PayPad::PlayerEnter() {
   scaling.Rewind();
   if (!IsInvoking(kStartPay)) Invoke(kStartPay, delay, [this] { StartPay(); });
   if (Stack* s = money.get()) s->popTime = kPullTime;
   perPush = PerPushFor(cost());
 }
 
-void Upgrade::PlayerExit() {
+void PayPad::PlayerExit() {
   scaling.Play();
   StopPay();
   CancelInvoke(kStartPay);
 }
 
-void Upgrade::StartPay() {
+void PayPad::StartPay() {
   // A second contact, or a pad switched off and on under the player, must not pull or
   // listen twice.
   if (isPaying()) return;
@@ -111,22 +111,22 @@ void Upgrade::StartPay() {
   Player* p = player();
   Stack* wallet = p ? p->money.get() : nullptr;
   if (Game* g = Game::active())
-    if (Info* i = g->info.get()) i->CheckMoney();
+    if (Hud* i = g->hud.get()) i->CheckMoney();
   if (!s || !wallet) return;
   payer_ = wallet;
   s->AddSource(wallet);
-  wallet->onPop.Add(this, &Upgrade::Popped);
+  wallet->onPop.Add(this, &PayPad::Popped);
 }
 
-void Upgrade::StopPay() {
+void PayPad::StopPay() {
   Stack* wallet = payer_.get();
   payer_.Reset();
   if (!wallet) return;
   if (Stack* s = money.get()) s->RemoveSource(wallet);
-  wallet->onPop.Remove(this, &Upgrade::Popped);
+  wallet->onPop.Remove(this, &PayPad::Popped);
 }
 
-void Upgrade::Popped() {
+void PayPad::Popped() {
   // The player's own handler has already taken one unit for this coin. Another pad the
   // player stands on pulls its own coins: only the one flying here carries our extra units.
   Stack* wallet = payer_.get();
@@ -141,7 +141,7 @@ void Upgrade::Popped() {
   SetPaid(paid() + n);
 }
 
-void Upgrade::Arrived() {
+void PayPad::Arrived() {
   Stack* s = money.get();
   if (Transform* r = costRect.get()) {
     tween::Kill(r, true);
@@ -150,7 +150,7 @@ void Upgrade::Arrived() {
   WriteCost();
 }
 
-void Upgrade::OnBuy() {
+void PayPad::OnBuy() {
   Building* b = owner();
   std::string id = b ? b->name() : name();
   int level = b ? b->level() : 0;
@@ -171,7 +171,7 @@ void Upgrade::OnBuy() {
     point = b->PurchasePoint(point);
     b->Upgrade(1);
   }
-  if (Effect* e = Effect::active()) e->Puff(point, 6);
+  if (Feedback* e = Feedback::active()) e->Puff(point, 6);
 }
 
 }  // namespace hl

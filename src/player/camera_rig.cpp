@@ -1,27 +1,28 @@
 // The camera rig's follow, zoom, framings and fly-over, and the debug viewpoint.
-#include "player/view.h"
+#include "player/camera_rig.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "core/data.h"
-#include "core/game.h"
+#include "game/game.h"
 #include "platform/engine.h"
 #include "platform/input/input.h"
 #include "player/player.h"
 
 namespace hl {
 
-void View::Reflect(Fields<View>& f) {
-  f("cam", &View::cam)("move", &View::move)("moveTime", &View::moveTime, Range::NonNegative())(
-      "look", &View::look)("lookTime", &View::lookTime, Range::NonNegative())(
-      "zooms", &View::zooms, Range::Positive())("creativeZoom", &View::creativeZoom,
-                                                Range::Positive());
+void CameraRig::Reflect(Fields<CameraRig>& f) {
+  f("cam", &CameraRig::cam)("move", &CameraRig::move)(
+      "moveTime", &CameraRig::moveTime, Range::NonNegative())("look", &CameraRig::look)(
+      "lookTime", &CameraRig::lookTime, Range::NonNegative())(
+      "zooms", &CameraRig::zooms, Range::Positive())("creativeZoom", &CameraRig::creativeZoom,
+                                                     Range::Positive());
 }
 
-View* View::active() { return FindInstance(active_); }
+CameraRig* CameraRig::active() { return FindInstance(active_); }
 
-float View::zoom() const {
+float CameraRig::zoom() const {
   // A stored step past the authored ones (fewer steps in a new build) takes the nearest.
   if (Data::creative() || zooms.empty()) return static_cast<float>(creativeZoom);
   int i = std::clamp(Data::Get("Zoom", 1, 0, std::numeric_limits<int>::max()), 0,
@@ -29,10 +30,10 @@ float View::zoom() const {
   return static_cast<float>(zooms[static_cast<size_t>(i)]);
 }
 
-void View::Awake() { UpdateZoom(0); }
+void CameraRig::Awake() { UpdateZoom(0); }
 
 // Late: the player and the tweens have moved this frame before the camera follows.
-void View::LateUpdate() {
+void CameraRig::LateUpdate() {
   float dt = CurrentEngine().clock.deltaTime();
   Transform* t = transform();
   if (Transform* target = move.get())
@@ -45,19 +46,19 @@ void View::LateUpdate() {
   }
 }
 
-void View::SetTarget(Transform* target) {
+void CameraRig::SetTarget(Transform* target) {
   move = target;
   if (target) transform()->SetPosition(target->position());
   moveVelocity_ = Vec3::Zero();
 }
 
-Tween View::TweenCameraSize(float size, float duration) {
+Tween CameraRig::TweenCameraSize(float size, float duration) {
   Camera* c = cam.get();
   return tween::To([c] { return c->orthographicSize; }, [c](float v) { c->orthographicSize = v; },
                    size, duration, c);
 }
 
-void View::UpdateZoom(float duration) {
+void CameraRig::UpdateZoom(float duration) {
   Camera* c = cam.get();
   if (!c) return;
   tween::Kill(c);
@@ -74,7 +75,7 @@ void View::UpdateZoom(float duration) {
   t.SetUnscaled();
 }
 
-void View::Frame(float factor, Vec3 euler, float duration) {
+void CameraRig::Frame(float factor, Vec3 euler, float duration) {
   if (Camera* c = cam.get()) {
     tween::Kill(c);
     TweenCameraSize(zoom() * factor, duration).SetEase(Ease::InOutSine);
@@ -83,8 +84,8 @@ void View::Frame(float factor, Vec3 euler, float duration) {
   tween::Rotate(transform(), euler, duration).SetEase(Ease::InOutSine);
 }
 
-void View::Show(Transform* target, float flyTime, float duration,
-                std::function<void()> onComplete) {
+void CameraRig::Show(Transform* target, float flyTime, float duration,
+                     std::function<void()> onComplete) {
   SetEnabled(false);
   Transform* t = transform();
   // Both ends are taken now: the rig comes back to where the player stood, not to where
@@ -102,21 +103,21 @@ void View::Show(Transform* target, float flyTime, float duration,
       });
 }
 
-void Viewpointone::Update() {
+void DebugViewpoint::Update() {
   if (!CurrentEngine().input.GetKeyDown(KeyCode::Space)) return;
-  if (View* v = View::active()) v->SetTarget(transform());
-  CancelInvoke("Setplayer");
-  Invoke("Setplayer", 5, [this] { Setplayer(); });
+  if (CameraRig* v = CameraRig::active()) v->SetTarget(transform());
+  CancelInvoke("FollowPlayer");
+  Invoke("FollowPlayer", 5, [this] { FollowPlayer(); });
 }
 
-void Viewpointone::Setplayer() {
+void DebugViewpoint::FollowPlayer() {
   Transform* p = nullptr;
   if (player) {
     p = player();
   } else if (Game* g = Game::active()) {
     if (Player* pl = g->player()) p = pl->transform();
   }
-  View* v = View::active();
+  CameraRig* v = CameraRig::active();
   if (v && p) v->SetTarget(p);
 }
 

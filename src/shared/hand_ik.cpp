@@ -1,4 +1,4 @@
-#include "player/hand_ik.h"
+#include "shared/hand_ik.h"
 
 namespace hl {
 

@@ -7,11 +7,11 @@
 #include "platform/reflect.h"
 #include "platform/scene.h"
 #include "platform/ui/ui.h"
-#include "player/mark.h"
+#include "shared/mark.h"
 
 namespace hl {
 
-class Info : public Behaviour {
+class Hud : public Behaviour {
  public:
   Ref<Canvas> canvas;
   Ref<Label> money;          // its parent object is the counter's panel
@@ -22,7 +22,7 @@ class Info : public Behaviour {
   Ref<Mark> dog;             // a dog that needs petting
   Ref<Mark> truck;           // a truck waiting at the station
 
-  static void Reflect(Fields<Info>& f);
+  static void Reflect(Fields<Hud>& f);
 
   void UpdateMoney();
   // Adds `value` (negative to take) to the stored money and shows it.

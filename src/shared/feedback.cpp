@@ -1,21 +1,22 @@
 // Feedback on request: the settings and the spacing of haptics and money sounds first,
 // then the particle system or sound asked for.
-#include "player/effect.h"
+#include "shared/feedback.h"
 
 #include "core/data.h"
 #include "platform/engine.h"
 
 namespace hl {
 
-void Effect::Reflect(Fields<Effect>& f) {
-  f("puff", &Effect::puff)("feather", &Effect::feather)("dust", &Effect::dust)(
-      "love", &Effect::love)("clickSound", &Effect::clickSound)("moneySound", &Effect::moneySound)(
-      "noMoneySound", &Effect::noMoneySound)("stackSound", &Effect::stackSound);
+void Feedback::Reflect(Fields<Feedback>& f) {
+  f("puff", &Feedback::puff)("feather", &Feedback::feather)("dust", &Feedback::dust)(
+      "love", &Feedback::love)("clickSound", &Feedback::clickSound)(
+      "moneySound", &Feedback::moneySound)("noMoneySound", &Feedback::noMoneySound)(
+      "stackSound", &Feedback::stackSound);
 }
 
-Effect* Effect::active() { return FindInstance(active_); }
+Feedback* Feedback::active() { return FindInstance(active_); }
 
-void Effect::Haptic(HapticType type) {
+void Feedback::Haptic(HapticType type) {
   if (!Data::Get("Vibro", true)) return;
   Haptics& h = CurrentEngine().haptics();
   if (!h.supported()) return;
@@ -25,16 +26,16 @@ void Effect::Haptic(HapticType type) {
   lastVibro_ = now + vibroTime;
 }
 
-void Effect::PlaySound(AudioSource* source) {
+void Feedback::PlaySound(AudioSource* source) {
   if (source && Data::Get("Sound", true)) source->Play();
 }
 
-void Effect::Click() {
+void Feedback::Click() {
   Haptic(HapticType::Light);
   PlaySound(clickSound.get());
 }
 
-void Effect::Money() {
+void Feedback::Money() {
   Haptic(HapticType::Light);
   double now = CurrentEngine().clock.time();
   // The haptic above has had its own say; only the sound is spaced here.
@@ -43,25 +44,25 @@ void Effect::Money() {
   PlaySound(moneySound.get());
 }
 
-void Effect::NoMoney() {
+void Feedback::NoMoney() {
   Haptic(HapticType::Light);
   PlaySound(noMoneySound.get());
 }
 
-void Effect::Item() {
+void Feedback::Item() {
   Haptic(HapticType::Light);
   PlaySound(stackSound.get());
 }
 
-void Effect::LightVibro() { Haptic(HapticType::Light); }
+void Feedback::LightVibro() { Haptic(HapticType::Light); }
 
-void Effect::Emit(ParticleSystem* system, Vec3 point, int count) {
+void Feedback::Emit(ParticleSystem* system, Vec3 point, int count) {
   if (!system) return;
   system->transform()->SetPosition(point);
   system->Emit(count);
 }
 
-void Effect::Puff(Vec3 point, float scale) {
+void Feedback::Puff(Vec3 point, float scale) {
   Haptic(HapticType::Medium);
   ParticleSystem* p = puff.get();
   if (!p) return;
@@ -71,11 +72,11 @@ void Effect::Puff(Vec3 point, float scale) {
   p->Play();
 }
 
-void Effect::Feather(Vec3 point) { Emit(feather.get(), point, 2); }
-void Effect::Dust(Vec3 point, int count) { Emit(dust.get(), point, count); }
-void Effect::Step(Vec3 point) { Emit(dust.get(), point, 1); }
+void Feedback::Feather(Vec3 point) { Emit(feather.get(), point, 2); }
+void Feedback::Dust(Vec3 point, int count) { Emit(dust.get(), point, count); }
+void Feedback::Step(Vec3 point) { Emit(dust.get(), point, 1); }
 
-void Effect::Love(Vec3 point) {
+void Feedback::Love(Vec3 point) {
   ParticleSystem* p = love.get();
   if (!p) return;
   p->transform()->SetPosition(point);
