@@ -21,15 +21,14 @@
 #ifdef HAYLOFT_CALLGRIND
 #include <valgrind/callgrind.h>
 #endif
-#include "core/components.h"
 #include "core/data.h"
-#include "core/names.h"
 #include "core/pool.h"
 #include "core/stack.h"
 #include "farm/animal.h"
 #include "farm/factory.h"
 #include "farm/paddock.h"
 #include "farm/shepherd.h"
+#include "game/library.h"
 #include "platform/engine.h"
 #include "platform/reflect.h"
 #include "platform/render/render.h"
@@ -121,8 +120,8 @@ struct Works {
 
 struct Farm {
   Engine engine;
-  ComponentRegistry registry;
-  std::unique_ptr<TemplateLibrary> templates;
+  std::unique_ptr<GameLibrary> library;
+  TemplateLibrary* templates = nullptr;
   std::vector<Shepherd*> rings;
   std::vector<Vec3> centres;
   std::vector<Works> works;
@@ -130,10 +129,8 @@ struct Farm {
 
   Farm() {
     engine.log.echo = false;
-    RegisterEngineComponents(registry);
-    RegisterGameComponents(registry);
-    templates = std::make_unique<TemplateLibrary>(registry, HAYLOFT_ASSETS);
-    RegisterGameNames(engine, templates.get());
+    library = MakeGameLibrary(engine, HAYLOFT_ASSETS);
+    templates = library->templates.get();
     engine.tweens.Reserve(4096);
     Instantiate(*templates->LoadText("pool.json", R"({"name": "Pool", "active": false,
         "components": {"Pool": {"itemPrefabs": ["items/Egg", "items/Wool", "items/Milk"]}}})"));

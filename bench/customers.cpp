@@ -13,10 +13,10 @@
 
 #include "../tests/support/shop.h"
 #include "alloc_counter.h"
-#include "core/components.h"
 #include "core/data.h"
 #include "core/pool.h"
 #include "core/stack.h"
+#include "game/components.h"
 #include "platform/engine.h"
 #include "platform/reflect.h"
 #include "platform/templates/templates.h"

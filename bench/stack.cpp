@@ -1,14 +1,15 @@
 // The transfer loop: 200 stacks in a ring, each pulling from the one before it every
 // 0.1 s, for 60 s of game time. Reports time per frame and allocations per transfer once
 // the pool and the tween storage have warmed up.
+#include "core/stack.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "alloc_counter.h"
-#include "core/components.h"
 #include "core/pool.h"
-#include "core/stack.h"
+#include "game/components.h"
 #include "platform/engine.h"
 #include "platform/reflect.h"
 #include "platform/templates/templates.h"
@@ -35,7 +36,8 @@ void TransferLoop(benchmark::State& state) {
     std::vector<Stack*> stacks;
     for (int i = 0; i < 200; ++i) {
       GameObject* g = engine.scene.CreateObject("Stack" + std::to_string(i));
-      g->transform()->SetPosition({static_cast<float>(i % 20) * 3, 0, static_cast<float>(i / 20) * 3});
+      g->transform()->SetPosition(
+          {static_cast<float>(i % 20) * 3, 0, static_cast<float>(i / 20) * 3});
       auto* s = g->AddComponent<Stack>();
       s->size = {2, 5, 2};
       s->popTime = 0.1f;
@@ -57,7 +59,9 @@ void TransferLoop(benchmark::State& state) {
     long long moved = transfers - transfersBefore;
     state.counters["transfers"] = static_cast<double>(moved);
     state.counters["allocs/transfer"] =
-        moved ? static_cast<double>(bench::allocations.load() - allocsBefore) / static_cast<double>(moved) : 0;
+        moved ? static_cast<double>(bench::allocations.load() - allocsBefore) /
+                    static_cast<double>(moved)
+              : 0;
     state.ResumeTiming();
   }
 }

@@ -135,7 +135,7 @@ class Tour {
   // and in; ring.png is taken on the way, with the ring still full. Returns how many
   // followed.
   int Ring(Factory* factory) {
-    Shepherd* ring = s_.player()->shepherd.get();
+    Shepherd* ring = s_.player()->GetComponentInChildren<Shepherd>();
     Expect(ring, "the farmer has no ring");
     std::vector<Animal*> chickens;
     Transform* flock = s_.city()->transform()->Find("Chickens1");

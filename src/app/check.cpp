@@ -3,8 +3,7 @@
 
 #include <iostream>
 
-#include "core/components.h"
-#include "core/names.h"
+#include "game/library.h"
 #include "platform/engine.h"
 #include "platform/templates/templates.h"
 
@@ -14,12 +13,8 @@ int RunCheck(const std::vector<std::string>& files, const std::string& assetsRoo
   // Components are sampled to answer "is a Store a Building?"; samples need an engine.
   Engine engine;
   engine.log.echo = false;
-  ComponentRegistry registry;
-  RegisterEngineComponents(registry);
-  RegisterGameComponents(registry);
-  TemplateLibrary library(registry, assetsRoot);
-  RegisterGameNames(engine, &library);
-  return CheckTemplateFiles(library, files, std::cout, std::cerr);
+  std::unique_ptr<GameLibrary> library = MakeGameLibrary(engine, assetsRoot);
+  return CheckTemplateFiles(*library->templates, files, std::cout, std::cerr);
 }
 
 }  // namespace hl

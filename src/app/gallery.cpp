@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/components.h"
-#include "core/names.h"
+#include "game/library.h"
 #include "platform/engine.h"
 #include "platform/render/render.h"
 #include "platform/templates/templates.h"
@@ -85,12 +84,9 @@ bool ScreenBox(GameObject* g, Vec2& lo, Vec2& hi) {
 
 int BuildGallery(Engine& e, const std::string& assetsRoot, float aspect) {
   namespace fs = std::filesystem;
-  ComponentRegistry registry;
-  RegisterEngineComponents(registry);
-  RegisterGameComponents(registry);
-  TemplateLibrary library(registry, assetsRoot);
+  std::unique_ptr<GameLibrary> game = MakeGameLibrary(e, assetsRoot);
+  TemplateLibrary& library = *game->templates;
   DeclareMeshAssets(library.assets);
-  RegisterGameNames(e, &library);
 
   const std::vector<Group> groups = {{"buildings", true, true},
                                      {"animals", false, true},

@@ -16,6 +16,8 @@
 #include "backend/local_services.h"
 #include "core/data.h"
 #include "game/boot.h"
+#include "game/components.h"
+#include "game/debug_keys.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "player/camera_rig.h"
@@ -40,7 +42,25 @@ struct Options {
   long events = -1;  // --events: how many to print; -1: run the game
   hl::RemoteValues remote;
   float remoteDelay = 0.5f;
+  std::vector<std::string> commands;  // --command NAME, in order
 };
+
+// The debug commands, one line each, for --help and a refused --command.
+std::string CommandList() {
+  hl::DebugCommands table;
+  hl::RegisterGameCommands(table);
+  std::string out;
+  for (const hl::DebugCommand& c : table.all()) {
+    std::string key = c.key == hl::KeyCode::Space ? "Space"
+                      : c.key == hl::KeyCode::None
+                          ? ""
+                          : std::string(1, static_cast<char>('A' + static_cast<int>(c.key) -
+                                                             static_cast<int>(hl::KeyCode::A)));
+    out += "                    " + c.name + (key.empty() ? "" : " (key " + key + ")") + ": " +
+           c.what + "\n";
+  }
+  return out;
+}
 
 void PrintHelp() {
   std::puts(
@@ -66,7 +86,10 @@ void PrintHelp() {
       "  --events [N]      print the last N events of the event log (default 50), then exit\n"
       "  --zoom STEP       store the camera's zoom step (0 nearest, 2 widest) and start there\n"
       "  --check [FILE...] validate template files (all of assets/ by default), then exit\n"
-      "  --help            this text");
+      "  --command NAME    run a debug command once the level has loaded (repeatable);\n"
+      "                    the desktop's keys run the same ones:");
+  std::fputs(CommandList().c_str(), stdout);
+  std::puts("  --help            this text");
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -156,6 +179,17 @@ bool Parse(int argc, char** argv, Options& o) {
         std::fprintf(stderr, "hayloft: --remote-delay wants seconds, got %s\n", v);
         return false;
       }
+    } else if (a == "--command") {
+      const char* v = value("--command");
+      if (!v) return false;
+      hl::DebugCommands table;
+      hl::RegisterGameCommands(table);
+      if (!table.Find(v)) {
+        std::fprintf(stderr, "hayloft: no debug command \"%s\"; the commands are:\n%s", v,
+                     CommandList().c_str());
+        return false;
+      }
+      o.commands.push_back(v);
     } else if (a == "--zoom") {
       const char* v = value("--zoom");
       if (!v) return false;
@@ -261,6 +295,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "hayloft: the game's scene has faults (see above); try --check\n");
       return 1;
     }
+    auto* keys = engine.scene.CreateObject("DebugKeys")->AddComponent<hl::DebugKeys>();
+    keys->commands = &game->library->commands;
+    keys->pending = options.commands;
     if (options.zoom >= 0) {
       // As the settings' slider does: stored, and the rig goes there at once.
       hl::Data::Set("Zoom", options.zoom);

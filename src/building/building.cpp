@@ -6,12 +6,10 @@
 
 #include "building/pay_pad.h"
 #include "core/data.h"
-#include "game/game.h"
 #include "platform/math.h"
 #include "platform/render/render.h"
 #include "platform/tween/tween.h"
 #include "services/config.h"
-#include "town/city.h"
 
 namespace hl {
 namespace {
@@ -44,17 +42,12 @@ float DefaultFactor(FactorType f) {
 
 void Building::Reflect(Fields<Building>& f) {
   f("model", &Building::model)("payPad", &Building::payPad)("input", &Building::input)(
-      "output", &Building::output)("costs", &Building::costs, kCosts)("type", &Building::type)(
-      "factorType", &Building::factorType);
+      "output", &Building::output)("costs", &Building::costs, kCosts)("factorType",
+                                                                      &Building::factorType);
 }
 
 int Building::level() const { return Data::Get(name(), 0, 0, kMaxInt); }
 void Building::SetLevel(int value) { Data::Set(name(), value); }
-
-City* Building::city() {
-  Game* g = Game::active();
-  return g ? g->city.get() : nullptr;
-}
 
 void Building::Awake() {
   if (level() != 0) {
@@ -111,7 +104,7 @@ void Building::Upgrade(float delay) {
   if (level() == 1) {
     if (m) m->gameObject()->SetActive(true);
     SetParts(true, true);
-    if (City* c = city()) c->NextIndex(type, delay);
+    onBuilt.Invoke(this, delay);
   }
   if (m) {
     // From the rest scale, so that a raise during a punch does not leave it swollen.

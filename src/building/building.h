@@ -12,12 +12,12 @@
 
 #include "core/stack.h"
 #include "core/types.h"
+#include "platform/event.h"
 #include "platform/reflect.h"
 #include "platform/scene.h"
 
 namespace hl {
 
-class City;
 class Renderer;
 class PayPad;
 
@@ -28,19 +28,20 @@ class Building : public Behaviour {
   Ref<Stack> input;
   Ref<Stack> output;
   std::vector<int> costs{10};  // per level; only the first is ever charged in money
-  IndexType type = IndexType::marked;
   FactorType factorType = FactorType::NoFactor;
+  // The list of the city it belongs to; the city sets it from its lists.
+  IndexType type = IndexType::marked;
+  // Built from level 0 to 1: (the building, after how many seconds its list moves on).
+  Event<Building*, float> onBuilt;
 
   static void Reflect(Fields<Building>& f);
 
   int level() const;
   void SetLevel(int value);
   int maxLevel() const { return static_cast<int>(costs.size()); }
-  // The active game's current city, or null.
-  static City* city();
 
-  // Builds (from level 0) or raises the building; the city is told to advance its list,
-  // after `delay` seconds, only when the new level is exactly 1.
+  // Builds (from level 0) or raises the building; onBuilt is told, with `delay`, only
+  // when the new level is exactly 1.
   virtual void Upgrade(float delay);
   // One level up and shown at once: no effect, the city is not advanced.
   virtual void ForceUpgrade();

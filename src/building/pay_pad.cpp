@@ -5,7 +5,7 @@
 
 #include "building/building.h"
 #include "core/data.h"
-#include "game/game.h"
+#include "core/wallet.h"
 #include "player/player.h"
 #include "services/analytics.h"
 #include "shared/feedback.h"
@@ -43,11 +43,6 @@ void PayPad::SetPaid(int value) { Data::Set(paidKey(), value); }
 int PayPad::cost() const {
   const Stack* s = money.get();
   return s ? s->maxCount() - s->count() : 0;
-}
-
-Player* PayPad::player() {
-  Game* g = Game::active();
-  return g ? g->player() : nullptr;
 }
 
 int PayPad::PerPushFor(int remaining) {
@@ -108,10 +103,9 @@ void PayPad::StartPay() {
   // listen twice.
   if (isPaying()) return;
   Stack* s = money.get();
-  Player* p = player();
+  Player* p = Player::active();
   Stack* wallet = p ? p->money.get() : nullptr;
-  if (Game* g = Game::active())
-    if (Hud* i = g->hud.get()) i->CheckMoney();
+  if (Hud* h = Hud::active()) h->CheckMoney();
   if (!s || !wallet) return;
   payer_ = wallet;
   s->AddSource(wallet);
@@ -132,10 +126,10 @@ void PayPad::Popped() {
   Stack* wallet = payer_.get();
   Stack* s = money.get();
   if (!wallet || !s || wallet->taker() != s) return;
-  int n = std::min({Data::money() + 1, perPush, cost()});
+  int n = std::min({Wallet::money() + 1, perPush, cost()});
   if (n < 1) n = 1;
   if (n > 1) {
-    if (Player* p = player()) p->RemoveMoney(n - 1);
+    Wallet::Add(-(n - 1), MoneyChange::Lump);
     s->SetCount(s->count() + n - 1, -1);
   }
   SetPaid(paid() + n);

@@ -13,13 +13,13 @@
 #include "platform/render/render.h"
 #include "platform/scene.h"
 #include "platform/tween/tween.h"
+#include "player/zone.h"
 
 namespace hl {
 
 class Building;
-class Player;
 
-class PayPad : public Behaviour {
+class PayPad : public Zone {
  public:
   Ref<Transform> model;     // the pad
   Ref<Stack> money;         // counting stack: capacity = cost, count = paid
@@ -37,14 +37,13 @@ class PayPad : public Behaviour {
   void SetPaid(int value);
   // What is left to pay: the stack's capacity minus its count.
   int cost() const;
-  static Player* player();
   Building* owner() const;
 
   // From the building's UpdateCost only. Never less than 1, and a stored payment never
   // completes the building by itself.
   void SetCost(int value);
-  virtual void PlayerEnter();
-  virtual void PlayerExit();
+  void PlayerEnter() override;
+  void PlayerExit() override;
   void OnBuy();
 
   bool isPaying() const { return payer_.get() != nullptr; }

@@ -3,7 +3,6 @@
 #include "core/item_icons.h"
 #include "core/layers.h"
 #include "core/sounds.h"
-#include "game/game.h"
 #include "platform/engine.h"
 #include "platform/render/render.h"
 #include "platform/templates/templates.h"
@@ -18,7 +17,6 @@ void RegisterGameNames(Engine& engine, TemplateLibrary* templates) {
   for (std::string_view s : sounds::kAll) templates->assets.Add(AssetKind::Sound, s);
   // Level files and prefabs name meshes too: a misspelt one is refused, not drawn as nothing.
   DeclareMeshAssets(templates->assets);
-  Game::DeclareLevels(*templates);
 }
 
 }  // namespace hl

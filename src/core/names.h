@@ -1,6 +1,6 @@
 // What the engine holds for the game by name, given at start-up before any level loads:
-// the physics layers, the item icons and the sounds, and what a level file must be. Everything that starts the game
-// (the app, the template check, the test worlds) calls this once per engine.
+// the physics layers, the item icons and the sounds. The game's library
+// (game/library.h) calls this once per engine.
 #pragma once
 
 namespace hl {
@@ -9,7 +9,7 @@ class Engine;
 class TemplateLibrary;
 
 // With `templates`, it also learns the layer, sound and mesh names so level files are
-// checked against them, and that every level's root is a City.
+// checked against them.
 void RegisterGameNames(Engine& engine, TemplateLibrary* templates);
 
 }  // namespace hl

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/level.h"
 #include "farm/paddock.h"
 #include "farm/shepherd.h"
-#include "game/game.h"
 #include "platform/engine.h"
 #include "player/player.h"
 #include "shared/feedback.h"
@@ -44,8 +44,8 @@ void Animal::Awake() {
 // contact, home before the first grazing step moves it.
 void Animal::Start() {
   // The level's following mode, read once: it does not change while a level runs.
-  Game* game = Game::active();
-  isLine_ = game && game->isLine;
+  Level* level = Level::active();
+  isLine_ = level && level->isLine;
   if (Collider* c = coll.get()) c->isTrigger = isLine_;
   distance_ = {100, 100, 100};
   home = transform()->position();
@@ -116,8 +116,7 @@ Vec3 Animal::BodyPosition() const {
 void Animal::Update() {
   if (!isVisible()) return;
   if (isSkin) {
-    Game* game = Game::active();
-    if (Player* p = game ? game->player() : nullptr) {
+    if (Player* p = Player::active()) {
       transform()->SetPosition(p->transform()->position());
       if (VisibilityWatcher* m = model.get(); m && p->model)
         m->transform()->SetForward(p->model->forward());

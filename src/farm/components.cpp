@@ -1,6 +1,9 @@
 // The farm folder's components.
 #include "farm/components.h"
 
+#include <vector>
+
+#include "core/debug_commands.h"
 #include "farm/animal.h"
 #include "farm/egg_factory.h"
 #include "farm/factory.h"
@@ -8,6 +11,7 @@
 #include "farm/paddock.h"
 #include "farm/shepherd.h"
 #include "farm/wool_factory.h"
+#include "platform/engine.h"
 #include "platform/reflect.h"
 
 namespace hl {
@@ -23,6 +27,17 @@ void RegisterFarmComponents(ComponentRegistry& registry) {
   registry.Add<WoolFactory>("WoolFactory");
   registry.Add<MilkFactory>("MilkFactory");
   registry.Add<Pasture>("Pasture");
+}
+
+void RegisterFarmCommands(DebugCommands& commands) {
+  commands.Add({"release-truck",
+                "the livestock truck shows its first animal, drives off and lets them all out",
+                KeyCode::Space, [] {
+                  std::vector<LivestockTruck*> trucks;
+                  CurrentScene().FindObjectsOfType(trucks);
+                  for (LivestockTruck* t : trucks)
+                    if (t->isActiveAndEnabled()) t->Release();
+                }});
 }
 
 }  // namespace hl

@@ -1,6 +1,5 @@
 #include "farm/paddock.h"
 
-#include "game/game.h"
 #include "platform/engine.h"
 #include "platform/tween/tween.h"
 #include "player/camera_rig.h"
@@ -78,10 +77,6 @@ void LivestockTruck::Arrived(Animal* animal) {
   if (Transform* t = truck.get()) animal->transform()->SetParent(t);
 }
 
-void LivestockTruck::Update() {
-  if (CurrentEngine().input.GetKeyDown(KeyCode::Space)) Release();
-}
-
 void LivestockTruck::Release() {
   // With nothing to show the joystick is never hidden, so it cannot stay hidden.
   if (releasing_ || animals.empty()) return;
@@ -110,9 +105,8 @@ void LivestockTruck::OpenDoor() {
   });
   s.AppendInterval(1);
   s.OnComplete([this] {
-    Game* game = Game::active();
     if (CameraRig* v = CameraRig::active())
-      if (Player* p = game ? game->player() : nullptr) v->SetTarget(p->transform());
+      if (Player* p = Player::active()) v->SetTarget(p->transform());
     if (Joystick* c = Joystick::active()) c->ShowStick(0.5f);
     Free();
     releasing_ = false;

@@ -64,8 +64,9 @@ class LivestockTruck : public Paddock {
 
   // Never wakes a factory: the truck has none.
   bool LetOut(Animal* animal) override;
-  // The release: the camera shows the first animal, then the truck drives off and opens.
-  // Does nothing with an empty truck or while a release runs.
+  // The release (the debug command "release-truck"): the camera shows the first animal,
+  // then the truck drives off and opens. Does nothing with an empty truck or while a
+  // release runs.
   void Release();
   void OpenDoor();
   // Sends every animal out, the last to arrive first.
@@ -74,7 +75,6 @@ class LivestockTruck : public Paddock {
   bool isReleasing() const { return releasing_; }
 
  protected:
-  void Update() override;
   void Arrived(Animal* animal) override;
 
  private:

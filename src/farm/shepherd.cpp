@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "player/player.h"
 #include "shared/feedback.h"
 
 namespace hl {
@@ -9,6 +10,11 @@ namespace hl {
 void Shepherd::Reflect(Fields<Shepherd>& f) {
   f("model", &Shepherd::model)("sphere", &Shepherd::sphere)(
       "maxCount", &Shepherd::maxCount, Range::NonNegative())("isPlayer", &Shepherd::isPlayer);
+}
+
+void Shepherd::Awake() {
+  if (!isPlayer) return;
+  if (Player* p = GetComponentInParent<Player>()) p->onSteer.Add(this, &Shepherd::Steer);
 }
 
 float Shepherd::radius() const {

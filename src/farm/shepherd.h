@@ -19,8 +19,8 @@ class Shepherd : public Behaviour {
   Ref<SphereCollider> sphere;
   int maxCount = 0;
   std::vector<Ref<Animal>> animals;
-  bool active = false;  // the owner is moving: caught animals are pulled along
-  bool isPlayer = false;
+  bool active = false;    // the owner is moving: caught animals are pulled along
+  bool isPlayer = false;  // the player's ring: active while the thumb steers him
 
   static void Reflect(Fields<Shepherd>& f);
 
@@ -31,6 +31,12 @@ class Shepherd : public Behaviour {
   // Never refuses: only a dog checks isFull before it goes after another animal.
   void Catch(Animal* animal);
   void Free(Animal* animal);
+
+ protected:
+  void Awake() override;
+
+ private:
+  void Steer(bool steering) { active = steering; }
 };
 
 }  // namespace hl

@@ -1,24 +1,20 @@
-// Starting the game in an engine: the game's names (layers, icons, sounds), its component
-// types and templates, then the persistent scene from main.json (whose Game loads the
-// stored level).
+// Starting the game in an engine: the game's library (game/library.h), then the
+// persistent scene from main.json (whose Game loads the stored level).
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "game/library.h"
+
 namespace hl {
 
-class ComponentRegistry;
 class Engine;
 class GameObject;
-class TemplateLibrary;
 
 // What a running game keeps besides the engine. Destroy it before the engine.
 struct GameContext {
-  GameContext();
-  ~GameContext();
-  std::unique_ptr<ComponentRegistry> registry;
-  std::unique_ptr<TemplateLibrary> templates;
+  std::unique_ptr<GameLibrary> library;
   GameObject* root = nullptr;  // the persistent scene; null when main.json was refused
 };
 

@@ -21,7 +21,7 @@ Tween FadeCover(Image* cover, float alpha, float duration) {
 
 void Game::Reflect(Fields<Game>& f) {
   f("hud", &Game::hud)("load", &Game::load)("cityPrefabs", &Game::cityPrefabs, AssetKind::Level,
-                                            Range::NonEmpty())("isLine", &Game::isLine);
+                                            Range::NonEmpty());
 }
 
 void Game::DeclareLevels(TemplateLibrary& templates) { templates.RequireRoot<City>("levels/"); }
@@ -35,7 +35,6 @@ Player* Game::player() const {
 
 void Game::Awake() {
   CurrentEngine().clock.targetFrameRate = 60;
-  isPortal = false;
   if (Image* cover = load.get()) cover->SetAlpha(1);
   Load();
 }
@@ -48,7 +47,9 @@ void Game::ClampLevel() {
   if (n > 0 && Data::level() >= n) Data::SetLevel(n - 1);
 }
 
-void Game::Load() {
+void Game::Load(bool throughGate) {
+  // Kept until the city it is for is built, whatever loads come in between.
+  if (throughGate) throughGate_ = true;
   ClampLevel();
   loading_.Kill();
   Image* cover = load.get();
@@ -88,16 +89,15 @@ void Game::BuildCity() {
     root->scene().Destroy(root);
     return;
   }
+  if (throughGate_) city->Arrive();
+  throughGate_ = false;
+  city->onLeave.Add(this, &Game::LeaveThroughGate);
   if (Player* p = player()) p->SetEnabled(false);
 }
 
 void Game::Reveal() {
   if (Joystick* c = Joystick::active()) c->ShowStick(0.5f);
   if (Player* p = player()) p->SetEnabled(true);
-}
-
-void Game::Settings() {
-  // The settings panel joins the interface with the settings themselves.
 }
 
 }  // namespace hl

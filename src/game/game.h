@@ -25,9 +25,7 @@ class Game : public Behaviour {
   Ref<Hud> hud;
   Ref<Image> load;                       // the loading cover
   std::vector<std::string> cityPrefabs;  // level templates, below the asset root
-  bool isLine = false;
   Ref<City> city;
-  bool isPortal = false;
 
   static void Reflect(Fields<Game>& f);
   static Game* active();
@@ -36,12 +34,11 @@ class Game : public Behaviour {
   static void DeclareLevels(TemplateLibrary& templates);
 
   Player* player() const;
-  // (Re)loads the stored level. A request while a load is under way starts the timeline
-  // again from the cover's current alpha, so the latest stored level wins and exactly
-  // one city exists once the cover is gone.
-  void Load();
-  // Opens the settings panel (bound to the money display's settings button).
-  void Settings();
+  // (Re)loads the stored level; `throughGate`: the player arrives at the new level's
+  // arrival point. A request while a load is under way starts the timeline again from
+  // the cover's current alpha, so the latest stored level wins and exactly one city
+  // exists once the cover is gone.
+  void Load(bool throughGate = false);
 
   bool isLoading() const { return loading_.IsAlive(); }
 
@@ -53,7 +50,9 @@ class Game : public Behaviour {
   void SwapCity();
   void BuildCity();
   void Reveal();
+  void LeaveThroughGate() { Load(true); }
   Tween loading_;
+  bool throughGate_ = false;
   static inline Ref<Game> active_;
 };
 

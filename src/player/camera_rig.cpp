@@ -5,9 +5,7 @@
 #include <limits>
 
 #include "core/data.h"
-#include "game/game.h"
 #include "platform/engine.h"
-#include "platform/input/input.h"
 #include "player/player.h"
 
 namespace hl {
@@ -103,8 +101,7 @@ void CameraRig::Show(Transform* target, float flyTime, float duration,
       });
 }
 
-void DebugViewpoint::Update() {
-  if (!CurrentEngine().input.GetKeyDown(KeyCode::Space)) return;
+void DebugViewpoint::Jump() {
   if (CameraRig* v = CameraRig::active()) v->SetTarget(transform());
   CancelInvoke("FollowPlayer");
   Invoke("FollowPlayer", 5, [this] { FollowPlayer(); });
@@ -114,8 +111,8 @@ void DebugViewpoint::FollowPlayer() {
   Transform* p = nullptr;
   if (player) {
     p = player();
-  } else if (Game* g = Game::active()) {
-    if (Player* pl = g->player()) p = pl->transform();
+  } else if (Player* pl = Player::active()) {
+    p = pl->transform();
   }
   CameraRig* v = CameraRig::active();
   if (v && p) v->SetTarget(p);

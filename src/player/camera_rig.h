@@ -58,18 +58,17 @@ class CameraRig : public Behaviour {
   static inline Ref<CameraRig> active_;
 };
 
-// The debug viewpoint, a marker placed in a level: when the space key goes down the
-// camera follows it, and five seconds after the last press the game's player again.
+// The debug viewpoint, a marker placed in a level: on its debug command ("viewpoint") the
+// camera follows it, and five seconds after the last command the player again.
 class DebugViewpoint : public Behaviour {
  public:
   static void Reflect(Fields<DebugViewpoint>&) {}
-  // Who the player is, when set (tests stand a plain object in); otherwise the current
-  // city's player. It outlives engines, so it should reach its object through a lookup
+  // Who the player is, when set (tests stand a plain object in); otherwise the level's
+  // player. It outlives engines, so it should reach its object through a lookup
   // and capture nothing of one world.
   static inline std::function<Transform*()> player;
 
- protected:
-  void Update() override;
+  void Jump();
 
  private:
   void FollowPlayer();

@@ -1,12 +1,13 @@
-// The player's components: the player, its hands, joystick, camera, feedback
-// and energy, under the names level files use; RegisterGameComponents
-// (core/components.h) calls this.
+// The player folder's components (the player, joystick, camera rig and energy gauge,
+// under the names level files use) and its debug commands.
 #pragma once
 
 namespace hl {
 
 class ComponentRegistry;
+class DebugCommands;
 
 void RegisterPlayerComponents(ComponentRegistry& registry);
+void RegisterPlayerCommands(DebugCommands& commands);
 
 }  // namespace hl

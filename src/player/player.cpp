@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "building/pay_pad.h"
 #include "core/data.h"
-#include "game/game.h"
 #include "platform/engine.h"
 #include "platform/tween/tween.h"
 #include "player/joystick.h"
+#include "player/zone.h"
 #include "shared/feedback.h"
 #include "shared/hud.h"
-#include "town/next_level.h"
 
 namespace hl {
 namespace {
@@ -31,10 +29,12 @@ Vec3 PileTop(const Stack& s, int count) {
 void Player::Reflect(Fields<Player>& f) {
   f("animator", &Player::animator)("model", &Player::model)("body", &Player::body)(
       "stack", &Player::stack)("money", &Player::money)("maxText", &Player::maxText)(
-      "dust", &Player::dust)("ik", &Player::ik)("shepherd", &Player::shepherd)(
-      "energy", &Player::energy)("skin", &Player::skin)("color", &Player::color)(
-      "skins", &Player::skins)("speed", &Player::speed, Range::NonNegative());
+      "dust", &Player::dust)("ik", &Player::ik)("energy", &Player::energy)("skin", &Player::skin)(
+      "color", &Player::color)("skins", &Player::skins)("speed", &Player::speed,
+                                                        Range::NonNegative());
 }
+
+Player* Player::active() { return FindInstance(active_); }
 
 void Player::Awake() {
   skinIndex = -1;
@@ -51,13 +51,19 @@ void Player::Awake() {
     s->onPop.Add(this, &Player::CarryChanged);
   }
   if (TextLabel* t = maxText.get()) t->SetEnabled(false);
+  if (Wallet* w = Wallet::active()) w->onChange.Add(this, &Player::MoneyChanged);
+}
+
+void Player::OnDestroy() {
+  // The wallet outlives every level.
+  if (Wallet* w = Wallet::active()) w->onChange.Remove(this, &Player::MoneyChanged);
 }
 
 void Player::Update() {
   setDirection = Joystick::stay;
   direction.x = Joystick::direction.x;
   direction.z = Joystick::direction.y;
-  if (Shepherd* s = shepherd.get()) s->active = Joystick::stay;
+  onSteer.Invoke(Joystick::stay);
   Rigidbody* b = body.get();
   if (Joystick::stay) {
     if (direction.SqrLength() > 0.01f)
@@ -105,32 +111,43 @@ void Player::FixedUpdate() {
 }
 
 void Player::OnTriggerEnter(Collider* other) {
-  if (auto* s = other->GetComponentInParent<Stack>()) StackEnter(s);
-  // The kennel's petting joins here with the kennel.
-  if (auto* gate = other->GetComponent<NextLevel>()) gate->PlayerEnter();
+  Stack* s = other->GetComponentInParent<Stack>();
+  if (s) Punch(s, true);
+  // A zone's stack (a pay pad's) is the zone's business: the player only tells it.
+  if (Zone* zone = Zone::Of(other)) {
+    zone->PlayerEnter();
+    return;
+  }
+  if (s) StackEnter(s);
 }
 
 void Player::OnTriggerExit(Collider* other) {
-  if (auto* s = other->GetComponentInParent<Stack>()) StackExit(s);
+  Stack* s = other->GetComponentInParent<Stack>();
+  if (s) Punch(s, false);
+  if (Zone* zone = Zone::Of(other)) {
+    zone->PlayerExit();
+    return;
+  }
+  if (s) StackExit(s);
 }
 
 Stack* Player::SideFor(const Stack* other) const {
   return other->type == ItemType::Money ? money.get() : stack.get();
 }
 
+// The stack's model swells as he steps on and settles as he steps off. Targeted at the
+// model, so that the next contact's Kill ends the last one.
+void Player::Punch(Stack* other, bool entering) {
+  Transform* m = other->model.get();
+  if (!m) return;
+  tween::Kill(m);
+  tween::NewSequence()
+      .Append(tween::Scale(m, entering ? 1.1f : 1.0f, 0.05f).SetEase(Ease::Linear))
+      .Append(tween::PunchScale(m, Vec3::One() * (entering ? 0.1f : -0.1f), 0.2f, 1, 1))
+      .SetTarget(m);
+}
+
 void Player::StackEnter(Stack* other) {
-  if (Transform* m = other->model.get()) {
-    // Targeted at the model, so that the next contact's Kill ends it.
-    tween::Kill(m);
-    tween::NewSequence()
-        .Append(tween::Scale(m, 1.1f, 0.05f).SetEase(Ease::Linear))
-        .Append(tween::PunchScale(m, {0.1f, 0.1f, 0.1f}, 0.2f, 1, 1))
-        .SetTarget(m);
-  }
-  if (auto* zone = other->GetComponentInParent<PayPad>()) {
-    zone->PlayerEnter();
-    return;
-  }
   Stack* side = SideFor(other);
   if (!side) return;
   if (other->mode == Mode::In)
@@ -140,17 +157,6 @@ void Player::StackEnter(Stack* other) {
 }
 
 void Player::StackExit(Stack* other) {
-  if (Transform* m = other->model.get()) {
-    tween::Kill(m);
-    tween::NewSequence()
-        .Append(tween::Scale(m, 1.0f, 0.05f).SetEase(Ease::Linear))
-        .Append(tween::PunchScale(m, {-0.1f, -0.1f, -0.1f}, 0.2f, 1, 1))
-        .SetTarget(m);
-  }
-  if (auto* zone = other->GetComponentInParent<PayPad>()) {
-    zone->PlayerExit();
-    return;
-  }
   Stack* side = SideFor(other);
   if (!side) return;
   if (other->mode == Mode::In)
@@ -159,26 +165,18 @@ void Player::StackExit(Stack* other) {
     side->RemoveSource(other);
 }
 
-void Player::MoneyArrived() {
-  if (Game* g = Game::active())
-    if (Hud* i = g->hud.get()) i->AddMoney(1);
-}
-
-void Player::MoneyLeft() {
-  if (Game* g = Game::active())
-    if (Hud* i = g->hud.get()) i->AddMoney(-1);
-}
+// The pile is the money: a coin landing on it or leaving it is a coin of the wallet.
+void Player::MoneyArrived() { Wallet::Add(1); }
+void Player::MoneyLeft() { Wallet::Add(-1); }
 
 void Player::MoneyEmpty() {
-  if (Game* g = Game::active())
-    if (Hud* i = g->hud.get()) i->CheckMoney();
+  if (Hud* h = Hud::active()) h->CheckMoney();
 }
 
-void Player::RemoveMoney(int count) {
-  if (Stack* m = money.get()) m->SetCount(m->count() - count, -1);
-  Data::SetMoney(Data::money() - count);
-  if (Game* g = Game::active())
-    if (Hud* i = g->hud.get()) i->UpdateMoney();
+void Player::MoneyChanged(int, int delta, MoneyChange kind) {
+  // A coin has already moved the pile; a lump moves it here, without flying coins.
+  if (kind != MoneyChange::Lump) return;
+  if (Stack* m = money.get()) m->SetCount(m->count() + delta, -1);
 }
 
 void Player::NextSkin(int delta) {
@@ -191,7 +189,8 @@ void Player::NextSkin(int delta) {
 void Player::ShowLook(int index, bool visible) {
   if (index >= 0) {
     if (index < std::ssize(skins))
-      if (Animal* a = skins[static_cast<size_t>(index)].get()) a->gameObject()->SetActive(visible);
+      if (Transform* look = skins[static_cast<size_t>(index)].get())
+        look->gameObject()->SetActive(visible);
     return;
   }
   if (Renderer* r = skin.get()) {

@@ -1,16 +1,17 @@
 // The character the thumb steers: runs with a physics body along the joystick, carries a
 // pile on its back (the carry stack) and a money count (a counting stack that mirrors
-// the stored money), and trades with every stack it walks into according to that
-// stack's mode. Scripted shows switch it off with Toggle(false) and back on after.
+// the wallet), trades with every stack it walks into according to that stack's mode, and
+// tells a zone it walks into (player/zone.h). Scripted shows switch it off with
+// Toggle(false) and back on after.
 #pragma once
 
 #include <functional>
 #include <vector>
 
 #include "core/stack.h"
-#include "farm/animal.h"
-#include "farm/shepherd.h"
+#include "core/wallet.h"
 #include "platform/anim/animator.h"
+#include "platform/event.h"
 #include "platform/physics/physics.h"
 #include "platform/reflect.h"
 #include "platform/render/render.h"
@@ -31,23 +32,26 @@ class Player : public Behaviour {
   Ref<TextLabel> maxText;
   Ref<ParticleSystem> dust;
   Ref<HandIK> ik;
-  Ref<Shepherd> shepherd;
   Ref<Energy> energy;
   Ref<Renderer> skin;
   Color color = Color::White();
-  std::vector<Ref<Animal>> skins;
+  std::vector<Ref<Transform>> skins;  // other looks (animals), each shown alone
   int skinIndex = -1;
   float speed = 15;
   bool setDirection = false;
   Vec3 direction;
 
+  // Each frame: whether the thumb steers him. His catch ring pulls its animals along
+  // only while it does.
+  Event<bool> onSteer;
+
   static void Reflect(Fields<Player>& f);
+  // The level's player, or null.
+  static Player* active();
 
   void Toggle(bool active);
   // The weight-lifting show: walk up to `item`, lift it with both hands, put it back.
   void LiftShow(Transform* item, float xSize, std::function<void()> onComplete = nullptr);
-  // Takes `count` units of money at once, without flying items or sound.
-  void RemoveMoney(int count);
   // Steps `delta` looks on, from the own body (-1) through `skins`, stopping at either end.
   void NextSkin(int delta);
 
@@ -56,17 +60,20 @@ class Player : public Behaviour {
 
  protected:
   void Awake() override;
+  void OnDestroy() override;
   void Update() override;
   void LateUpdate() override;
   void FixedUpdate() override;
 
  private:
+  void Punch(Stack* other, bool entering);
   void StackEnter(Stack* other);
   void StackExit(Stack* other);
   Stack* SideFor(const Stack* other) const;
   void MoneyArrived();
   void MoneyLeft();
   void MoneyEmpty();
+  void MoneyChanged(int money, int delta, MoneyChange kind);
   void CarryChanged();
   void LiftUp();
   void LiftDown();
@@ -81,6 +88,7 @@ class Player : public Behaviour {
   Vec3 liftLocal_;
   float liftSize_ = 0;
   std::function<void()> liftDone_;
+  static inline Ref<Player> active_;
 };
 
 }  // namespace hl

@@ -1,11 +1,22 @@
-// The game's interface components (named apart from the engine's RegisterUIComponents).
+// The shared folder's components.
 #include "shared/components.h"
 
 #include "platform/reflect.h"
+#include "shared/feedback.h"
+#include "shared/hand_ik.h"
 #include "shared/hud.h"
+#include "shared/mark.h"
+#include "shared/visibility_watcher.h"
 
 namespace hl {
 
-void RegisterInterfaceComponents(ComponentRegistry& registry) { registry.Add<Hud>("Hud"); }
+void RegisterSharedComponents(ComponentRegistry& registry) {
+  registry.Add<Hud>("Hud");
+  registry.Add<Feedback>("Feedback");
+  registry.Add<HandIK>("HandIK");
+  registry.Add<Mark>("Mark");
+  registry.Add<VisibilityWatcher>("VisibilityWatcher");
+  registry.Add<VisibilityEye>("VisibilityEye");
+}
 
 }  // namespace hl

@@ -1,11 +1,11 @@
-// The game's interface components: the money display, under the names level files use;
-// RegisterGameComponents (core/components.h) calls this.
+// What every game folder above shares, under the names level files use: the money
+// display with its markers, feedback, the visibility watcher, hand poses and world labels.
 #pragma once
 
 namespace hl {
 
 class ComponentRegistry;
 
-void RegisterInterfaceComponents(ComponentRegistry& registry);
+void RegisterSharedComponents(ComponentRegistry& registry);
 
 }  // namespace hl

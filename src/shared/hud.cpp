@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "core/data.h"
-#include "game/game.h"
+#include "platform/engine.h"
 #include "platform/tween/tween.h"
 #include "shared/feedback.h"
 
@@ -25,25 +24,33 @@ void Hud::Reflect(Fields<Hud>& f) {
       "dog", &Hud::dog)("truck", &Hud::truck);
 }
 
+Hud* Hud::active() { return FindInstance(active_); }
+
 void Hud::Awake() {
-  UpdateMoney();
+  ShowMoney(Wallet::money());
+  if (Wallet* w = Wallet::active()) w->onChange.Add(this, &Hud::MoneyChanged);
   if (Transform* s = settings.get())
     if (auto* b = s->GetComponent<Button>()) b->onClick.Add(this, &Hud::Settings);
 }
 
-void Hud::UpdateMoney() {
-  if (Label* l = money.get()) l->text = "<sprite=0>" + std::to_string(Data::money());
+void Hud::OnDestroy() {
+  if (Wallet* w = Wallet::active()) w->onChange.Remove(this, &Hud::MoneyChanged);
 }
 
-void Hud::AddMoney(int value) {
-  Data::SetMoney(Data::money() + value);
-  if (Feedback* e = Feedback::active()) e->Money();
-  UpdateMoney();
-  if (Label* l = money.get()) Punch(l->transform(), 0.25f, 1);
+void Hud::ShowMoney(int value) {
+  if (Label* l = money.get()) l->text = "<sprite=0>" + std::to_string(value);
+}
+
+void Hud::MoneyChanged(int value, int, MoneyChange kind) {
+  if (kind == MoneyChange::Coin)
+    if (Feedback* e = Feedback::active()) e->Money();
+  ShowMoney(value);
+  if (kind == MoneyChange::Coin)
+    if (Label* l = money.get()) Punch(l->transform(), 0.25f, 1);
 }
 
 void Hud::CheckMoney() {
-  if (Data::money() > 0) return;
+  if (Wallet::money() > 0) return;
   if (Feedback* e = Feedback::active()) e->NoMoney();
   if (Label* l = money.get())
     if (Transform* panel = l->transform()->parent()) Punch(panel, 1.0f, 5);
@@ -51,7 +58,6 @@ void Hud::CheckMoney() {
 
 void Hud::Settings() {
   if (Feedback* e = Feedback::active()) e->Click();
-  if (Game* g = Game::active()) g->Settings();
 }
 
 }  // namespace hl

@@ -1,9 +1,11 @@
 // The heads-up display: the money counter at the top of the screen, the settings button
-// and the four screen markers other parts point at their targets. Every change of the stored money
-// that the player sees goes through here: the counter is rewritten and punched with the money
-// sound, or the panel shakes with the no-money sound when the player is broke.
+// and the four screen markers other parts point at their targets. The counter shows the
+// wallet: it is rewritten at every change, punched with the money sound for a coin and
+// set quietly for a lump; the panel shakes with the no-money sound when the player is
+// broke.
 #pragma once
 
+#include "core/wallet.h"
 #include "platform/reflect.h"
 #include "platform/scene.h"
 #include "platform/ui/ui.h"
@@ -23,16 +25,21 @@ class Hud : public Behaviour {
   Ref<Mark> truck;           // a truck waiting at the station
 
   static void Reflect(Fields<Hud>& f);
+  static Hud* active();
 
-  void UpdateMoney();
-  // Adds `value` (negative to take) to the stored money and shows it.
-  void AddMoney(int value);
   // The no-money feedback when the player has nothing.
   void CheckMoney();
+  // The settings button: its click; the settings panel opens here once it exists.
   void Settings();
 
  protected:
   void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  void ShowMoney(int value);
+  void MoneyChanged(int money, int delta, MoneyChange kind);
+  static inline Ref<Hud> active_;
 };
 
 }  // namespace hl

@@ -6,7 +6,7 @@
 #include "building/pay_pad.h"
 #include "core/data.h"
 #include "core/pool.h"
-#include "game/game.h"
+#include "core/wallet.h"
 #include "platform/engine.h"
 #include "player/camera_rig.h"
 #include "player/player.h"
@@ -31,6 +31,7 @@ Building* At(const std::vector<Ref<Building>>& list, int i) {
 }  // namespace
 
 void City::Reflect(Fields<City>& f) {
+  f.Inherit<Level>();
   f("tutorial", &City::tutorial)("player", &City::player)("portal", &City::portal)(
       "unlockLevel", &City::unlockLevel)("markables", &City::markables)("zones1", &City::zones1)(
       "zones2", &City::zones2)("zones3", &City::zones3)(
@@ -83,23 +84,31 @@ bool City::isComplete(IndexType kind) const { return Index(kind) >= Size(List(ki
 
 void City::Awake() {
   Player* p = player.get();
-  if (Game* g = Game::active(); g && g->isPortal) {
-    if (Transform* arrival = portal.get(); arrival && p)
-      p->transform()->SetPosition(arrival->position());
-    g->isPortal = false;
-  }
   if (CameraRig* v = CameraRig::active(); v && p) v->SetTarget(p->transform());
   // The first visit's coins, given once: a level whose first purchases must come before
   // anything sells (a factory and the shop for its goods) would otherwise be stuck.
   if (startMoney > 0 && !Data::Get(key("Gift"), false)) {
     Data::Set(key("Gift"), true);
-    Data::SetMoney(Data::money() + startMoney);
-    if (Stack* m = p ? p->money.get() : nullptr) m->SetCount(Data::money(), -1);
-    if (Game* g = Game::active(); g && g->hud) g->hud->UpdateMoney();
+    Wallet::Add(startMoney, MoneyChange::Lump);
   }
-  for (const Ref<Building>& b : markables)
-    if (Building* building = b.get()) building->type = IndexType::marked;
+  // Each building learns its list from the lists, and tells the city when it is built.
+  for (IndexType kind : kAllLists)
+    for (const Ref<Building>& r : List(kind))
+      if (Building* b = r.get()) {
+        b->type = kind;
+        b->onBuilt.Add(this, &City::Built);
+      }
 }
+
+void City::Arrive() {
+  isPortal = true;
+  Player* p = player.get();
+  if (Transform* arrival = portal.get(); arrival && p)
+    p->transform()->SetPosition(arrival->position());
+  if (CameraRig* v = CameraRig::active(); v && p) v->SetTarget(p->transform());
+}
+
+void City::Built(Building* building, float delay) { NextIndex(building->type, delay); }
 
 void City::Start() {
   // Every building has hidden itself at creation; what was revealed before, and is still
@@ -161,17 +170,15 @@ void City::ForceUnlock() {
 }
 
 void City::Mark(Building* building) {
-  Game* g = Game::active();
-  Hud* i = g ? g->hud.get() : nullptr;
-  hl::Mark* m = i ? i->build.get() : nullptr;
+  Hud* h = Hud::active();
+  hl::Mark* m = h ? h->build.get() : nullptr;
   PayPad* zone = building->payPad.get();
   if (m && zone) m->Show(zone->transform());
 }
 
 void City::HideMark() {
-  Game* g = Game::active();
-  Hud* i = g ? g->hud.get() : nullptr;
-  if (hl::Mark* m = i ? i->build.get() : nullptr) m->Hide();
+  Hud* h = Hud::active();
+  if (hl::Mark* m = h ? h->build.get() : nullptr) m->Hide();
 }
 
 void City::Destroy() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/level.h"
 #include "core/types.h"
 #include "platform/reflect.h"
 #include "platform/scene.h"
@@ -20,7 +21,7 @@ class Player;
 class Tutorial;
 class UnlockLevel;
 
-class City : public Behaviour {
+class City : public Level {
  public:
   Ref<Tutorial> tutorial;
   Ref<Player> player;
@@ -48,6 +49,9 @@ class City : public Behaviour {
   void SetIndex(IndexType kind, int value);
   const std::vector<Ref<Building>>& List(IndexType kind) const;
 
+  // Entered through a level gate (set by the game right after building the city): the
+  // player stands at the arrival point and the camera jumps to him there.
+  void Arrive();
   // Reveals what can be bought now and points the build marker at the next purchase.
   void SetBuildings();
   // A building of list `kind` was built: step that list on and re-evaluate after `delay`.
@@ -63,6 +67,7 @@ class City : public Behaviour {
 
  private:
   bool isComplete(IndexType kind) const;
+  void Built(Building* building, float delay);
   void Mark(Building* building);
   void HideMark();
   std::string key(const char* suffix) const { return name() + suffix; }

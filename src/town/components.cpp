@@ -1,8 +1,6 @@
 // The town folder's components.
 #include "town/components.h"
 
-#include "building/building.h"
-#include "building/pay_pad.h"
 #include "platform/reflect.h"
 #include "town/city.h"
 #include "town/customer.h"
@@ -24,8 +22,6 @@ void RegisterTownComponents(ComponentRegistry& registry) {
   registry.Add<Scatter>("Scatter");
   registry.Add<Spin>("Spin");
   registry.Add<Sway>("Sway");
-  registry.Add<Building>("Building");
-  registry.Add<PayPad>("PayPad");
   registry.Add<UnlockLevel>("UnlockLevel");
   registry.Add<NextLevel>("NextLevel");
   registry.Add<Gate>("Gate");

@@ -1,7 +1,7 @@
 #include "town/next_level.h"
 
 #include "core/data.h"
-#include "game/game.h"
+#include "core/level.h"
 #include "platform/tween/tween.h"
 #include "player/joystick.h"
 
@@ -37,10 +37,7 @@ void NextLevel::PlayerEnter() {
   // A step below the first level is clamped back by the game when it loads.
   Data::SetLevel(Data::level() + (isNext ? 1 : -1));
   if (Joystick* c = Joystick::active()) c->HideStick(0.5f);
-  if (Game* g = Game::active()) {
-    g->isPortal = true;
-    g->Load();
-  }
+  if (Level* level = GetComponentInParent<Level>()) level->onLeave.Invoke();
 }
 
 }  // namespace hl

@@ -7,10 +7,11 @@
 #include "platform/math.h"
 #include "platform/reflect.h"
 #include "platform/scene.h"
+#include "player/zone.h"
 
 namespace hl {
 
-class NextLevel : public Behaviour {
+class NextLevel : public Zone {
  public:
   bool isNext = false;  // true: forward to the next level; false: back to the previous
   Ref<Transform> fenceLeft, fenceRight;
@@ -27,7 +28,7 @@ class NextLevel : public Behaviour {
   void Unlock();
   // The player walked into the gate: once per gate, since the city lives on for the half
   // second the cover takes, and a second entry would step the level again.
-  void PlayerEnter();
+  void PlayerEnter() override;
 
  protected:
   void Awake() override;

@@ -78,7 +78,7 @@ TEST(FarmWalk, ChickensToTheFactoryEggsToTheShopCoinsToTheSave) {
     EXPECT_EQ(run.player()->money->count(), 0);
 
     // Past the flock: the ring catches what it touches.
-    Shepherd* ring = run.player()->shepherd.get();
+    Shepherd* ring = run.player()->GetComponentInChildren<Shepherd>();
     ASSERT_NE(ring, nullptr);
     std::vector<Animal*> chickens;
     run.city()

@@ -293,7 +293,7 @@ TEST_F(Levels, AnUnbuiltFactorysPenTakesNoAnimals) {
   auto* factory = Named<Factory>(s, "EggFactory1");
   ASSERT_NE(factory, nullptr);
   ASSERT_EQ(factory->level(), 0);
-  Shepherd* ring = s.player()->shepherd.get();
+  Shepherd* ring = s.player()->GetComponentInChildren<Shepherd>();
   std::vector<Animal*> chickens;
   s.city()->transform()->Find("Chickens1")->gameObject()->GetComponentsInChildren(chickens, false);
   for (Animal* a : chickens)
@@ -484,7 +484,7 @@ TEST_F(Levels, LevelTwosPortalTakesEverySecondAnimalHome) {
   EXPECT_GE(cows, 3);
   EXPECT_EQ(buffaloes, 1);
 
-  Shepherd* ring = s.player()->shepherd.get();
+  Shepherd* ring = s.player()->GetComponentInChildren<Shepherd>();
   ASSERT_NE(ring, nullptr);
   for (const char* cow : {"Herd2/Cow0", "Herd2/Cow1", "Herd2/Cow3"}) s.WalkTo(s.At(cow), 0.8f, 300);
   const int caught = static_cast<int>(ring->animals.size());

@@ -73,8 +73,8 @@ class CityTest : public ::testing::Test {
 TEST_F(CityTest, SideListOneOpensWithTheFourthMainChainReveal) {
   std::vector<std::string> b;
   for (int i = 0; i < 5; ++i) b.push_back(BuildingJson(std::string(1, 'A' + i), i * 8.0f, 10));
-  b.push_back(BuildingJson("S1", 0, 10, R"("type": "zone1")"));
-  b.push_back(BuildingJson("S2", 8, 10, R"("type": "zone1")"));
+  b.push_back(BuildingJson("S1", 0, 10));
+  b.push_back(BuildingJson("S2", 8, 10));
   w.LoadLevels({CityJson(
       "Farm", R"("markables": ["$A", "$B", "$C", "$D", "$E"], "zones1": ["$S1", "$S2"])", b)});
   EXPECT_EQ(marked(), "A");
@@ -132,9 +132,8 @@ TEST(CitySideLists, TheMarkerMovesThroughThemInOrder) {
         {CityJson("Farm",
                   R"("markables": ["$A"], "zones1": ["$S1"], "zones2": ["$T1"], "zones3": ["$U1"],
             "zone1Min": 1, "zone2Min": 1, "zone3Min": 1)",
-                  {BuildingJson("A", 0, 10), BuildingJson("S1", 8, 10, R"("type": "zone1")"),
-                   BuildingJson("T1", 16, 10, R"("type": "zone2")"),
-                   BuildingJson("U1", 24, 10, R"("type": "zone3")")})});
+                  {BuildingJson("A", 0, 10), BuildingJson("S1", 8, 10), BuildingJson("T1", 16, 10),
+                   BuildingJson("U1", 24, 10)})});
     Mark* m = t.shell.hud->build.get();
     auto at = [m]() -> std::string {
       if (!m->enabled() || !m->target) return "";
@@ -176,9 +175,8 @@ TEST_F(CityTest, WhileTheTutorialRunsTheMarkerStaysOffTheMainChain) {
 TEST_F(CityTest, ARevealedSideBuildingComesBackWithItsPaymentAfterARestart) {
   Data::Set("A", 1);
   Data::Set("Farmmarked", 1);
-  w.LoadLevels(
-      {CityJson("Farm", R"("markables": ["$A"], "zones1": ["$S1"], "zone1Min": 1)",
-                {BuildingJson("A", 0, 10), BuildingJson("S1", 8, 60, R"("type": "zone1")")})});
+  w.LoadLevels({CityJson("Farm", R"("markables": ["$A"], "zones1": ["$S1"], "zone1Min": 1)",
+                         {BuildingJson("A", 0, 10), BuildingJson("S1", 8, 60)})});
   w.GiveMoney(25);
   w.StepOn("S1");
   w.Advance(2.0f);
@@ -224,9 +222,8 @@ TEST_F(CityTest, BuyingTheUnlockBuildingOpensTheGateAndLeavesTheListsAlone) {
 TEST_F(CityTest, ForceUnlockBuildsEverythingAndOpensTheGate) {
   w.LoadLevels(
       {CityJson("Farm", R"("markables": ["$A", "$B"], "zones1": ["$S1"], "unlockLevel": "$Unlock")",
-                {BuildingJson("A", 0, 10), BuildingJson("B", 8, 10),
-                 BuildingJson("S1", 16, 10, R"("type": "zone1")"), UnlockJson(24),
-                 GateJson("Gate", true, 30), kSign})});
+                {BuildingJson("A", 0, 10), BuildingJson("B", 8, 10), BuildingJson("S1", 16, 10),
+                 UnlockJson(24), GateJson("Gate", true, 30), kSign})});
   w.city()->ForceUnlock();
   for (const char* name : {"A", "B", "S1", "Unlock"}) EXPECT_EQ(Data::Get(name, 0), 1) << name;
   EXPECT_EQ(Data::Get("Farmmarked", 0), 2);
@@ -261,7 +258,7 @@ TEST_F(LevelGateTest, WalkingThroughTheGateLoadsTheNextLevelAtItsArrivalPoint) {
   EXPECT_EQ(Data::level(), 1);
   ASSERT_EQ(w.city()->name(), "Hill");
   EXPECT_EQ(w.player()->transform()->position(), (Vec3{6, 0, -20}));
-  EXPECT_FALSE(w.shell.game->isPortal);
+  EXPECT_TRUE(w.city()->isPortal) << "entered through its gate";
 }
 
 TEST_F(LevelGateTest, OnlyTheFirstEntryCounts) {
@@ -312,7 +309,7 @@ class PortalTest : public CityTest {
 };
 
 TEST_F(PortalTest, EverySecondAnimalIsTakenFreedFromItsRingAndSentHome) {
-  Shepherd* ring = w.player()->shepherd.get();
+  Shepherd* ring = w.player()->GetComponentInChildren<Shepherd>();
   for (int i = 0; i < 4; ++i) ring->Catch(animals[static_cast<size_t>(i)]);
   Vec3 home = animals[1]->home;
   animals[1]->transform()->SetPosition({0, 0, 10});

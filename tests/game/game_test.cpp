@@ -119,13 +119,12 @@ TEST_F(GameTest, AGateArrivalPlacesThePlayerOnceAndClearsTheFlag) {
     SCOPED_TRACE("level " + std::to_string(s.level) + (s.portal ? " through a gate" : ""));
     if (&s != steps) {
       Data::SetLevel(s.level);
-      game->isPortal = s.portal;
-      game->Load();
+      game->Load(/*throughGate=*/s.portal);
     }
     w.Advance(1.5f);
     ASSERT_NE(game->player(), nullptr);
     EXPECT_EQ(game->player()->transform()->position(), s.at);
-    EXPECT_FALSE(game->isPortal);
+    EXPECT_EQ(game->city->isPortal, s.portal) << "the level knows how it was entered";
   }
 }
 

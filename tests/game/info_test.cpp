@@ -6,6 +6,7 @@
 
 #include "core/data.h"
 #include "core/sounds.h"
+#include "core/wallet.h"
 #include "platform/engine.h"
 #include "shared/hud.h"
 #include "support/game_world.h"
@@ -16,7 +17,7 @@ namespace {
 using test::GameWorld;
 using test::Shell;
 
-TEST(Hud, AddMoneyStoresShowsSoundsAndPunchesEvenBelowZero) {
+TEST(Hud, ACoinOfTheWalletIsStoredShownSoundedAndPunchedEvenBelowZero) {
   struct Case {
     int before, value, after;
   } cases[] = {{0, 1, 1}, {5, -1, 4}, {0, -3, -3}};
@@ -26,7 +27,7 @@ TEST(Hud, AddMoneyStoresShowsSoundsAndPunchesEvenBelowZero) {
     Data::SetMoney(c.before);
     Shell shell = w.BuildShell();
     EXPECT_EQ(shell.counter()->text, "<sprite=0>" + std::to_string(c.before)) << "at creation";
-    shell.hud->AddMoney(c.value);
+    Wallet::Add(c.value);
     EXPECT_EQ(Data::Get("Money", 0), c.after);
     EXPECT_EQ(shell.counter()->text, "<sprite=0>" + std::to_string(c.after));
     EXPECT_EQ(w.Plays(sounds::kCoin), 1);
@@ -41,9 +42,9 @@ TEST(Hud, TwoCoinsInQuickSuccessionRestartThePunchFromScaleOne) {
   Shell shell = w.BuildShell();
   Transform* counter = shell.counter()->transform();
   float peak = 0;
-  shell.hud->AddMoney(1);
+  Wallet::Add(1);
   for (int frame = 0; frame < 30; ++frame) {
-    if (frame == 6) shell.hud->AddMoney(1);  // 0.1 s in, mid-punch
+    if (frame == 6) Wallet::Add(1);  // 0.1 s in, mid-punch
     w.Frame();
     peak = std::max(peak, counter->localScale().x);
   }
@@ -101,14 +102,13 @@ TEST(Hud, ThePunchAndTheShakeEndWhereTheyBeganAndTheShakeSwingsLonger) {
   Transform* panel = shell.panel();
   const Vec3 counterAt = counter->localPosition(), panelAt = panel->localPosition();
 
-  shell.hud->AddMoney(1);
+  Wallet::Add(1);
   Swings punch = Watch(w, counter, 30);  // half a second: the punch takes a quarter
   EXPECT_EQ(counter->localScale(), Vec3::One());
   EXPECT_EQ(counter->localPosition(), counterAt);
   EXPECT_NEAR(punch.hi, 1.25f, 0.03f);
 
-  Data::SetMoney(0);
-  shell.hud->UpdateMoney();
+  Wallet::Add(-1, MoneyChange::Lump);  // broke again, quietly
   shell.hud->CheckMoney();
   Swings shake = Watch(w, panel, 30);
   EXPECT_NE(panel->localScale(), Vec3::One()) << "still shaking half a second in";

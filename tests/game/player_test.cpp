@@ -11,6 +11,7 @@
 #include "core/data.h"
 #include "core/sounds.h"
 #include "core/stack.h"
+#include "core/wallet.h"
 #include "farm/shepherd.h"
 #include "platform/engine.h"
 #include "platform/haptics.h"
@@ -38,7 +39,7 @@ class PlayerTest : public ::testing::Test {
     GameObject* g = w.Build(R"({"name": "Player", "layer": "Player", "components": {
         "Rigidbody": {}, "SphereCollider": {"radius": 0.7},
         "Player": {"model": "$Model", "body": "$", "stack": "$Back", "money": "$Wallet", "dust": "$Dust",
-                   "maxText": "$MaxText", "ik": "$Model", "shepherd": "$Ring"}},
+                   "maxText": "$MaxText", "ik": "$Model"}},
       "children": [
         {"name": "Trigger", "components": {"SphereCollider": {"radius": 1.2, "isTrigger": true}}},
         {"name": "Model", "components": {"HandIK": {}}},
@@ -51,11 +52,7 @@ class PlayerTest : public ::testing::Test {
     player = g->GetComponent<Player>();
   }
   // Money the player had before the level began: stored, and mirrored by the money stack.
-  void GiveMoney(int n) {
-    Data::SetMoney(n);
-    player->money->SetCount(n, -1);
-    shell.hud->UpdateMoney();
-  }
+  void GiveMoney(int n) { Wallet::Add(n - Wallet::money(), MoneyChange::Lump); }
   std::string Counter() const { return shell.counter()->text; }
   bool MaxShown() const { return player->maxText->enabled(); }
   bool HandsUp() const { return player->ik->enabled() && player->ik->weight > 0.99f; }
@@ -80,7 +77,8 @@ TEST_F(PlayerTest, FullDeflectionUpRunsAtSpeedAlongPlusZ) {
   EXPECT_NEAR(player->body->velocity.x, 0, 1e-4);
   EXPECT_NEAR(player->model->forward().z, 1, 1e-4);
   EXPECT_TRUE(player->dust->isPlaying());
-  EXPECT_TRUE(player->shepherd->active) << "the ring pulls its animals while the thumb is down";
+  EXPECT_TRUE(player->GetComponentInChildren<Shepherd>()->active)
+      << "the ring pulls its animals while the thumb is down";
 }
 
 TEST_F(PlayerTest, HalfDeflectionKeepsTheDustStopped) {
@@ -106,7 +104,8 @@ TEST_F(PlayerTest, ReleasingSlidesToRestUnderDrag) {
   EXPECT_LT(player->transform()->position().x - x, 2)
       << "drag 10 stops it within a couple of units";
   EXPECT_FALSE(player->dust->isPlaying());
-  EXPECT_FALSE(player->shepherd->active) << "and lets them be once it is lifted";
+  EXPECT_FALSE(player->GetComponentInChildren<Shepherd>()->active)
+      << "and lets them be once it is lifted";
 }
 
 TEST_F(PlayerTest, AnOutPileFillsTheCarryStackOnePerPopTime) {
@@ -231,9 +230,9 @@ TEST_F(PlayerTest, LeavingAPileStopsThePull) {
   EXPECT_TRUE(player->stack->sources.empty());
 }
 
-TEST_F(PlayerTest, RemoveMoneyChangesCountStoreAndCounterSilently) {
+TEST_F(PlayerTest, ALumpOfTheWalletChangesPileStoreAndCounterSilently) {
   GiveMoney(20);
-  player->RemoveMoney(7);
+  Wallet::Add(-7, MoneyChange::Lump);
   EXPECT_EQ(player->money->count(), 13);
   EXPECT_EQ(Data::money(), 13);
   EXPECT_EQ(Counter(), "<sprite=0>13");

@@ -193,9 +193,8 @@ TEST_F(PayTest, WithNoMoneyStartingToPayShakesTheCounter) {
 
 // Two pads side by side, both under the player: each coin counts in the pad it flies to.
 TEST_F(PayTest, StandingOnTwoPadsEveryCoinCountsInTheOneItReaches) {
-  w.LoadLevels({CityJson(
-      "Farm", R"("markables": ["$Barn"], "zones1": ["$Silo"], "zone1Min": 0)",
-      {BuildingJson("Barn", 0, 200), BuildingJson("Silo", 2.5f, 200, R"("type": "zone1")")})});
+  w.LoadLevels({CityJson("Farm", R"("markables": ["$Barn"], "zones1": ["$Silo"], "zone1Min": 0)",
+                         {BuildingJson("Barn", 0, 200), BuildingJson("Silo", 2.5f, 200)})});
   ASSERT_TRUE(Active(w.pad("Silo")));
   w.GiveMoney(300);
   w.player()->transform()->SetPosition({1.25f, 0, 0});  // on both
@@ -214,9 +213,8 @@ TEST_F(PayTest, StandingOnTwoPadsEveryCoinCountsInTheOneItReaches) {
 }
 
 TEST_F(PayTest, ASecondEntryDoesNotMakeThePadListenTwice) {
-  w.LoadLevels({CityJson(
-      "Farm", R"("markables": ["$Barn"], "zones1": ["$Silo"], "zone1Min": 0)",
-      {BuildingJson("Barn", 0, 400), BuildingJson("Silo", 8, 400, R"("type": "zone1")")})});
+  w.LoadLevels({CityJson("Farm", R"("markables": ["$Barn"], "zones1": ["$Silo"], "zone1Min": 0)",
+                         {BuildingJson("Barn", 0, 400), BuildingJson("Silo", 8, 400)})});
   w.GiveMoney(400);
   w.StepOn("Barn");
   w.Advance(0.6f);

@@ -1,5 +1,5 @@
 // The camera rig: zoom steps and framings, following and turning with critical damping,
-// the fly-over and its way back, and the debug viewpoint on the space key.
+// the fly-over and its way back, and the debug viewpoint on its key.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -189,7 +189,7 @@ TEST_F(ViewTest, ARigDestroyedDuringAShowCallsNothing) {
   EXPECT_FALSE(called);
 }
 
-TEST_F(ViewTest, TheSpaceKeyVisitsTheViewpointForFiveSeconds) {
+TEST_F(ViewTest, TheViewpointKeyVisitsTheViewpointForFiveSeconds) {
   Make();
   view->SetTarget(player);
   auto* marker = w.Make<DebugViewpoint>("DebugViewpoint");
@@ -198,7 +198,10 @@ TEST_F(ViewTest, TheSpaceKeyVisitsTheViewpointForFiveSeconds) {
 
   w.Advance(1);
   ExpectVec(rig->position(), Vec3::Zero());  // nothing without the key
-  w.Key(' ');
+  w.Key(' ');                                // the livestock truck's key
+  w.Frame();
+  EXPECT_EQ(view->move.get(), player) << "one key, one command";
+  w.Key('v');
   w.Frame();
   EXPECT_EQ(view->move.get(), marker->transform());
   ExpectVec(rig->position(), {40, 0, 40});  // a jump, not a glide

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/level.h"
 #include "game/game.h"
 
 namespace hl::test {
@@ -16,7 +17,13 @@ std::string Vec(Vec3 v) {
 
 Farm::Farm(bool isLine) : w(HAYLOFT_ASSETS) {
   shell = w.BuildShell();
-  if (shell.game) shell.game->isLine = isLine;
+  // The level's following mode, which each animal reads when it first runs: the shell's
+  // own (empty) level, or one of the farm's.
+  Level* level = Level::active();
+  if (!level)
+    if (GameObject* g = w.Build(R"({"name": "Level", "components": {"Level": {}}})"))
+      level = g->GetComponent<Level>();
+  if (level) level->isLine = isLine;
   // Straight down on a field of 120 x 120 units, so every animal of a test is seen.
   w.Build(R"({"name": "Camera", "position": [0, 50, 0], "rotation": [90, 0, 0],
               "components": {"Camera": {"orthographic": true, "orthographicSize": 60}}})");

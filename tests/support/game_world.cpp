@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/components.h"
-#include "core/names.h"
+#include "game/debug_keys.h"
 #include "game/game.h"
+#include "game/library.h"
 #include "platform/engine.h"
 #include "platform/haptics.h"
 #include "player/joystick.h"
@@ -13,13 +13,14 @@
 
 namespace hl::test {
 
-GameWorld::GameWorld(std::string assetRoot) {
-  RegisterEngineComponents(registry);
-  RegisterGameComponents(registry);
-  templates = std::make_unique<TemplateLibrary>(
-      registry, assetRoot.empty() ? std::string(HAYLOFT_BIN_DIR) + "/no-assets" : assetRoot);
-  RegisterGameNames(engine, templates.get());
+GameWorld::GameWorld(std::string assetRoot)
+    : library(MakeGameLibrary(
+          engine, assetRoot.empty() ? std::string(HAYLOFT_BIN_DIR) + "/no-assets" : assetRoot)),
+      registry(library->registry),
+      templates(library->templates) {
   Joystick::ResetShared();
+  // As the app has it: the desktop's keys run the library's debug commands.
+  engine.scene.CreateObject("DebugKeys")->AddComponent<DebugKeys>()->commands = &library->commands;
 }
 
 GameWorld::~GameWorld() = default;
@@ -68,6 +69,7 @@ Shell GameWorld::BuildShell() {
   engine.SetHaptics(std::move(fake));
   templates->AddFile("levels/empty.json", R"({"name": "Empty", "components": {"City": {}}})");
   GameObject* g = Build(R"({"name": "Main", "children": [
+      {"name": "Wallet", "components": {"Wallet": {}}},
       {"name": "Game", "components": {"Game": {"hud": "$HUD", "cityPrefabs": ["levels/empty.json"]}}},
       {"name": "HUD", "components": {"Canvas": {},
         "Hud": {"canvas": "$HUD", "money": "$HUD/MoneyPanel/Money", "settings": "$HUD/SettingsButton",

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/pool.h"
+#include "game/library.h"
 #include "platform/reflect.h"
 #include "platform/templates/templates.h"
 #include "support/world.h"
@@ -42,8 +43,9 @@ class GameWorld : public World {
   explicit GameWorld(std::string assetRoot = "");
   ~GameWorld();
 
-  ComponentRegistry registry;
-  std::unique_ptr<TemplateLibrary> templates;
+  std::unique_ptr<GameLibrary> library;  // as the game makes it: components, commands, names
+  ComponentRegistry& registry;
+  std::unique_ptr<TemplateLibrary>& templates;
 
   // Builds `json` (one template object) under `parent`.
   GameObject* Build(const std::string& json, Transform* parent = nullptr);

@@ -75,11 +75,7 @@ City* TownWorld::Reload() {
 City* TownWorld::city() const { return shell.game->city.get(); }
 Player* TownWorld::player() const { return shell.game->player(); }
 
-void TownWorld::GiveMoney(int n) {
-  Data::SetMoney(n);
-  if (Player* p = player()) p->money->SetCount(n, -1);
-  shell.hud->UpdateMoney();
-}
+void TownWorld::GiveMoney(int n) { Wallet::Add(n - Wallet::money(), MoneyChange::Lump); }
 
 int TownWorld::money() const { return Data::money(); }
 

@@ -16,6 +16,7 @@
 #include "backend/web/browser_storage.h"
 #include "backend/web/page_address.h"
 #include "game/boot.h"
+#include "game/debug_keys.h"
 #include "platform/engine.h"
 #include "platform/system_language.h"
 
@@ -56,6 +57,9 @@ int main() {
         "Hayloft could not start: its data has faults (see the browser's console).");
     return 1;
   }
+  // A computer's keyboard runs the same debug commands as the desktop's.
+  engine.scene.CreateObject("DebugKeys")->AddComponent<hl::DebugKeys>()->commands =
+      &game->library->commands;
   engine.audio.SetDevice(hl::OpenSoundDevice(engine.log));  // silent, with a log line, if none
   hl::InstallStateReadout();
   std::string error;

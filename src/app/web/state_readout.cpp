@@ -8,10 +8,10 @@
 
 #include "backend/web/page_readout.h"
 #include "core/data.h"
+#include "core/wallet.h"
 #include "game/game.h"
 #include "platform/engine.h"
 #include "player/player.h"
-#include "shared/hud.h"
 
 namespace hl {
 
@@ -34,10 +34,8 @@ std::string StateLine() {
   return text;
 }
 
-void AddMoney(int count) {
-  Game* game = Game::active();
-  if (Hud* info = game ? game->hud.get() : nullptr) info->AddMoney(count);
-}
+// The page's test money arrives as a lump, as a cheat's would: the pile takes it too.
+void AddMoney(int count) { Wallet::Add(count, MoneyChange::Lump); }
 
 }  // namespace
 

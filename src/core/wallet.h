@@ -1,0 +1,35 @@
+// The player's money: the stored "Money" changes here and only here, and every change is
+// told once, after the store holds it, to whoever shows money (the counter, the player's
+// coin pile). A coin that flies onto or off the pile is a shown change: the counter
+// punches with the money sound. A lump (a level's starting gift, the extra units one coin
+// of a pay pad carries) is quiet: the counter and the pile are only set to it.
+// The notification lives on the wallet object of the persistent scene, so its handlers
+// end with their engine; without one (a test's bare farm) money is still stored.
+#pragma once
+
+#include "platform/event.h"
+#include "platform/reflect.h"
+#include "platform/scene.h"
+
+namespace hl {
+
+enum class MoneyChange { Coin, Lump };
+
+class Wallet : public Behaviour {
+ public:
+  // (money now, delta, kind)
+  Event<int, int, MoneyChange> onChange;
+
+  static void Reflect(Fields<Wallet>&) {}
+  static Wallet* active();
+
+  static int money();
+  // Adds `delta` (negative takes) to the stored money, then tells onChange. The game's
+  // own arithmetic is not second-guessed: a payment may briefly take it below zero.
+  static void Add(int delta, MoneyChange kind = MoneyChange::Coin);
+
+ private:
+  static inline Ref<Wallet> active_;
+};
+
+}  // namespace hl
