@@ -5,6 +5,18 @@
 #    headers of platform/ and the public headers of its service folders, listed below;
 #    everything else in a service folder is that service's own.
 # 3. Only backend/ includes GL, GLFW, OpenAL, SQLite or Emscripten headers.
+# 4. The game folders stand in one order, each building only on those before it:
+#      core      stored data, wallet, items and pool, stacks, the level's base, debug commands
+#      services  advertising, analytics, remote configuration
+#      shared    feedback, money display and markers, visibility watcher, hand poses, labels
+#      player    joystick, player, zones, camera rig, energy gauge
+#      building  the building base and its pay pad
+#      rewards   reward zones and what they grant
+#      farm      animals, catch ring, paddocks, factories
+#      town      the city and its gates, roads, shops, customers, tutorial
+#      game      Game (level loading), start-up, the library, every folder's registration
+#      app       main(): the command line, the backends, the run loop
+#    Only app/ includes backend/.
 # tests/ and bench/ are not checked: they may reach a service's private headers.
 # Each fault is one line naming the including file (with its line) and the included one.
 cmake_minimum_required(VERSION 3.25)
@@ -28,6 +40,8 @@ set(public_headers
     platform/audio/audio.h
     platform/anim/animator.h
     platform/templates/templates.h)
+# The game folders, lowest first (rule 4); a new folder takes its place here.
+set(game_order core services shared player building rewards farm town game app)
 # Headers of the devices and stores only a backend may talk to.
 set(device_header_regex "^(GL|GLES[0-9]*|GLFW|EGL|KHR|AL|emscripten)/|^(emscripten|sqlite3)\\.h$")
 
@@ -78,6 +92,14 @@ foreach(file IN LISTS files)
         string(REGEX MATCH "^platform/[^/]+/" folder "${target}")
         set(why "a private header of ${folder} (game code includes only the public headers)")
       endif()
+    endif()
+    list(FIND game_order "${area}" area_rank)
+    list(FIND game_order "${target_area}" target_rank)
+    if(NOT area_rank EQUAL -1 AND NOT target_rank EQUAL -1 AND target_rank GREATER area_rank)
+      set(why "${area}/ builds only on the game folders before it (order: ${game_order})")
+      string(REPLACE ";" " < " why "${why}")
+    elseif(NOT area_rank EQUAL -1 AND target_area STREQUAL "backend" AND NOT area STREQUAL "app")
+      set(why "only app/ includes backend/")
     endif()
     if(NOT area STREQUAL "backend" AND name MATCHES "${device_header_regex}")
       set(why "a device header (only backend/ includes GL, GLFW, OpenAL, SQLite or Emscripten)")
