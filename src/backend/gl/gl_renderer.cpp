@@ -1,14 +1,34 @@
-// The GL renderer. A frame, for each enabled camera in depth order:
-//   1. gather mesh instances per mesh (culled to the camera) and shadow casters;
-//   2. shadow pass: casters into the sun's depth map, fitted to what the camera sees;
-//   3. colour pass: one instanced draw per mesh (and per coarse variant, for parts that
+// The GL renderer. A frame (Render):
+//   1. begin: targets fitted to the size, what changed uploaded, the target cleared and
+//      the enabled cameras listed in depth order; then for each camera:
+//   2. gather mesh instances per mesh (culled to the camera) and shadow casters (culled
+//      to the sun's map, first fitted to what the camera sees);
+//   3. shadow pass: casters into the sun's depth map, unless it already holds them;
+//   4. colour pass: one instanced draw per mesh (and per coarse variant, for parts that
 //      cover few pixels), nearest first, lit by the sun and the hemisphere ambient,
 //      fading with depth, under a vignette; the lawn last, so the depth test spares the
 //      shading of what the farm covers;
-//   4. the sky's gradient, behind it all, unless the lawn fills the whole view;
-//   5. blended pass: sprites, particles and world text, far to near, in one draw.
-// Then the screen overlay in one draw, and the multisampled target is resolved.
+//   5. the sky's gradient, behind it all, unless the lawn fills the whole view;
+//   6. blended pass: sprites, particles and world text, far to near, in one draw.
+// Then 7. the screen overlay in one draw, and 8. the multisampled target is resolved.
 // Every list is kept between frames, so a steady frame allocates nothing.
+//
+// Sections, in order:
+//   types and tuning      the instance and vertex layouts; the shadow and lawn maps' limits
+//   helpers               colour bytes, shader compiling and linking, matrix rows
+//   the renderer's state  Impl: programs, targets, buffers, textures and the kept lists
+//   setup                 programs, the sun's map and the quad buffers; targets per size
+//   uploads               meshes, sprites, the ground and lawn maps and the font, if changed
+//   gather                a camera's mesh instances into buckets, and the sun's casters
+//   instanced draws       the instance buffer, and one instanced draw of a mesh
+//   shadow pass           fitting the sun's map to the view, and drawing it when it changed
+//   colour pass           the camera's view cleared, its look set, the buckets drawn
+//   sky                   the gradient over what is left at the far plane
+//   quads                 the batch of textured quads the blended pass and overlay share
+//   blended pass          sprites, particles and world text, far to near
+//   overlay               the screen overlay, in pixels
+//   the frame             Render, the phases that begin and end it, and the public calls
+//   showing and reading back  the last frame to the window, or back as RGBA
 #include "backend/gl/gl_renderer.h"
 
 #include <GLES3/gl3.h>
@@ -27,8 +47,7 @@
 namespace hl {
 namespace {
 
-// The quad shader's mode for a glyph cut at `edge` of the distance field (gl_shaders.h).
-float GlyphMode(float edge) { return 1.5f - edge; }
+// ---- types and tuning ----
 
 struct Instance {
   float row[12];
@@ -70,6 +89,11 @@ constexpr float kLeastCasterPixels = 3, kCoarseShadowFactor = 4;
 // The lawn map: the lawn's patches baked at this many texels a unit, at most this wide.
 constexpr float kLawnTexelsPerUnit = 2;
 constexpr int kLawnMapLimit = 1024;
+
+// ---- helpers ----
+
+// The quad shader's mode for a glyph cut at `edge` of the distance field (gl_shaders.h).
+float GlyphMode(float edge) { return 1.5f - edge; }
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
 
@@ -136,6 +160,8 @@ void Rows(const Mat4& m, float out[12]) {
 }
 
 }  // namespace
+
+// ---- the renderer's state ----
 
 struct GlRenderer::Impl {
   // Programs and their uniforms.
@@ -212,30 +238,44 @@ struct GlRenderer::Impl {
   float shadowTexel = 0;  // world units per shadow-map texel, this camera
   Vec2 shadowStep;        // one world unit in shadow-map coordinates, across and up
 
+  // The framebuffer the passes draw into: the multisampled one, if there is one.
+  GLuint target() const { return samples > 0 ? msaaFbo : resolveFbo; }
+
   bool Init(std::string& error, int wantSamples);
   void EnsureTargets(int w, int h);
   void SyncMeshes();
   void SyncTextures(RenderWorld& world);
   void SyncLawn(RenderWorld& world);
   void Gather(RenderWorld& world, const Camera& cam, const Frustum* light);
-  bool FitShadow(RenderWorld& world, const Camera& cam, Mat4& lightVP);
   void Upload();
   void DrawInstances(size_t mesh, size_t first, size_t count, bool colorPass);
+  bool FitShadow(RenderWorld& world, const Camera& cam, Mat4& lightVP);
+  void ShadowPass(bool shadows, const Mat4& lightVP);
   bool ShadowMapHolds(const Mat4& lightVP);
   void DrawShadows(const Mat4& lightVP);
+  void ColorPass(RenderWorld& world, const Camera& cam, bool shadows, const Mat4& lightVP);
+  void BindView(const Camera& cam);
+  void SetLook(RenderWorld& world, const Camera& cam, bool shadows, const Mat4& lightVP);
   void DrawColor();
   void UseMeshProgram(MeshKind kind);
+  void DrawSky(RenderWorld& world, const Camera& cam);
   bool LawnFillsView(RenderWorld& world, const Camera& cam) const;
-  void DrawBlended(RenderWorld& world, const Camera& cam);
-  void DrawOverlay(RenderWorld& world);
-  void FlushQuads(const Mat4& vp);
   void PushQuad(const Vec3 p[4], float u0, float vBottom, float u1, float vTop, Color c,
                 float mode);
   void SpriteQuad(RenderWorld& world, int sprite, Rect local, const Vec3 p[4], Color c);
+  void FlushQuads(const Mat4& vp);
+  void DrawBlended(RenderWorld& world, const Camera& cam);
+  void DrawOverlay(RenderWorld& world);
+  // Sizes the targets, uploads what changed, clears and lists the cameras to draw.
+  void BeginFrame(RenderWorld& world, int w, int h);
+  void Resolve();
 };
 
+// ---- setup ----
+
 bool GlRenderer::Impl::Init(std::string& error, int wantSamples) {
-  // Every variant the frames may ask for: lit and lawn with each kernel, and unlit.
+  // Every variant a frame may ask for: lit and lawn with kernel 0 (no shadows), 2 (hard)
+  // and 3 (soft); unlit, which takes no shadows, with none.
   for (int kind = 0; kind < kMeshKinds; ++kind)
     for (int kernel : {0, 2, 3}) {
       if (kind == kUnlit && kernel > 0) continue;
@@ -339,14 +379,14 @@ bool GlRenderer::Impl::Init(std::string& error, int wantSamples) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
-  // Until there is a lawn map it is one texel of no patch, and until there is a ground
-  // map one clear texel.
+  // Until its first upload each map is one texel that changes nothing, so that a frame
+  // before it samples something defined: the lawn map (still bound from the loop) no
+  // patch, the ground map no shapes and the font no glyph.
   const uint8_t clear[4] = {0, 0, 0, 0}, middle = 128;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &middle);
   glBindTexture(GL_TEXTURE_2D, groundTexture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear);
-  // Until glyphs exist the font texture is one empty texel.
   glBindTexture(GL_TEXTURE_2D, fontTexture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, clear);
 
@@ -401,6 +441,8 @@ void GlRenderer::Impl::EnsureTargets(int w, int h) {
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
 }
+
+// ---- uploads ----
 
 void GlRenderer::Impl::SyncMeshes() {
   MeshLibrary& lib = MeshLibrary::Get();
@@ -530,6 +572,8 @@ void GlRenderer::Impl::SyncLawn(RenderWorld& world) {
   look.lawnArea[3] = static_cast<float>(h) / perUnit;
 }
 
+// ---- gather ----
+
 void GlRenderer::Impl::Gather(RenderWorld& world, const Camera& cam, const Frustum* light) {
   for (auto& b : colorBuckets) b.clear();
   for (auto& b : shadowBuckets) b.clear();
@@ -575,6 +619,43 @@ void GlRenderer::Impl::Gather(RenderWorld& world, const Camera& cam, const Frust
           inst);
   }
 }
+
+// ---- instanced draws ----
+
+void GlRenderer::Impl::Upload() {
+  if (staging.empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  // Orphan the old storage, so the driver need not wait for the last pass's draws.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staging.size() * sizeof(Instance)), nullptr,
+               GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(staging.size() * sizeof(Instance)),
+                  staging.data());
+}
+
+void GlRenderer::Impl::DrawInstances(size_t mesh, size_t first, size_t count, bool colorPass) {
+  const MeshGpu& g = meshes[mesh];
+  glBindVertexArray(g.vao);
+  const GLsizei stride = sizeof(Instance);
+  size_t base = first * sizeof(Instance);
+  for (GLuint r = 0; r < 3; ++r)
+    glVertexAttribPointer(2 + r, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + r * 16));
+  glVertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<void*>(base + offsetof(Instance, color)));
+  glVertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<void*>(base + offsetof(Instance, flags)));
+  auto n = static_cast<GLsizei>(count);
+  glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, n);
+  ++stats.drawCalls;
+  if (colorPass) {
+    stats.instances += n;
+    stats.triangles += g.triangles * n;
+  } else {
+    stats.shadowCasters += n;
+  }
+}
+
+// ---- shadow pass ----
 
 bool GlRenderer::Impl::FitShadow(RenderWorld& world, const Camera& cam, Mat4& lightVP) {
   Light* sun = world.sun();
@@ -633,37 +714,25 @@ bool GlRenderer::Impl::FitShadow(RenderWorld& world, const Camera& cam, Mat4& li
   return true;
 }
 
-void GlRenderer::Impl::Upload() {
-  if (staging.empty()) return;
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-  // Orphan the old storage, so the driver need not wait for the last pass's draws.
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staging.size() * sizeof(Instance)), nullptr,
-               GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(staging.size() * sizeof(Instance)),
-                  staging.data());
-}
-
-void GlRenderer::Impl::DrawInstances(size_t mesh, size_t first, size_t count, bool colorPass) {
-  const MeshGpu& g = meshes[mesh];
-  glBindVertexArray(g.vao);
-  const GLsizei stride = sizeof(Instance);
-  size_t base = first * sizeof(Instance);
-  for (GLuint r = 0; r < 3; ++r)
-    glVertexAttribPointer(2 + r, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(base + r * 16));
-  glVertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                        reinterpret_cast<void*>(base + offsetof(Instance, color)));
-  glVertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                        reinterpret_cast<void*>(base + offsetof(Instance, flags)));
-  auto n = static_cast<GLsizei>(count);
-  glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, n);
-  ++stats.drawCalls;
-  if (colorPass) {
-    stats.instances += n;
-    stats.triangles += g.triangles * n;
-  } else {
-    stats.shadowCasters += n;
+// The sun's map for this camera's casters (Gather's buckets), unless it holds them already.
+void GlRenderer::Impl::ShadowPass(bool shadows, const Mat4& lightVP) {
+  if (!shadows) return;
+  if (ShadowMapHolds(lightVP)) {
+    // Nothing that casts has moved, nor has the sun or the view: the map stands, and its
+    // casters count as drawn, so the frame's figures do not flicker.
+    stats.shadowCasters += static_cast<int>(staging.size());
+    return;
   }
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glViewport(0, 0, kShadowMapWidth, kShadowMapHeight);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  // Casters' depths pushed back a little, so lit faces do not shade themselves.
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  glUseProgram(depthProgram);
+  glUniformMatrix4fv(uDepthLightVP, 1, GL_FALSE, &lightVP.m[0][0]);
+  DrawShadows(lightVP);
+  glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 // Lists this camera's casters (in staging, each mesh's from offsets) and says whether
@@ -686,13 +755,90 @@ bool GlRenderer::Impl::ShadowMapHolds(const Mat4& lightVP) {
 void GlRenderer::Impl::DrawShadows(const Mat4& lightVP) {
   shadowDrawnVP = lightVP;
   shadowDrawn.assign(staging.begin(), staging.end());
-  shadowDrawnOffsets.assign(offsets.begin(), offsets.begin() + static_cast<std::ptrdiff_t>(
-                                                                  shadowBuckets.size()));
+  shadowDrawnOffsets.assign(offsets.begin(),
+                            offsets.begin() + static_cast<std::ptrdiff_t>(shadowBuckets.size()));
   shadowDrawnValid = true;
   Upload();
   for (size_t m = 0; m < shadowBuckets.size(); ++m)
     if (!shadowBuckets[m].empty()) DrawInstances(m, offsets[m], shadowBuckets[m].size(), false);
   glBindVertexArray(0);
+}
+
+// ---- colour pass ----
+
+void GlRenderer::Impl::ColorPass(RenderWorld& world, const Camera& cam, bool shadows,
+                                 const Mat4& lightVP) {
+  BindView(cam);
+  SetLook(world, cam, shadows, lightVP);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, shadowMap);
+  glActiveTexture(GL_TEXTURE3);
+  glBindTexture(GL_TEXTURE_2D, groundTexture);
+  glActiveTexture(GL_TEXTURE4);
+  glBindTexture(GL_TEXTURE_2D, lawnTexture);
+  DrawColor();
+}
+
+// The camera's rectangle of the target, cleared. The scissor keeps the clear, which
+// ignores the viewport, to that rectangle; a camera that does not clear its colour draws
+// over the ones before it.
+void GlRenderer::Impl::BindView(const Camera& cam) {
+  Rect px = cam.pixelRect();
+  glBindFramebuffer(GL_FRAMEBUFFER, target());
+  GLint x = static_cast<GLint>(std::lround(px.x)), y = static_cast<GLint>(std::lround(px.y));
+  GLsizei w = static_cast<GLsizei>(std::lround(px.width)),
+          h = static_cast<GLsizei>(std::lround(px.height));
+  glViewport(x, y, w, h);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, w, h);
+  Color sky = cam.backgroundColor;
+  glClearColor(sky.r, sky.g, sky.b, 1);
+  glClear((cam.clearColor ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlRenderer::Impl::SetLook(RenderWorld& world, const Camera& cam, bool shadows,
+                               const Mat4& lightVP) {
+  Rect px = cam.pixelRect();
+  Light* sun = world.sun();
+  look.vp = cam.viewProjection();
+  look.lightVP = lightVP;
+  // About one shadow texel: enough to lift flat faces off their own depth.
+  look.normalOffset = shadows ? shadowTexel * 1.5f : 0.0f;
+  look.toSun = sun ? -sun->direction().Normalized() : Vec3::Up();
+  look.sun = sun ? sun->color * sun->intensity : Color::Black();
+  look.sky = world.skyLight;
+  look.bounce = world.bounceLight;
+  look.shadowStrength = sun ? sun->shadowStrength : 0.0f;
+  // Hard shadows are filtered too (never stairs); soft ones over a wider grid.
+  look.kernel = !shadows ? 0 : sun->shadows == LightShadows::Soft ? 3 : 2;
+  float step = look.kernel > 1 ? world.shadowSoftness / static_cast<float>(look.kernel - 1) : 0.0f;
+  look.shadowStep = {step * shadowStep.x, step * shadowStep.y};
+  const GroundMap& ground = world.groundMap();
+  float unitsX = static_cast<float>(ground.width) / ground.texelsPerUnit,
+        unitsZ = static_cast<float>(ground.height) / ground.texelsPerUnit;
+  look.groundArea[0] = ground.origin.x;
+  look.groundArea[1] = ground.origin.y;
+  look.groundArea[2] = 1 / std::max(unitsX, 1e-3f);
+  look.groundArea[3] = 1 / std::max(unitsZ, 1e-3f);
+  Ground* lawn = world.ground();
+  look.lawnAmount = lawn ? lawn->patchAmount : 0.0f;
+  // Depth is measured from the ground point in the middle of the view, so the fade
+  // starts where the player stands whatever the camera's distance.
+  look.eye = cam.transform()->position();
+  look.forward = cam.transform()->forward();
+  Ray middle = cam.ScreenPointToRay({px.x + px.width * 0.5f, px.y + px.height * 0.5f});
+  look.middle = 0;
+  if (middle.direction.y < -1e-3f) {
+    Vec3 hit = middle.GetPoint(-middle.origin.y / middle.direction.y);
+    look.middle = Vec3::Dot(hit - look.eye, look.forward);
+  }
+  look.fade = {world.fadeStart, std::max(world.fadeEnd, world.fadeStart + 0.01f), world.fadeAmount};
+  look.fadeColor = world.fadeColor;
+  look.viewport[0] = px.x;
+  look.viewport[1] = px.y;
+  look.viewport[2] = 1 / std::max(px.width, 1.0f);
+  look.viewport[3] = 1 / std::max(px.height, 1.0f);
+  look.vignette = world.vignette;
 }
 
 void GlRenderer::Impl::DrawColor() {
@@ -763,6 +909,29 @@ void GlRenderer::Impl::UseMeshProgram(MeshKind kind) {
   glUniform1f(p.lawnAmount, look.lawnAmount);
 }
 
+// ---- sky ----
+
+// The sky last among the opaque: only pixels still at the far plane are shaded. A camera
+// that keeps the colour beneath it has no sky of its own.
+void GlRenderer::Impl::DrawSky(RenderWorld& world, const Camera& cam) {
+  if (!cam.clearColor || LawnFillsView(world, cam)) return;
+  Rect px = cam.pixelRect();
+  Color sky = cam.backgroundColor;
+  glUseProgram(skyProgram);
+  glUniform3f(uSkyHorizon, sky.r, sky.g, sky.b);
+  glUniform3f(uSkyTop, world.skyTop.r, world.skyTop.g, world.skyTop.b);
+  glUniform4f(uSkyViewport, px.x, px.y, 1 / std::max(px.width, 1.0f),
+              1 / std::max(px.height, 1.0f));
+  glUniform1f(uSkyVignette, world.vignette);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  ++stats.drawCalls;
+  glDepthMask(GL_TRUE);
+}
+
 bool GlRenderer::Impl::LawnFillsView(RenderWorld& world, const Camera& cam) const {
   Ground* lawn = world.ground();
   if (!lawn || !lawn->isDrawn()) return false;
@@ -783,6 +952,8 @@ bool GlRenderer::Impl::LawnFillsView(RenderWorld& world, const Camera& cam) cons
   }
   return true;
 }
+
+// ---- quads ----
 
 void GlRenderer::Impl::PushQuad(const Vec3 p[4], float u0, float vBottom, float u1, float vTop,
                                 Color c, float mode) {
@@ -850,6 +1021,8 @@ void GlRenderer::Impl::FlushQuads(const Mat4& vp) {
   glBindVertexArray(0);
   quads.clear();
 }
+
+// ---- blended pass ----
 
 void GlRenderer::Impl::DrawBlended(RenderWorld& world, const Camera& cam) {
   Mat4 view = cam.worldToCameraMatrix();
@@ -941,7 +1114,12 @@ void GlRenderer::Impl::DrawBlended(RenderWorld& world, const Camera& cam) {
   glDisable(GL_BLEND);
 }
 
+// ---- overlay ----
+
 void GlRenderer::Impl::DrawOverlay(RenderWorld& world) {
+  // The passes' uploads may have bound another framebuffer (a new sprite atlas is cleared
+  // through one of its own).
+  glBindFramebuffer(GL_FRAMEBUFFER, target());
   const auto& list = world.overlay.quads();
   if (list.empty()) return;
   for (const OverlayQuad& q : list) {
@@ -968,6 +1146,57 @@ void GlRenderer::Impl::DrawOverlay(RenderWorld& world) {
   glDisable(GL_BLEND);
 }
 
+// ---- the frame ----
+
+void GlRenderer::Impl::BeginFrame(RenderWorld& world, int w, int h) {
+  world.SetScreenSize(w, h);
+  EnsureTargets(w, h);
+  SyncMeshes();
+  SyncTextures(world);
+  stats = {};
+
+  glBindFramebuffer(GL_FRAMEBUFFER, target());
+  glViewport(0, 0, w, h);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClearColor(0.1f, 0.1f, 0.12f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  cameras.clear();
+  for (Camera* c : world.cameras())
+    if (c->isActiveAndEnabled()) cameras.push_back(c);
+  // By depth, keeping registration order among equals (an insertion sort: a few
+  // cameras, and unlike std::stable_sort it never allocates).
+  for (size_t i = 1; i < cameras.size(); ++i)
+    for (size_t j = i; j > 0 && cameras[j]->depth < cameras[j - 1]->depth; --j)
+      std::swap(cameras[j], cameras[j - 1]);
+
+  SyncLawn(world);
+}
+
+void GlRenderer::Impl::Resolve() {
+  if (samples > 0) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+namespace {
+// What the shadow and the colour passes share: back faces culled, and the depth test
+// letting equal depths through, for the sky drawn at the far plane.
+void SetOpaqueState() {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  // Primitives wind clockwise seen from outside (left-handed space), and the view
+  // keeps that handedness on screen.
+  glFrontFace(GL_CW);
+}
+}  // namespace
+
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
 
@@ -979,154 +1208,25 @@ int GlRenderer::samples() const { return impl_->samples; }
 void GlRenderer::Render(Engine& engine, int width, int height) {
   Impl& m = *impl_;
   RenderWorld& world = engine.render;
-  world.SetScreenSize(width, height);
-  m.EnsureTargets(width, height);
-  m.SyncMeshes();
-  m.SyncTextures(world);
-  m.stats = {};
-
-  GLuint target = m.samples > 0 ? m.msaaFbo : m.resolveFbo;
-  glBindFramebuffer(GL_FRAMEBUFFER, target);
-  glViewport(0, 0, width, height);
-  glDisable(GL_SCISSOR_TEST);
-  glDepthMask(GL_TRUE);
-  glClearColor(0.1f, 0.1f, 0.12f, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-  m.cameras.clear();
-  for (Camera* c : world.cameras())
-    if (c->isActiveAndEnabled()) m.cameras.push_back(c);
-  // By depth, keeping registration order among equals (an insertion sort: a few
-  // cameras, and unlike std::stable_sort it never allocates).
-  for (size_t i = 1; i < m.cameras.size(); ++i)
-    for (size_t j = i; j > 0 && m.cameras[j]->depth < m.cameras[j - 1]->depth; --j)
-      std::swap(m.cameras[j], m.cameras[j - 1]);
-
-  m.SyncLawn(world);
+  m.BeginFrame(world, width, height);
   for (Camera* cam : m.cameras) {
     Mat4 lightVP;
-    bool shadows = m.FitShadow(world, *cam, lightVP);
-    Frustum lightFrustum(lightVP);
+    const bool shadows = m.FitShadow(world, *cam, lightVP);
+    const Frustum lightFrustum(lightVP);
     m.Gather(world, *cam, shadows ? &lightFrustum : nullptr);
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    // Primitives wind clockwise seen from outside (left-handed space), and the view
-    // keeps that handedness on screen.
-    glFrontFace(GL_CW);
-
-    // Nothing that casts has moved, nor has the sun or the view: the map stands.
-    bool mapHolds = shadows && m.ShadowMapHolds(lightVP);
-    if (mapHolds) m.stats.shadowCasters += static_cast<int>(m.staging.size());
-    if (shadows && !mapHolds) {
-      glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
-      glViewport(0, 0, kShadowMapWidth, kShadowMapHeight);
-      glClear(GL_DEPTH_BUFFER_BIT);
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(1.5f, 2.0f);
-      glUseProgram(m.depthProgram);
-      glUniformMatrix4fv(m.uDepthLightVP, 1, GL_FALSE, &lightVP.m[0][0]);
-      m.DrawShadows(lightVP);
-      glDisable(GL_POLYGON_OFFSET_FILL);
-    }
-
-    Rect px = cam->pixelRect();
-    glBindFramebuffer(GL_FRAMEBUFFER, target);
-    GLint x = static_cast<GLint>(std::lround(px.x)), y = static_cast<GLint>(std::lround(px.y));
-    GLsizei w = static_cast<GLsizei>(std::lround(px.width)),
-            h = static_cast<GLsizei>(std::lround(px.height));
-    glViewport(x, y, w, h);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(x, y, w, h);
-    Color sky = cam->backgroundColor;
-    glClearColor(sky.r, sky.g, sky.b, 1);
-    glClear((cam->clearColor ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
-
-    Light* sun = world.sun();
-    Impl::Look& look = m.look;
-    look.vp = cam->viewProjection();
-    look.lightVP = lightVP;
-    // About one shadow texel: enough to lift flat faces off their own depth.
-    look.normalOffset = shadows ? m.shadowTexel * 1.5f : 0.0f;
-    look.toSun = sun ? -sun->direction().Normalized() : Vec3::Up();
-    look.sun = sun ? sun->color * sun->intensity : Color::Black();
-    look.sky = world.skyLight;
-    look.bounce = world.bounceLight;
-    look.shadowStrength = sun ? sun->shadowStrength : 0.0f;
-    // Hard shadows are filtered too (never stairs); soft ones over a wider grid.
-    look.kernel = !shadows ? 0 : sun->shadows == LightShadows::Soft ? 3 : 2;
-    float step =
-        look.kernel > 1 ? world.shadowSoftness / static_cast<float>(look.kernel - 1) : 0.0f;
-    look.shadowStep = {step * m.shadowStep.x, step * m.shadowStep.y};
-    const GroundMap& ground = world.groundMap();
-    float unitsX = static_cast<float>(ground.width) / ground.texelsPerUnit,
-          unitsZ = static_cast<float>(ground.height) / ground.texelsPerUnit;
-    look.groundArea[0] = ground.origin.x;
-    look.groundArea[1] = ground.origin.y;
-    look.groundArea[2] = 1 / std::max(unitsX, 1e-3f);
-    look.groundArea[3] = 1 / std::max(unitsZ, 1e-3f);
-    Ground* lawn = world.ground();
-    look.lawnAmount = lawn ? lawn->patchAmount : 0.0f;
-    // Depth is measured from the ground point in the middle of the view, so the fade
-    // starts where the player stands whatever the camera's distance.
-    look.eye = cam->transform()->position();
-    look.forward = cam->transform()->forward();
-    Ray middle = cam->ScreenPointToRay({px.x + px.width * 0.5f, px.y + px.height * 0.5f});
-    look.middle = 0;
-    if (middle.direction.y < -1e-3f) {
-      Vec3 hit = middle.GetPoint(-middle.origin.y / middle.direction.y);
-      look.middle = Vec3::Dot(hit - look.eye, look.forward);
-    }
-    look.fade = {world.fadeStart, std::max(world.fadeEnd, world.fadeStart + 0.01f),
-                 world.fadeAmount};
-    look.fadeColor = world.fadeColor;
-    look.viewport[0] = px.x;
-    look.viewport[1] = px.y;
-    look.viewport[2] = 1 / std::max(px.width, 1.0f);
-    look.viewport[3] = 1 / std::max(px.height, 1.0f);
-    look.vignette = world.vignette;
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, m.shadowMap);
-    glActiveTexture(GL_TEXTURE3);
-    glBindTexture(GL_TEXTURE_2D, m.groundTexture);
-    glActiveTexture(GL_TEXTURE4);
-    glBindTexture(GL_TEXTURE_2D, m.lawnTexture);
-    m.DrawColor();
-
-    if (cam->clearColor && !m.LawnFillsView(world, *cam)) {
-      // The sky last among the opaque: only pixels still at the far plane are shaded.
-      glUseProgram(m.skyProgram);
-      glUniform3f(m.uSkyHorizon, sky.r, sky.g, sky.b);
-      glUniform3f(m.uSkyTop, world.skyTop.r, world.skyTop.g, world.skyTop.b);
-      glUniform4f(m.uSkyViewport, px.x, px.y, 1 / std::max(px.width, 1.0f),
-                  1 / std::max(px.height, 1.0f));
-      glUniform1f(m.uSkyVignette, world.vignette);
-      glDepthMask(GL_FALSE);
-      glDisable(GL_CULL_FACE);
-      glBindVertexArray(m.emptyVao);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-      glBindVertexArray(0);
-      ++m.stats.drawCalls;
-      glDepthMask(GL_TRUE);
-    }
-
+    SetOpaqueState();
+    m.ShadowPass(shadows, lightVP);
+    m.ColorPass(world, *cam, shadows, lightVP);
+    m.DrawSky(world, *cam);
     m.DrawBlended(world, *cam);
-    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);  // the next camera sets its own, and the overlay has none
   }
-
-  glBindFramebuffer(GL_FRAMEBUFFER, target);
   m.DrawOverlay(world);
-
-  if (m.samples > 0) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.msaaFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.resolveFbo);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  m.Resolve();
   world.stats = m.stats;
 }
+
+// ---- showing and reading back ----
 
 void GlRenderer::Present() {
   Impl& m = *impl_;

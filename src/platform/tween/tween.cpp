@@ -10,6 +10,20 @@
 // marked dead at once (generation 0) and every loop checks for that after each call; its
 // memory is freed only when no callback is running. Complete, Rewind and Restart asked of a
 // node that is being played are queued and run as soon as its playback unwinds.
+//
+// Sections, in order:
+//   curves and conversions   mixing, the unclamped slerp, the jump and punch curves, eases
+//   the frame                Update over the tweens that run on their own: delay, start, move
+//   loops                    walking between loops, drawing within one, entering one
+//   sequences                a sequence's playhead moved in stages through its timeline
+//   steps                    a step placed at its sequence's local time, or dropped by target
+//   ends                     a run's end, and blended moves handing on their rounding
+//   calling the game         callbacks, getters and setters, with the node kept alive
+//   values                   start values read, speed-based lengths, values written
+//   control                  Complete, Kill, Rewind and Restart, queued while a node plays
+//   killing and freeing      nodes marked dead, the active list swept, memory freed
+//   Tweens                   the service: control by target, counts and reserve
+//   control through handles  a Tween handle's calls, and the free functions
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -32,6 +46,8 @@ using detail::SequenceData;
 using detail::Step;
 using detail::TweenAccess;
 using Node = detail::Node;
+
+// ---- curves and conversions ----
 
 namespace {
 
@@ -233,6 +249,8 @@ void Tweens::Impl::MoveForward(uint32_t slot, double dt) {
   if (n.generation == gen) Fire(slot, detail::kOnUpdate);
 }
 
+// ---- loops ----
+
 // A step: walks from its current (loop, time) to the target one, forward or back, calling
 // OnStep at every loop end it passes going forward.
 void Tweens::Impl::WalkTo(uint32_t slot, int loop, double time, bool silent) {
@@ -267,7 +285,8 @@ void Tweens::Impl::WalkTo(uint32_t slot, int loop, double time, bool silent) {
   RenderPass(slot, time, silent);
 }
 
-// Draws the node at `time` of its current loop.
+// Draws the node at `time` of its current loop; a sequence on a yoyo's way back plays
+// its timeline from the end.
 void Tweens::Impl::RenderPass(uint32_t slot, double time, bool silent) {
   Node& n = nodes[slot];
   const double length = n.duration;
@@ -306,6 +325,8 @@ void Tweens::Impl::EnterPass(uint32_t slot, bool forward) {
   // Outside the timeline, so that callbacks at the very start (or end) run in the new loop.
   d.cursor = forward ? -1 : n.duration + 1;
 }
+
+// ---- sequences ----
 
 namespace {
 // The nearest time strictly between `from` and `to` at which a step starts or ends or a
@@ -394,6 +415,8 @@ void Tweens::Impl::PlaySequence(uint32_t slot, double to, bool silent) {
   d.cursor = to;
 }
 
+// ---- steps ----
+
 // Places a step at `local` seconds from its start in its sequence (delay included). A step
 // killed or paused by target, or whose target or owner died, is left where it is.
 void Tweens::Impl::GotoStep(uint32_t slot, double local, bool silent) {
@@ -475,15 +498,6 @@ void Tweens::Impl::DropStep(uint32_t slot, bool complete) {
   if (!Orphaned(n)) Fire(slot, detail::kOnKill);
 }
 
-void Tweens::Impl::Finish(uint32_t slot) {
-  Node& n = nodes[slot];
-  const uint32_t gen = n.generation;
-  SettleBlend(slot);
-  n.flags |= detail::kComplete;
-  Fire(slot, detail::kOnComplete);
-  if (n.generation == gen && (n.flags & detail::kAutoKill)) Die(slot, true);
-}
-
 namespace {
 // Calls `f(slot)` for every live node of a step tree, sequences nested in sequences too,
 // until it returns true; true if one did.
@@ -502,7 +516,20 @@ bool AnyStep(Tweens::Impl& p, uint32_t sequence, F&& f) {
   }
   return false;
 }
+}  // namespace
 
+// ---- ends ----
+
+void Tweens::Impl::Finish(uint32_t slot) {
+  Node& n = nodes[slot];
+  const uint32_t gen = n.generation;
+  SettleBlend(slot);
+  n.flags |= detail::kComplete;
+  Fire(slot, detail::kOnComplete);
+  if (n.generation == gen && (n.flags & detail::kAutoKill)) Die(slot, true);
+}
+
+namespace {
 bool IsBlend(Kind k) { return k == Kind::MoveBy || k == Kind::LocalMoveBy; }
 }  // namespace
 
@@ -543,21 +570,7 @@ void Tweens::Impl::SettleBlend(uint32_t slot) {
   }
 }
 
-void Tweens::Impl::Fire(uint32_t slot, CallbackKind kind) {
-  Node& n = nodes[slot];
-  if (!(n.callbackMask & (1u << kind))) return;
-  for (uint32_t r = n.cold->firstCallback; r != kNoSlot; r = callbacks[r].next) {
-    detail::CallbackRecord& c = callbacks[r];
-    if (c.kind != kind) continue;
-    // The record stays put until no callback runs, even if this call replaces or kills it.
-    ++callDepth;
-    c.fn();
-    --callDepth;
-    return;
-  }
-}
-
-// ---- values ----
+// ---- calling the game ----
 
 // Getters and setters are the game's code, as callbacks are: they may do anything, so the
 // node must not be freed under them. During the update nothing is freed anyway, and counting
@@ -576,6 +589,22 @@ void Tweens::Impl::CallSetter(Node& n, const float* v) {
   n.setter(v);
   --callDepth;
 }
+
+void Tweens::Impl::Fire(uint32_t slot, CallbackKind kind) {
+  Node& n = nodes[slot];
+  if (!(n.callbackMask & (1u << kind))) return;
+  for (uint32_t r = n.cold->firstCallback; r != kNoSlot; r = callbacks[r].next) {
+    detail::CallbackRecord& c = callbacks[r];
+    if (c.kind != kind) continue;
+    // The record stays put until no callback runs, even if this call replaces or kills it.
+    ++callDepth;
+    c.fn();
+    --callDepth;
+    return;
+  }
+}
+
+// ---- values ----
 
 void Tweens::Impl::ReadStart(Node& n) {
   const bool relative = n.flags & detail::kRelative;
@@ -934,6 +963,8 @@ void Tweens::Impl::Restart(uint32_t slot) {
   Rewind(slot);
   if (n.generation != 0) n.flags |= detail::kPlaying;
 }
+
+// ---- killing and freeing ----
 
 // Kills a node: it and its steps can no longer be found; memory waits for Flush. Only the
 // node itself calls OnKill, and only if asked: a tween whose target is gone calls nothing.
