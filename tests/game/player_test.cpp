@@ -16,6 +16,7 @@
 #include "platform/engine.h"
 #include "platform/haptics.h"
 #include "player/joystick.h"
+#include "player/zone.h"
 #include "shared/hand_ik.h"
 #include "shared/hud.h"
 #include "support/game_world.h"
@@ -217,6 +218,35 @@ TEST_F(PlayerTest, APayZoneOnlyHearsThePlayerEnterAndLeave) {
   player->transform()->SetPosition({0, 0, -5});
   w.Advance(0.1f);
   EXPECT_EQ(standIn->exits, 1);
+}
+
+// A kind of zone the game does not have, made here and nowhere else: the player's code
+// knows no zone kind, so his entry and exit reach it as they reach a pay pad.
+struct Bell : hl::Zone {
+  int rings = 0, leaves = 0;
+  void PlayerEnter() override { ++rings; }
+  void PlayerExit() override { ++leaves; }
+};
+
+TEST_F(PlayerTest, ANewKindOfZoneHearsThePlayerComeAndGoWithoutPlayerCode) {
+  // The bell hangs from a rope (its trigger, a child) beside a solid post of its own.
+  GameObject* g = w.Build(R"({"name": "Bell", "position": [0, 0, 4], "children": [
+      {"name": "Rope", "layer": "Zone", "components": {"BoxCollider": {"isTrigger": true, "size": [2, 2, 2]}}},
+      {"name": "Post", "position": [6, 0, 0], "components": {"BoxCollider": {"size": [1, 2, 1]}}}]})");
+  auto* bell = g->AddComponent<Bell>();
+  player->transform()->SetPosition({0, 0, 4});
+  w.Advance(0.1f);
+  EXPECT_EQ(bell->rings, 1) << "walking into the rope rings the bell";
+  EXPECT_EQ(bell->leaves, 0);
+  player->transform()->SetPosition({0, 0, -6});
+  w.Advance(0.1f);
+  EXPECT_EQ(bell->leaves, 1) << "and walking off it is heard";
+  player->transform()->SetPosition({4.8f, 0, 4});  // against the post
+  w.Advance(0.1f);
+  EXPECT_EQ(bell->rings, 1) << "a solid part of the zone's object is not the zone";
+  player->transform()->SetPosition({0, 0, 4});
+  w.Advance(0.1f);
+  EXPECT_EQ(bell->rings, 2) << "every entry counts, as a pay pad's does";
 }
 
 TEST_F(PlayerTest, LeavingAPileStopsThePull) {
