@@ -128,6 +128,35 @@ TEST(Animal, LineModeWalksInSingleFileBehindTheOwner) {
   EXPECT_LT(Flat(second->transform()->position(), {0, 0, 40}), 5.0f);
 }
 
+// The ring walked back over its own file, and contacts coming in again, catch nobody twice:
+// the list holds each animal once at the place its index says, and the file closes up.
+TEST(Animal, ARingPassingOverItsOwnAnimalsCatchesNoneTwice) {
+  Farm f(/*isLine=*/true);
+  std::vector<Animal*> herd;
+  for (int i = 0; i < 3; ++i) herd.push_back(f.Add("Cow", {-3.0f + 3.0f * i, 0, -26}));
+  f.Walk({-3, 0, -26});
+  f.Walk({3, 0, -26});
+  f.Walk({0, 0, -26});
+  f.Walk({0, 0, 10}, 8);
+  for (int pass = 0; pass < 2; ++pass) {
+    f.Walk({0, 0, -15}, 8);  // back along the file, over every follower
+    f.Walk({0, 0, 10}, 8);
+  }
+  // The same contacts heard again: being caught already is enough to refuse them.
+  for (Animal* a : herd) a->OnTriggerEnter(f.ring->sphere.get());
+  EXPECT_EQ(f.ring->animals.size(), herd.size()) << "each animal once";
+  for (size_t i = 0; i < f.ring->animals.size(); ++i)
+    EXPECT_EQ(f.ring->animals[i]->index, static_cast<int>(i)) << "index is its place";
+  for (Animal* a : herd) EXPECT_TRUE(f.InRing(a));
+  f.Walk({0, 0, 40}, 8);
+  Vec3 ahead = f.ring->transform()->position();
+  for (const Ref<Animal>& r : f.ring->animals) {
+    Vec3 p = r->transform()->position();
+    EXPECT_LT(Flat(p, ahead), 5.0f) << "index " << r->index << " keeps up with the one ahead";
+    ahead = p;
+  }
+}
+
 TEST(Animal, ABarrierFreesACaughtAnimalAndItWalksHome) {
   Farm f;
   Animal* a = f.Add("Sheep", {0, 0, -20});
@@ -163,17 +192,29 @@ TEST(Animal, AnAnimalWhoseRingIsGoneWalksHome) {
   EXPECT_LT(Flat(a->transform()->position(), home), 0.6f);
 }
 
+// A dog's ring reaching an animal the player's ring holds, later or in the very same step:
+// the animal is in one ring's list only, once.
 TEST(Animal, TouchingARingWhileCaughtChangesNothing) {
-  Farm f;
-  Animal* a = f.Add("Sheep", {0, 0, -20});
-  f.Walk({0, 0, -20});
-  GameObject* other = f.w.Build(R"({"name": "DogRing", "layer": "Ring", "position": [0, 0, -20],
-      "components": {"Rigidbody": {"isKinematic": true},
-                     "SphereCollider": {"isTrigger": true, "radius": 3}, "Shepherd": {}}})");
-  f.Stand(0.5f);
-  EXPECT_TRUE(other->GetComponent<Shepherd>()->isEmpty());
-  EXPECT_EQ(a->shepherd.get(), f.ring);
-  EXPECT_EQ(f.ring->animals.size(), 1u);
+  for (bool sameStep : {false, true}) {
+    SCOPED_TRACE(sameStep ? "both rings touch it at once" : "the dog's ring comes later");
+    Farm f;
+    Animal* a = f.Add("Sheep", {0, 0, -20});
+    if (!sameStep) f.Walk({0, 0, -20});
+    GameObject* other = f.w.Build(R"({"name": "DogRing", "layer": "Ring", "position": [0, 0, -20],
+        "components": {"Rigidbody": {"isKinematic": true},
+                       "SphereCollider": {"isTrigger": true, "radius": 3}, "Shepherd": {}}})");
+    if (sameStep) f.ring->transform()->SetPosition({0, 0, -20});
+    f.Stand(0.5f);
+    Shepherd* dog = other->GetComponent<Shepherd>();
+    Shepherd* holder = a->shepherd.get();
+    ASSERT_TRUE(holder == f.ring || holder == dog);
+    Shepherd* rest = holder == f.ring ? dog : f.ring;
+    EXPECT_TRUE(rest->isEmpty());
+    ASSERT_EQ(holder->animals.size(), 1u);
+    EXPECT_EQ(holder->animals[0].get(), a);
+    EXPECT_EQ(a->index, 0);
+    if (!sameStep) EXPECT_EQ(holder, f.ring) << "the ring that caught it first keeps it";
+  }
 }
 
 TEST(Animal, BabiesAreCaughtReleasedAndSentHomeWithTheirParent) {

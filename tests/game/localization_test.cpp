@@ -9,6 +9,8 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/render/render.h"
@@ -32,12 +34,14 @@ constexpr const char* kTable =
     ",Hola,Otra\n";
 
 Localization* MakeLocalization(World& w, SystemLanguage device, bool awake = true,
-                               const char* table = kTable) {
+                               const char* table = kTable,
+                               std::vector<SystemLanguage> languages = {SystemLanguage::English,
+                                                                        SystemLanguage::Spanish}) {
   GameObject* g = w.Make("Localization");
   CreationBatch batch(w.engine.scene);
   auto* l = g->AddComponent<Localization>();
   l->tableText = table;
-  l->languages = {SystemLanguage::English, SystemLanguage::Spanish};
+  l->languages = std::move(languages);
   l->test = true;
   l->testLanguage = device;
   if (!awake) l->SetEnabled(false);
@@ -132,6 +136,31 @@ TEST(Localization, RewritesEveryLabelAtCreationByTag) {
   EXPECT_EQ(money->text, "€100");
   EXPECT_EQ(left->text, "Hello");
   EXPECT_EQ(world->text, "Hola");
+}
+
+// A money label keeps its words and numbers: every sign in it, and only the signs, become
+// the language's own, also a sign that holds a "$" itself.
+TEST(Localization, AMoneyLabelHasEverySignReplaced) {
+  struct Case {
+    SystemLanguage device;
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {SystemLanguage::Spanish, "$10 for $5", "€10 for €5"},
+      {SystemLanguage::Spanish, "$$", "€€"},
+      {SystemLanguage::Portuguese, "$10 for $5", "R$10 for R$5"},
+      {SystemLanguage::Spanish, "Free", "Free"},  // not looked up whole: it stays as written
+  };
+  for (const Case& c : cases) {
+    World w;
+    auto* label = w.Make<Label>("price");
+    label->text = c.text;
+    label->gameObject()->tag = "Money";
+    MakeLocalization(
+        w, c.device, true, "note,key,es,pt\n,$,€,R$\n,Free,Gratis,Grátis\n",
+        {SystemLanguage::English, SystemLanguage::Spanish, SystemLanguage::Portuguese});
+    EXPECT_EQ(label->text, c.expected);
+  }
 }
 
 TEST(Localization, LabelsCreatedLaterAreRewrittenOnceAsTheyAreCreated) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,39 @@ TEST_F(StackTest, ReceiverOfAKindPullsTheTopmostMatchAndTheRestSlides) {
   EXPECT_NEAR(slid.y, pile->Position(1).y, 1e-4) << "the top Wool slid down two slots in all";
   w.Advance(1);
   EXPECT_EQ(egg->count(), 2) << "nothing more moves";
+}
+
+// However it was turned or sized where it came from, an item stands on its slot as the
+// stack stands, at its own size.
+TEST_F(StackTest, AnArrivalLandsOnItsSlotTurnedAsTheStackAndAtItsSize) {
+  struct Case {
+    const char* name;
+    Vec3 itemTurn, itemScale, stackTurn;
+  } cases[] = {
+      {"a turned, small item on a straight stack", {0, 90, 0}, {0.5f, 0.5f, 0.5f}, {}},
+      {"an upturned, big item on a turned stack", {180, 0, 0}, {2, 2, 2}, {0, 90, 0}},
+      {"a straight item on a stack turned a little", {}, {1, 1, 1}, {0, 30, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stack* s = MakeStack(c.name, R"("size": [2, 2, 1], "pushTime": 0.2)");
+    s->transform()->SetPosition({4, 0, 0});
+    s->transform()->SetEulerAngles(c.stackTurn);
+    Fill(s, {ItemType::Wool});
+    GameObject* hand = w.Make("hand");
+    hand->transform()->SetPosition({0, 2, 3});
+    Item* item = pool->Get(ItemType::Egg, hand->transform());
+    item->transform()->SetEulerAngles(c.itemTurn);
+    item->transform()->SetLocalScale(c.itemScale);
+    s->Push(item);
+    w.Advance(0.3f);
+    Transform* t = item->transform();
+    EXPECT_NEAR(std::abs(Quat::Dot(t->rotation(), s->transform()->rotation())), 1, 1e-4)
+        << "turned as the stack";
+    Vec3 at = t->localPosition() - s->Position(1);
+    EXPECT_LT(at.Length(), 1e-4f) << "on slot 1";
+    EXPECT_LT((t->localScale() - Vec3::One()).Length(), 1e-4f) << "at its own size";
+  }
 }
 
 TEST_F(StackTest, ReceiverOfNoneTakesTheTopmostOfAnyKind) {
@@ -274,6 +308,12 @@ TEST_F(StackTest, SetCountChangesLayersOnlyWhenMaxCoversTheCount) {
 
 TEST_F(StackTest, LoadBuildsStoredItemsSilentlyThenSavesOnChange) {
   Data::Set("ShopInput", 4);
+  // One egg parked turned and shrunk, as an item leaves a jump cut short: reused first.
+  ASSERT_EQ(Pool::active(), pool);
+  Item* parked = pool->Get(ItemType::Egg, w.Make("holder")->transform());
+  parked->transform()->SetEulerAngles({0, 90, 45});
+  parked->transform()->SetLocalScale({0.3f, 0.3f, 0.3f});
+  pool->Put(parked);
   Stack* s = MakeStack("S", R"("size": [1, 10, 1], "type": "Egg")");
   int notes = 0;
   s->onPush.Add([&] { ++notes; });
@@ -283,7 +323,10 @@ TEST_F(StackTest, LoadBuildsStoredItemsSilentlyThenSavesOnChange) {
   ASSERT_EQ(s->count(), 4);
   EXPECT_EQ(notes, 0);
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(s->items[static_cast<size_t>(i)]->transform()->localPosition(), s->Position(i));
+    Transform* t = s->items[static_cast<size_t>(i)]->transform();
+    EXPECT_EQ(t->localPosition(), s->Position(i));
+    EXPECT_EQ(t->localRotation(), Quat::Identity()) << "slot " << i << " stands straight";
+    EXPECT_EQ(t->localScale(), Vec3::One());
     EXPECT_EQ(s->items[static_cast<size_t>(i)]->type, ItemType::Egg);
   }
   EXPECT_EQ(Data::Get("ShopInput", 0), 4);
