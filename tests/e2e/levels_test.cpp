@@ -30,6 +30,7 @@
 #include "town/city.h"
 #include "town/fence.h"
 #include "town/next_level.h"
+#include "town/store.h"
 #include "town/unlock_level.h"
 
 namespace hl {
@@ -42,12 +43,21 @@ class Levels : public ::testing::Test {
  protected:
   test::TempDir dir{"hayloft-e2e"};
 
+  // How many levels the game lists (its cityPrefabs): the tests that go over every level
+  // take them from there, so a level added to the game is checked as well.
+  int LevelCount() {
+    int n = static_cast<int>(Game::active()->cityPrefabs.size());
+    EXPECT_GT(n, 0) << "the game lists no levels";
+    return n;
+  }
+
   // Loads the shipped level `level` (0 first) as the game loads a stored level, and gives
   // it two seconds to settle; returns its city.
-  City* LoadLevel(Session& s, int level) {
+  City* LoadLevel(Session& s, int level, int settle = 120) {
     Data::SetLevel(level);
     Game::active()->Load();
-    s.Frames(120);
+    s.Frames(settle);
+    EXPECT_EQ(Data::level(), level) << "the level the game lists is loaded, not another";
     return s.city();
   }
 
@@ -159,7 +169,7 @@ TEST_F(Levels, GatesStandInTheirFencesWithTheirOpeningsFree) {
   Session s(dir.path);
   ASSERT_TRUE(s.booted());
   s.Frames(90);
-  for (int level = 0; level < 2; ++level) {
+  for (int level = 0, levels = LevelCount(); level < levels; ++level) {
     City* c = LoadLevel(s, level);
     ASSERT_NE(c, nullptr);
     std::vector<NextLevel*> gates;
@@ -203,7 +213,7 @@ TEST_F(Levels, TreesAndDressingStandClearOfThePadsAndPallets) {
   Session s(dir.path);
   ASSERT_TRUE(s.booted());
   s.Frames(90);
-  for (int level = 0; level < 2; ++level) {
+  for (int level = 0, levels = LevelCount(); level < levels; ++level) {
     City* c = LoadLevel(s, level);
     ASSERT_NE(c, nullptr);
     // Where the player steps to pay or to trade: pads, and stacks with a trigger zone.
@@ -244,7 +254,7 @@ TEST_F(Levels, AnUnbuiltBuildingShowsOnlyItsPayPadUntilBought) {
   Session s(dir.path);
   ASSERT_TRUE(s.booted());
   s.Frames(90);
-  for (int level = 0; level < 2; ++level) {
+  for (int level = 0, levels = LevelCount(); level < levels; ++level) {
     City* c = LoadLevel(s, level);
     ASSERT_NE(c, nullptr);
     std::vector<Building*> buildings;
@@ -307,23 +317,23 @@ TEST_F(Levels, AnUnbuiltFactorysPenTakesNoAnimals) {
   EXPECT_EQ(ring->animals.size(), caught) << "the chickens still follow the farmer";
 }
 
-// A built house is solid: the farmer walked at it from its front to its back goes round
-// it and never stands inside its walls.
+// A built house is solid: the farmer walked at every factory and shop of every level,
+// from its front to its back, goes round it and never stands inside its walls.
 TEST_F(Levels, TheFarmerWalksRoundBuiltHousesAndShops) {
   Session s(dir.path);
   ASSERT_TRUE(s.booted());
   s.Frames(90);
-  Game* game = Game::active();
-  int walked = 0;
-  for (int level = 0; level < 2; ++level) {
-    Data::SetLevel(level);
-    game->Load();
-    s.Frames(60);
-    s.city()->ForceUnlock();
+  for (int level = 0, levels = LevelCount(); level < levels; ++level) {
+    City* c = LoadLevel(s, level, 60);
+    ASSERT_NE(c, nullptr);
+    c->ForceUnlock();
     s.Frames(30);
-    for (const char* name : {"EggFactory1", "WoolFactory1", "Shop1", "WoolShop1", "MilkFactory2"}) {
-      auto* b = Named<Building>(s, name);
-      if (!b) continue;
+    std::vector<Building*> buildings;
+    c->GetComponentsInChildren(buildings, true);
+    int walked = 0;
+    for (Building* b : buildings) {
+      if (!dynamic_cast<Factory*>(b) && !dynamic_cast<Store*>(b)) continue;
+      const std::string name = b->name();
       // A factory's model is its house; a shop's holds it beside the counter and shelf.
       Transform* house =
           b->model->name() == "Building" ? b->model.get() : b->model->Find("Building");
@@ -354,8 +364,8 @@ TEST_F(Levels, TheFarmerWalksRoundBuiltHousesAndShops) {
       EXPECT_FALSE(inside) << name << ": the farmer walked into the house";
       EXPECT_TRUE(arrived) << name << ": the farmer got stuck at the house, " << deepest;
     }
+    EXPECT_GT(walked, 0) << c->name() << " has its factories and shops";
   }
-  EXPECT_EQ(walked, 5);
 }
 
 // Animals at their start stand clear of each other: overlapping bodies (a cow's head
@@ -364,7 +374,7 @@ TEST_F(Levels, TheAnimalsOfALevelStartApart) {
   Session s(dir.path);
   ASSERT_TRUE(s.booted());
   s.Frames(90);
-  for (int level = 0; level < 2; ++level) {
+  for (int level = 0, levels = LevelCount(); level < levels; ++level) {
     LoadLevel(s, level);
     ASSERT_NE(s.city(), nullptr);
     std::vector<Animal*> animals;
@@ -394,7 +404,7 @@ TEST_F(Levels, TheCountrysideLiesAllRoundOutsideTheFence) {
   Session s(dir.path);
   ASSERT_TRUE(s.booted());
   s.Frames(90);
-  for (int level = 0; level < 2; ++level) {
+  for (int level = 0, levels = LevelCount(); level < levels; ++level) {
     City* c = LoadLevel(s, level);
     ASSERT_NE(c, nullptr);
     auto* fence = c->transform()->Find("Fence")->GetComponent<Fence>();
@@ -425,14 +435,12 @@ TEST_F(Levels, EachLevelKeepsItsProgressUnderItsOwnNamesAndOffersEveryBuilding) 
   Session s(dir.path);
   ASSERT_TRUE(s.booted());
   s.Frames(90);
-  Game* game = Game::active();
-  ASSERT_EQ(game->cityPrefabs.size(), 2u);
   std::map<std::string, std::string> owners;  // stored name → the level it belongs to
   auto claim = [&](const std::string& name, const std::string& level) {
     auto [at, fresh] = owners.emplace(name, level);
     EXPECT_TRUE(fresh) << name << " stands in " << level << " and in " << at->second;
   };
-  for (int level = 0; level < 2; ++level) {
+  for (int level = 0, levels = LevelCount(); level < levels; ++level) {
     City* c = LoadLevel(s, level);
     ASSERT_NE(c, nullptr);
     claim(c->name(), c->name());
