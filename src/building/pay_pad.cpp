@@ -45,6 +45,8 @@ int PayPad::cost() const {
   return s ? s->maxCount() - s->count() : 0;
 }
 
+// Bigger coins for bigger sums, so that paying never drags: up to 150 left, a payment
+// flies in at most 20 coins (two seconds at a coin every 0.1 s); above that, coins of 20.
 int PayPad::PerPushFor(int remaining) {
   if (remaining <= 20) return 1;
   if (remaining <= 40) return 2;

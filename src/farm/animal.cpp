@@ -14,8 +14,15 @@
 namespace hl {
 
 namespace {
-constexpr float kFourPi = 12.566371f;
-constexpr float kEightPi = 25.132742f;
+// The walk cycle: legs swing four times a second (8 pi radians), which reads as a busy
+// trot at the game's camera for every kind from a chicken to a cow; each animal starts at
+// its own point of two cycles, so a herd never steps in unison.
+constexpr float kStrideBeat = 25.132742f;
+constexpr float kStartSpread = 12.566371f;
+// Facing in the ring turns one part in kTurnParts of the way to the new heading each frame: at 60
+// frames a second a turn settles in about a third of a second, so a caught animal swings
+// round smoothly instead of snapping to every jolt of the physics.
+constexpr float kTurnParts = 8;
 }  // namespace
 
 void Animal::Reflect(Fields<Animal>& f) {
@@ -67,7 +74,7 @@ void Animal::Start() {
     forwardAngles_ = front->localEulerAngles();
     if (Transform* back = backLegs.get()) backAngles_ = back->localEulerAngles();
     if (Transform* h = head.get()) headAngles_ = h->localEulerAngles();
-    stepOffset_ = random.Range(0.0f, kFourPi);
+    stepOffset_ = random.Range(0.0f, kStartSpread);
   }
   if (VisibilityWatcher* m = model.get()) {
     m->transform()->SetLocalEulerAngles({0, random.Range(-180.0f, 180.0f), 0});
@@ -138,7 +145,7 @@ void Animal::Walk() {
   Transform* h = head.get();
   if (velocity_.SqrLength() > 0.25f) {
     float time = static_cast<float>(CurrentEngine().clock.time());
-    float phase = std::sin(stepOffset_ + time * kEightPi);
+    float phase = std::sin(stepOffset_ + time * kStrideBeat);
     float k = phase * velocity_.Length() / speed;
     forwardAngles_.x = legAngle * k;
     backAngles_.x = -legAngle * k;
@@ -201,7 +208,7 @@ void Animal::Face() {
   } else {
     return;
   }
-  Vec3 blended = (forward * 7 + aim) / 8;
+  Vec3 blended = (forward * (kTurnParts - 1) + aim) / kTurnParts;
   blended.y = 0;
   if (blended.SqrLength() > 1e-10f) mt->SetForward(blended);
 }
@@ -354,7 +361,8 @@ void Animal::EndEating() {
 }
 
 // Steps at home are a random walk, which would wander off for good in a long game: past
-// roamRadius the turn points back towards home, give or take a third of the random turn.
+// roamRadius the turn points back towards home, blended with a third of the random turn,
+// enough that the way back still wanders like grazing and not so much that it strays on.
 float Animal::GrazeTurn(float random) const {
   const VisibilityWatcher* m = model.get();
   Vec3 away = transform()->position() - home;

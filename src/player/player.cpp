@@ -14,6 +14,10 @@
 namespace hl {
 namespace {
 
+// With the thumb lifted he glides to a stop instead of halting dead: drag 10 keeps 80 %
+// of his speed each 0.02 s step, so a run comes to rest in about a quarter of a second.
+constexpr float kStopDrag = 10;
+
 // The built humanoid stands about this tall in its own units (the model is scaled); labels
 // keep this far, in world units, either side of the middle of him and his pile.
 constexpr float kBodyHeight = 3.3f;
@@ -70,7 +74,7 @@ void Player::Update() {
       if (Transform* m = model.get()) m->SetRotation(Quat::LookRotation(direction));
     if (b) b->drag = 0;
   } else if (b) {
-    b->drag = 10;
+    b->drag = kStopDrag;
   }
   if (ParticleSystem* d = dust.get()) {
     bool running = direction.SqrLength() > 0.25f;
