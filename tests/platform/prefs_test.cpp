@@ -602,7 +602,11 @@ TEST_F(SqliteSave, ASaveFromBeforeTheApplicationIdIsAdoptedWithItsValues) {
     EXPECT_EQ(store->GetInt("Level", -1), 4);
     EXPECT_EQ(store->GetFloat("Zoom", -1), 0.5f);
     EXPECT_EQ(store->GetString("Name", ""), "hay");
-    EXPECT_FALSE(store->HasKey("Future")) << "a kind this build does not know";
+    // A kind this build does not know: there, but every read gives its default, so that
+    // the stored-data layer can say so.
+    EXPECT_TRUE(store->HasKey("Future"));
+    EXPECT_EQ(store->GetInt("Future", -1), -1);
+    EXPECT_EQ(store->GetString("Future", "def"), "def");
     store->SetInt("Money", 3);
   }
   // Adopted: the id is set, and the checksum now covers the rows, the unknown one too.
