@@ -146,7 +146,7 @@ void Data::Set(std::string_view key, int value) {
   ActivePrefs().SetInt(key, value);
 }
 
-bool Data::Get(std::string_view key, bool def) { return Get(key, def ? 1 : 0) == 1; }
+bool Data::Get(std::string_view key, bool def) { return Get(key, def ? 1 : 0, 0, 1) == 1; }
 
 void Data::Set(std::string_view key, bool value) { Set(key, value ? 1 : 0); }
 
