@@ -23,8 +23,8 @@ std::string_view Trim(std::string_view s) {
 bool ParseFloat(std::string_view text, float& out) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   float v = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v,
-                                   std::chars_format::general);
+  auto [end, ec] =
+      std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
     return false;
   out = v;

@@ -13,8 +13,8 @@ std::string FreeAsideName(const std::string& path) {
       path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
   std::string aside = stem;
   std::error_code ec;
-  for (int n = 1; std::filesystem::symlink_status(aside, ec).type() !=
-                  std::filesystem::file_type::not_found;
+  for (int n = 1;
+       std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found;
        ++n)
     aside = stem + "-" + std::to_string(n);
   return aside;

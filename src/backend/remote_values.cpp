@@ -35,7 +35,7 @@ bool ReadRemoteText(const std::string& path, std::string& text, std::string& err
     if (errno != ENOENT) error = std::strerror(errno);
     return false;
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     error = S_ISDIR(st.st_mode)    ? "it is a directory, not a file"
             : S_ISFIFO(st.st_mode) ? "it is a FIFO, not a file"

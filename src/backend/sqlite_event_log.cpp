@@ -42,8 +42,7 @@ constexpr const char* kInsert =
 constexpr const char* kSelectLast =
     "SELECT seq, play, wall, kind, id, value FROM "
     "(SELECT * FROM events ORDER BY seq DESC LIMIT ?1) ORDER BY seq";
-constexpr const char* kPrune =
-    "DELETE FROM events WHERE seq <= (SELECT max(seq) FROM events) - ?1";
+constexpr const char* kPrune = "DELETE FROM events WHERE seq <= (SELECT max(seq) FROM events) - ?1";
 
 std::string Text(sqlite3_stmt* s, int column) {
   const unsigned char* t = sqlite3_column_text(s, column);

@@ -19,7 +19,7 @@ std::string SqliteWhy(int rc, sqlite3* db) {
 }
 
 PathKind LookAtPath(const std::string& path, std::string& what) {
-  struct stat st{};
+  struct stat st {};
   // stat, not lstat: SQLite follows a link, so what it points at is what counts.
   // Nothing to look at (no folder yet, or one that cannot be made): the open says why.
   if (::stat(path.c_str(), &st) != 0) return PathKind::Missing;

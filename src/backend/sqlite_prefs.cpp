@@ -53,9 +53,9 @@ constexpr const char* kTableSql =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
 
 const SqliteShape kShape{kApplicationId,
-                        {"table|prefs|prefs|" + std::string(kTableSql) + "|",
-                         "index|sqlite_autoindex_prefs_1|prefs|NULL|"},
-                        "save"};
+                         {"table|prefs|prefs|" + std::string(kTableSql) + "|",
+                          "index|sqlite_autoindex_prefs_1|prefs|NULL|"},
+                         "save"};
 
 constexpr float kCommitInterval = 1.0f;
 
@@ -316,12 +316,13 @@ bool RowsAddUp(sqlite3* db, bool verify, uint64_t& identity, uint32_t& sum, int&
 OpenResult SqlitePrefs::Load(bool verify, std::string& error) {
   int rc = SQLITE_OK;
   uint32_t sum = 0;
-  bool whole = RowsAddUp(db_, verify, identity_, sum, rc, [this](sqlite3_stmt* select, uint32_t hash) {
-    const char* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-    if (!key) return;  // NOT NULL: integrity_check has refused such a row already
-    entries_.emplace(std::string(key, static_cast<size_t>(sqlite3_column_bytes(select, 0))),
-                     Entry{ValueOfRow(select), false, hash});
-  });
+  bool whole =
+      RowsAddUp(db_, verify, identity_, sum, rc, [this](sqlite3_stmt* select, uint32_t hash) {
+        const char* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        if (!key) return;  // NOT NULL: integrity_check has refused such a row already
+        entries_.emplace(std::string(key, static_cast<size_t>(sqlite3_column_bytes(select, 0))),
+                         Entry{ValueOfRow(select), false, hash});
+      });
   if (rc != SQLITE_OK) {
     entries_.clear();
     return Fail(rc, error);
@@ -387,9 +388,9 @@ OpenResult SqlitePrefs::Open(std::string& error, std::string& notice) {
   identity_ = 0;
   writable_ = true;
   std::error_code ec;
-  const bool walBeside = kind == PathKind::File && std::filesystem::file_size(path_ + "-wal", ec) > 0 && !ec;
-  const std::optional<uint64_t> alone =
-      walBeside ? IdentityWithoutWal(path_) : std::nullopt;
+  const bool walBeside =
+      kind == PathKind::File && std::filesystem::file_size(path_ + "-wal", ec) > 0 && !ec;
+  const std::optional<uint64_t> alone = walBeside ? IdentityWithoutWal(path_) : std::nullopt;
 
   db_ = OpenSqliteFile(path_, false, error);
   if (!db_) return OpenResult::Unusable;
@@ -478,8 +479,8 @@ OpenResult SqlitePrefs::Open(std::string& error, std::string& notice) {
 // The identity row, inside the caller's transaction; its hash joins the checksum.
 bool SqlitePrefs::WriteIdentity() {
   sqlite3_stmt* put = nullptr;
-  int rc = sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)",
-                              -1, &put, nullptr);
+  int rc = sqlite3_prepare_v2(
+      db_, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)", -1, &put, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_bind_blob(put, 1, kIdentityKey, sizeof kIdentityKey - 1, SQLITE_STATIC);
     sqlite3_bind_int(put, 2, static_cast<int>(Kind::Identity));

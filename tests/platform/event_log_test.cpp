@@ -192,7 +192,8 @@ void WriteKnownLog(const std::string& p) {
 std::vector<fs::path> LogsAside(const fs::path& dir) {
   std::vector<fs::path> found;
   for (const auto& e : fs::directory_iterator(dir))
-    if (std::regex_match(e.path().filename().string(), std::regex(R"(events\.db\.corrupt-\d+(-\d+)?)")))
+    if (std::regex_match(e.path().filename().string(),
+                         std::regex(R"(events\.db\.corrupt-\d+(-\d+)?)")))
       found.push_back(e.path());
   return found;
 }
@@ -267,9 +268,9 @@ TEST_P(HarmedLog, OpensIntactOrIsMovedAsideUntouchedOrIsLeftAlone) {
 
   auto log = OpenSqliteEventLog(path);
   std::vector<fs::path> aside = LogsAside(dir.path);
-  Outcome outcome = !aside.empty()                      ? Outcome::MovedAside
-                    : CurrentLog().lines.empty()        ? Outcome::Intact
-                                                        : Outcome::LeftAlone;
+  Outcome outcome = !aside.empty()               ? Outcome::MovedAside
+                    : CurrentLog().lines.empty() ? Outcome::Intact
+                                                 : Outcome::LeftAlone;
   ASSERT_EQ(Name(outcome), Name(GetParam().expected))
       << (CurrentLog().lines.empty() ? "" : CurrentLog().lines[0]);
   log->Append(kKnownEvents + 1, "design", "Later", 1);
@@ -329,11 +330,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The header intact, a page of events overwritten: every later run used to fail
         // each write with "database disk image is malformed".
         LogHarm{"APageOfEvents", FlipPage(3), Outcome::MovedAside},
-        LogHarm{"TheLastPage",
-                [](const std::string& p) { FlipPage(fs::file_size(p) / kPage)(p); },
+        LogHarm{"TheLastPage", [](const std::string& p) { FlipPage(fs::file_size(p) / kPage)(p); },
                 Outcome::MovedAside},
-        LogHarm{"ForeignDatabase", Foreign("CREATE TABLE notes(body TEXT)"),
-                Outcome::MovedAside},
+        LogHarm{"ForeignDatabase", Foreign("CREATE TABLE notes(body TEXT)"), Outcome::MovedAside},
         LogHarm{"ForeignEventsTable",
                 Foreign("CREATE TABLE events(at INTEGER, what TEXT); INSERT INTO events "
                         "VALUES(1, 'theirs')"),
@@ -514,11 +513,10 @@ TEST_F(EventLogTest, EventsAreBoundedAndTheLogKeepsItsNewestEvents) {
   // Years of play: more than the log keeps, written as one transaction to be quick.
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  std::string fill =
-      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-      std::to_string(kKeptEvents + 5000) +
-      ") INSERT INTO events(play, wall, kind, id, value) SELECT i, 0, 'design', "
-      "'Player:Money:Time' || i, 0 FROM n";
+  std::string fill = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                     std::to_string(kKeptEvents + 5000) +
+                     ") INSERT INTO events(play, wall, kind, id, value) SELECT i, 0, 'design', "
+                     "'Player:Money:Time' || i, 0 FROM n";
   ASSERT_EQ(sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
   const uintmax_t filled = fs::file_size(path);
@@ -528,7 +526,8 @@ TEST_F(EventLogTest, EventsAreBoundedAndTheLogKeepsItsNewestEvents) {
   EXPECT_EQ(kept.back().sequence, kKeptEvents + 5005);
   EXPECT_EQ(kept.front().sequence, 5006);
   // Play goes on for a while: the log stays at its bound and the file stops growing.
-  for (int i = 0; i < 3 * kPruneEvery; ++i) log->Append(i, "design", "Player:Money:Time" + std::to_string(i), 0);
+  for (int i = 0; i < 3 * kPruneEvery; ++i)
+    log->Append(i, "design", "Player:Money:Time" + std::to_string(i), 0);
   kept = log->Last(10'000'000);
   EXPECT_LE(kept.size(), static_cast<size_t>(kKeptEvents + kPruneEvery));
   EXPECT_EQ(kept.back().identifier, "Player:Money:Time" + std::to_string(3 * kPruneEvery - 1));

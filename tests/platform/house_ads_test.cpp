@@ -103,7 +103,8 @@ TEST(HouseAdSettings, RemoteCfgIsReadThroughTheCheckedPath) {
   test::TempDir dir("hayloft-ads");
   std::string path = (dir.path / "remote.cfg").string();
   // A byte-order mark no longer hides the first key.
-  std::ofstream(path) << "\xEF\xBB\xBF" << "ads.fillRate=0.25\n";
+  std::ofstream(path) << "\xEF\xBB\xBF"
+                      << "ads.fillRate=0.25\n";
   HouseAdSettings s;
   std::vector<std::string> faults;
   s.ReadRemoteFile(path, &faults);

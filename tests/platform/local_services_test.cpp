@@ -134,7 +134,9 @@ TEST_F(LocalServicesTest, AMalformedFileIsNoRemoteValuesAndSaysWhere) {
 }
 
 TEST_F(LocalServicesTest, AByteOrderMarkDoesNotHideTheFirstKey) {
-  Open("\xEF\xBB\xBF" "factors=1.0,3.0,2.0\n");
+  Open(
+      "\xEF\xBB\xBF"
+      "factors=1.0,3.0,2.0\n");
   Run(1.0f);
   EXPECT_EQ(services.analytics->RemoteValue("factors", std::nullopt), "1.0,3.0,2.0");
   EXPECT_TRUE(CurrentLog().lines.empty()) << CurrentLog().lines[0];

@@ -4,10 +4,10 @@
 #include "platform/prefs.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -824,10 +824,9 @@ TEST_P(ForeignWal, IsMovedAsideUntouchedAndTheSavesRowsKept) {
   EXPECT_EQ(log.lines().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Wals, ForeignWal, ::testing::Values(true, false),
-                         [](const auto& param) {
-                           return std::string(param.param ? "OfAnotherSave" : "OfAnotherProgram");
-                         });
+INSTANTIATE_TEST_SUITE_P(Wals, ForeignWal, ::testing::Values(true, false), [](const auto& param) {
+  return std::string(param.param ? "OfAnotherSave" : "OfAnotherProgram");
+});
 
 TEST_F(SqliteSave, ItsOwnWalAfterACrashIsReplayed) {
   // A killed game leaves its last commits in the WAL: they are the save's newest rows.
