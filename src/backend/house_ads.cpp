@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "backend/remote_values.h"
 #include "platform/engine.h"
@@ -19,14 +20,29 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// Decimal only, whatever the locale: no hex, no "inf" or "nan".
+// Plain decimal only: digits with an optional sign, fraction and exponent; no hex, no
+// "inf" or "nan", checked before strtof sees the text.
 bool ParseFloat(std::string_view text, float& out) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  float v = 0;
-  auto [end, ec] =
-      std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
-    return false;
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t i = 0, digits = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  while (i < text.size() && digit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && digit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t exponent = 0;
+    while (i < text.size() && digit(text[i])) ++i, ++exponent;
+    if (exponent == 0) return false;
+  }
+  if (i != text.size()) return false;
+  std::string copy(text);
+  float v = std::strtof(copy.c_str(), nullptr);
+  if (!std::isfinite(v)) return false;
   out = v;
   return true;
 }
