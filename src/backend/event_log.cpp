@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "backend/move_aside.h"
 #include "platform/log.h"
 
 namespace hl {
@@ -32,12 +34,21 @@ constexpr size_t kFileLimit = 256 << 10;
 constexpr float kWriteInterval = 1.0f;
 constexpr size_t kMemoryLimit = 100000;
 
+// The longest start of `text` of at most `limit` bytes that does not split a character.
+std::string_view CutUtf8(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return text;
+  size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
 class MemoryEventLog final : public EventLog {
  public:
   void Append(int64_t playTime, std::string_view kind, std::string_view identifier,
               double value) override {
-    events_.push_back(
-        {++sequence_, playTime, WallMillis(), std::string(kind), std::string(identifier), value});
+    BoundedEvent e(kind, identifier, value);
+    events_.push_back({++sequence_, playTime, WallMillis(), std::string(e.kind),
+                       std::string(e.identifier), e.value});
     if (events_.size() > kMemoryLimit) events_.pop_front();
   }
   std::vector<LoggedEvent> Last(size_t count) override {
@@ -119,8 +130,13 @@ class FileEventLog final : public EventLog {
 
   void Append(int64_t playTime, std::string_view kind, std::string_view identifier,
               double value) override {
-    LoggedEvent e{++sequence_, playTime, WallMillis(), std::string(kind), std::string(identifier),
-                  value};
+    BoundedEvent bounded(kind, identifier, value);
+    LoggedEvent e{++sequence_,
+                  playTime,
+                  WallMillis(),
+                  std::string(bounded.kind),
+                  std::string(bounded.identifier),
+                  bounded.value};
     std::string line = FormatEventLine(e);
     if (fd_ >= 0 && !WriteAll(line) && !writeFailed_) {
       writeFailed_ = true;
@@ -197,9 +213,12 @@ bool FileEventLog::Open(std::string& error) {
   }
   if (foreign) {
     // Not ours: set it aside as it was, and begin again.
-    std::string aside =
-        path_ + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-    std::filesystem::rename(path_, aside, ec);
+    std::string moveError;
+    std::string aside = MoveAside(path_, moveError);
+    if (aside.empty()) {
+      error = "it is damaged and could not be moved aside (" + moveError + ")";
+      return false;
+    }
     CurrentLog().Error("event log " + path_ + " is damaged; moved it to " + aside +
                        " and started a new one");
     tail_.clear();
@@ -233,6 +252,11 @@ bool FileEventLog::Open(std::string& error) {
 }
 
 }  // namespace
+
+BoundedEvent::BoundedEvent(std::string_view k, std::string_view id, double v)
+    : kind(CutUtf8(k, kMaxEventKind)),
+      identifier(CutUtf8(id, kMaxEventIdentifier)),
+      value(std::isnan(v) ? 0.0 : v) {}
 
 int64_t WallMillis() {
   using namespace std::chrono;

@@ -35,15 +35,35 @@ class EventLog {
   virtual void Tick(float unscaledSeconds) {}
 };
 
+// What every log keeps of an event: the kind and identifier cut to their bounds (on a
+// UTF-8 character's boundary), so that a huge remote value reported in an error cannot
+// grow the log by its size at every start, and a NaN value as 0.
+constexpr size_t kMaxEventKind = 32;
+constexpr size_t kMaxEventIdentifier = 256;
+struct BoundedEvent {
+  BoundedEvent(std::string_view kind, std::string_view identifier, double value);
+  std::string_view kind, identifier;
+  double value;
+};
+
+// The SQLite log keeps the newest kKeptEvents events: at one event every ten seconds of
+// play and a few more per purchase, some four days of play, at most about 15 MB. Older
+// ones are deleted at each open and every kPruneEvery appends.
+constexpr int64_t kKeptEvents = 100000;
+constexpr int kPruneEvery = 1000;
+
 // Kept in memory only: the fallback where no file can be used, and the tests' log.
 std::unique_ptr<EventLog> MakeMemoryEventLog();
 
 // The SQLite log at `path` (desktop builds only). Never fails: a file that is not an
-// event log is moved aside as "<path>.corrupt-<unix time>" and a fresh one started; when
-// no file can be used the log is kept in memory. Either case is one log line.
+// event log (damaged, foreign, empty) is moved aside untouched as
+// "<path>.corrupt-<unix time>" and a fresh one started, here or when an append meets
+// damage; when no file can be used (a directory, FIFO or device at `path`, a read-only
+// file) the run's events are kept in memory. Each case is one log line.
 std::unique_ptr<EventLog> OpenSqliteEventLog(const std::string& path);
 // The last `count` events of the SQLite log at `path`, read without changing it. False
-// with `error` set when there is no readable log there.
+// with `error` set, in one line, when there is no readable log there: nothing, no file
+// (a FIFO is never opened), or a damaged or foreign one.
 bool ReadSqliteEvents(const std::string& path, size_t count, std::vector<LoggedEvent>& out,
                       std::string& error);
 

@@ -1,11 +1,11 @@
 // The house network's settings, its loads and its one advertisement on screen.
 #include "backend/house_ads.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
+#include "backend/remote_values.h"
 #include "platform/engine.h"
 
 namespace hl {
@@ -20,11 +20,29 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+// Plain decimal only: digits with an optional sign, fraction and exponent; no hex, no
+// "inf" or "nan", checked before strtof sees the text.
 bool ParseFloat(std::string_view text, float& out) {
-  std::string s(text);
-  char* end = nullptr;
-  float v = std::strtof(s.c_str(), &end);
-  if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(v)) return false;
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t i = 0, digits = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  while (i < text.size() && digit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && digit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t exponent = 0;
+    while (i < text.size() && digit(text[i])) ++i, ++exponent;
+    if (exponent == 0) return false;
+  }
+  if (i != text.size()) return false;
+  std::string copy(text);
+  float v = std::strtof(copy.c_str(), nullptr);
+  if (!std::isfinite(v)) return false;
   out = v;
   return true;
 }
@@ -32,8 +50,18 @@ bool ParseFloat(std::string_view text, float& out) {
 }  // namespace
 
 void HouseAdSettings::Parse(std::string_view pairs, std::vector<std::string>* faults) {
+  size_t unsaid = 0;
   auto fault = [&](std::string_view pair, const char* why) {
-    if (faults) faults->push_back("ads: " + std::string(pair) + ": " + why);
+    if (!faults) return;
+    if (faults->size() >= kMaxFaults) {
+      ++unsaid;
+      return;
+    }
+    // A pair is quoted in part: a huge value must not make a huge line.
+    constexpr size_t kQuoted = 80;
+    std::string quoted(pair.substr(0, kQuoted));
+    if (pair.size() > kQuoted) quoted += "...";
+    faults->push_back("ads: " + quoted + ": " + why);
   };
   while (!pairs.empty()) {
     size_t cut = pairs.find_first_of(",\n");
@@ -77,29 +105,42 @@ void HouseAdSettings::Parse(std::string_view pairs, std::vector<std::string>* fa
       else
         fault(pair, "expected rewarded or interstitial");
     } else if (key == "seed") {
-      float v = 0;
-      if (!ParseFloat(value, v) || v < 0 || v > 4294967295.0f)
-        fault(pair, "expected a whole number");
+      // Read as a whole number, never through a float: 4294967296 must be refused, not
+      // converted with undefined behaviour.
+      uint32_t v = 0;
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
+      if (value.empty() || ec != std::errc() || end != value.data() + value.size())
+        fault(pair, "expected a whole number from 0 to 4294967295");
       else
-        seed = static_cast<uint32_t>(v);
+        seed = v;
     } else {
       fault(pair, "unknown setting");
     }
   }
+  if (unsaid > 0) faults->push_back("ads: " + std::to_string(unsaid) + " more faults not shown");
 }
 
-void HouseAdSettings::ReadRemoteFile(const std::string& path, std::vector<std::string>* faults) {
-  std::ifstream in(path);
-  if (!in) return;
-  std::string line, mine;
-  while (std::getline(in, line)) {
-    std::string_view l = Trim(line);
+void HouseAdSettings::ParseRemoteText(std::string_view text, std::vector<std::string>* faults) {
+  std::string mine;
+  while (!text.empty()) {
+    size_t cut = text.find('\n');
+    std::string_view l = Trim(text.substr(0, cut));
+    text = cut == std::string_view::npos ? std::string_view{} : text.substr(cut + 1);
     if (l.substr(0, 4) == "ads.") {
       mine.append(l.substr(4));
       mine += '\n';
     }
   }
   Parse(mine, faults);
+}
+
+void HouseAdSettings::ReadRemoteFile(const std::string& path, std::vector<std::string>* faults) {
+  std::string text, error;
+  if (!ReadRemoteText(path, text, error)) {
+    if (!error.empty() && faults) faults->push_back("ads: " + path + ": " + error);
+    return;
+  }
+  ParseRemoteText(text, faults);
 }
 
 HouseAds::HouseAds(Engine& engine, HouseAdSettings settings)

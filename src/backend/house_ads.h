@@ -29,10 +29,16 @@ struct HouseAdSettings {
   uint32_t seed = 1;        // of the fill and display-failure draws
 
   // "key=value" pairs (loadDelay=1,fillRate=0.5) separated by commas or new lines. A
-  // pair that does not parse is skipped and described in `faults`; the rest apply.
+  // pair that does not parse, or a number outside its setting's range, is skipped and
+  // described in `faults`; the rest apply. At most kMaxFaults pairs are described, and
+  // one more line counts the others, so a file of bad lines gives a handful of lines.
+  static constexpr size_t kMaxFaults = 5;
   void Parse(std::string_view pairs, std::vector<std::string>* faults = nullptr);
-  // The "ads."-prefixed lines of a remote.cfg (ads.fillRate=0.5); a missing file is no
-  // settings. Other lines belong to other readers and are passed over.
+  // The "ads."-prefixed lines of a remote.cfg's text (ads.fillRate=0.5). Other lines
+  // belong to other readers and are passed over.
+  void ParseRemoteText(std::string_view text, std::vector<std::string>* faults = nullptr);
+  // The same of the file at `path`, read through ReadRemoteText: a missing file is no
+  // settings, and one that cannot be read (a FIFO, a directory) one fault.
   void ReadRemoteFile(const std::string& path, std::vector<std::string>* faults = nullptr);
 };
 

@@ -13,6 +13,11 @@ namespace hl {
 // set when the rename failed.
 std::string MoveAside(const std::string& path, std::string& error);
 
+// Renames the "-wal" file beside `path` to "<path>-wal.corrupt-<unix time>" (and its
+// "-shm" with it), leaving `path` where it is: a WAL that belongs to another database.
+// Returns the new name, or "" with `error` set.
+std::string MoveWalAside(const std::string& path, std::string& error);
+
 // Makes the folder `path` lives in. False, with `error` saying which folder and why, when
 // it cannot be made.
 bool CreateSaveFolder(const std::string& path, std::string& error);

@@ -2,9 +2,13 @@
 // in one log line naming the file and the line.
 #include "backend/remote_values.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "platform/log.h"
@@ -20,6 +24,42 @@ std::string_view Trim(std::string_view s) {
 }
 
 }  // namespace
+
+bool ReadRemoteText(const std::string& path, std::string& text, std::string& error) {
+  text.clear();
+  error.clear();
+  // Opened without waiting, and looked at through the open file: what is read is what was
+  // looked at.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) error = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode)    ? "it is a directory, not a file"
+            : S_ISFIFO(st.st_mode) ? "it is a FIFO, not a file"
+                                   : "it is not a regular file";
+    ::close(fd);
+    return false;
+  }
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::strerror(errno);
+      ::close(fd);
+      text.clear();
+      return false;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  return true;
+}
 
 bool ParseRemoteArgument(std::string_view argument, std::string& key, std::string& value) {
   size_t eq = argument.find('=');
@@ -77,12 +117,11 @@ bool RemoteFile::Load() {
   stamp_ = Look();
   RemoteValues next;
   fileGood_ = false;
-  if (stamp_.exists) {
-    std::ifstream in(path_, std::ios::binary);
-    std::string text{std::istreambuf_iterator<char>(in), {}};
-    std::string error;
-    if (in.bad()) {
-      CurrentLog().Warning("remote values " + path_ + ": cannot read; using none");
+  if (!path_.empty()) {
+    std::string text, error;
+    if (!ReadRemoteText(path_, text, error)) {
+      if (!error.empty())
+        CurrentLog().Warning("remote values " + path_ + ": " + error + "; using none");
     } else if (!ParseRemoteValues(text, next, error)) {
       CurrentLog().Warning("remote values " + path_ + ": " + error + "; using none");
       next.clear();

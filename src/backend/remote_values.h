@@ -21,6 +21,12 @@ using RemoteValues = std::map<std::string, std::string, std::less<>>;
 // when a line has no '=', an empty key, or a NUL byte.
 bool ParseRemoteValues(std::string_view text, RemoteValues& out, std::string& error);
 
+// The text of remote.cfg at `path`, through the one checked path both of its readers
+// use: a FIFO, directory or device is refused before it is opened (a FIFO would block
+// the game's start), and a UTF-8 byte-order mark at the start is dropped. False with
+// `error` empty when there is no file, and with `error` saying why when it cannot be read.
+bool ReadRemoteText(const std::string& path, std::string& text, std::string& error);
+
 // One `key=value` argument (--remote, the page's remote=...). False when it has no '='
 // or an empty key.
 bool ParseRemoteArgument(std::string_view argument, std::string& key, std::string& value);

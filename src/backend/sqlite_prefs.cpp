@@ -8,6 +8,12 @@
 // are adopted), the full integrity check passes, and the rows add up to the checksum kept
 // in the header's user version. Anything else, and a save that a commit finds damaged
 // during play, is moved aside exactly as it was found and a fresh save started.
+//
+// Each save holds a random identity in one row of its own (a BLOB key, which no key the
+// game writes can equal). A WAL left beside the save by a crash is taken only when the
+// save read with it has the identity the file alone has: a WAL of another database would
+// otherwise lay its pages over ours, and another save's rows would silently replace the
+// player's. Such a WAL is moved aside as found and the save's own rows are kept.
 #include <sqlite3.h>
 
 #include <cmath>
@@ -16,10 +22,16 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <random>
 #include <system_error>
 #include <vector>
 
 #include "backend/move_aside.h"
+#include "backend/sqlite_file.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 
@@ -28,7 +40,10 @@ namespace {
 
 // How a value is kept in the table's kind column. The numbers are part of the file
 // format: never renumber them.
-enum class Kind : int { Int = 0, Float = 1, Text = 2 };
+enum class Kind : int { Int = 0, Float = 1, Text = 2, Identity = 3 };
+
+// The key of the identity row, bound as a BLOB.
+constexpr char kIdentityKey[] = "hayloft-save";
 
 // "HLFT" in the header's application id field: this file is a Hayloft save.
 constexpr int kApplicationId = 0x484c4654;
@@ -37,21 +52,17 @@ constexpr int kApplicationId = 0x484c4654;
 constexpr const char* kTableSql =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
 
+const SqliteShape kShape{kApplicationId,
+                         {"table|prefs|prefs|" + std::string(kTableSql) + "|",
+                          "index|sqlite_autoindex_prefs_1|prefs|NULL|"},
+                         "save"};
+
 constexpr float kCommitInterval = 1.0f;
-// Long enough to ride out a reader that holds the file for a moment; short enough that a
-// frame waiting on a second copy of the game does not freeze it.
-constexpr int kBusyTimeoutMs = 250;
 
-enum class OpenResult { Ok, NotASave, Unusable };
+// ForeignWal: the file is a save, the WAL beside it is not its own.
+enum class OpenResult { Ok, NotASave, ForeignWal, Unusable };
 
-// What a commit or a read of our own file meeting these codes means: the bytes on disk are
-// not a database this build can keep writing. Waiting will not mend them.
-bool IsDamage(int rc) {
-  int primary = rc & 0xff;
-  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
-}
-
-std::string Explain(int rc, const char* message) { return message ? message : sqlite3_errstr(rc); }
+bool IsDamage(int rc) { return IsSqliteDamage(rc); }
 
 // The checksum of the table is the sum of one hash per row, so a commit updates it from
 // the rows it changes alone. Each hash covers the key, the kind and the value as SQLite
@@ -130,6 +141,13 @@ uint32_t HashStoredRow(sqlite3_stmt* select) {
   }
 }
 
+// A row that is there but cannot be read as what its kind says.
+struct Unreadable {
+  bool operator==(const Unreadable&) const = default;
+};
+// A deleted key stays in the map as monostate until the commit that removes its row.
+using StoredValue = std::variant<std::monostate, int, float, std::string, Unreadable>;
+
 class SqlitePrefs final : public Prefs {
  public:
   explicit SqlitePrefs(std::string path) : path_(std::move(path)) {}
@@ -156,9 +174,8 @@ class SqlitePrefs final : public Prefs {
   void Tick(float unscaledSeconds) override;
 
  private:
-  // A deleted key stays in the map as monostate until the commit that removes its row; a
-  // row of a kind this build does not know is held as monostate too, never written.
-  using Value = std::variant<std::monostate, int, float, std::string>;
+  // An Unreadable row is never written; the key reads as present, and as every default.
+  using Value = StoredValue;
   struct Entry {
     Value value;
     bool dirty = false;
@@ -167,7 +184,8 @@ class SqlitePrefs final : public Prefs {
   using Node = StringMap<Entry>::value_type;
 
   OpenResult Fail(int rc, std::string& error);
-  OpenResult Recognise(std::string& error, bool& fresh, int& id);
+  bool WriteIdentity();
+  uint32_t IdentityHash() const;
   OpenResult Load(bool verify, std::string& error);
   bool Exec(const char* sql);
   template <class T>
@@ -198,6 +216,8 @@ class SqlitePrefs final : public Prefs {
   bool clearPending_ = false;
   // The checksum the file holds for its rows.
   uint32_t sum_ = 0;
+  // The save's identity, as its identity row holds it.
+  uint64_t identity_ = 0;
   // False for a read-only save, and once no file can be written at all: values are then
   // kept for this run only, which has been said once.
   bool writable_ = true;
@@ -211,7 +231,7 @@ class SqlitePrefs final : public Prefs {
 };
 
 OpenResult SqlitePrefs::Fail(int rc, std::string& error) {
-  error = Explain(rc, sqlite3_errmsg(db_));
+  error = SqliteWhy(rc, db_);
   return IsDamage(rc) ? OpenResult::NotASave : OpenResult::Unusable;
 }
 
@@ -219,152 +239,95 @@ bool SqlitePrefs::Exec(const char* sql) {
   int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) return true;
   failedRc_ = rc;
-  failure_ = Explain(rc, sqlite3_errmsg(db_));
+  failure_ = SqliteWhy(rc, db_);
   return false;
 }
 
-// Reads the file's header and schema, without writing anything, and tells our own save (a
-// new, empty file included) from anything else.
-OpenResult SqlitePrefs::Recognise(std::string& error, bool& fresh, int& id) {
-  // The full check is the first statement to read the file, so a file that is not a
-  // database shows up here too. A save is a few pages, and damage is better found now than
-  // by a write failing during play: quick_check misses an index that disagrees with its
-  // table, after which every commit would write a second row for a key.
-  sqlite3_stmt* check = nullptr;
-  int rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check(1)", -1, &check, nullptr);
-  // Before the file is known, any error reading it (an unsupported schema format among
-  // them) means it is not a save this build can use.
-  auto unreadable = [&](int code) {
-    error = Explain(code, sqlite3_errmsg(db_));
-    return IsDamage(code) || (code & 0xff) == SQLITE_ERROR ? OpenResult::NotASave
-                                                           : OpenResult::Unusable;
-  };
-  if (rc != SQLITE_OK) return unreadable(rc);
-  rc = sqlite3_step(check);
-  std::string verdict;
-  if (rc == SQLITE_ROW) {
-    const unsigned char* text = sqlite3_column_text(check, 0);
-    verdict = text ? reinterpret_cast<const char*>(text) : "";
-  }
-  sqlite3_finalize(check);
-  if (rc != SQLITE_ROW) return unreadable(rc);
-  if (verdict != "ok") {
-    // The verdict spans lines; the report must stay one line.
-    for (char& c : verdict) c = c == '\n' ? ' ' : c;
-    error = "integrity check: " + verdict;
-    return OpenResult::NotASave;
-  }
-
-  // SQLite reads a file whose format versions (header bytes 18 and 19) it does not know as
-  // read-only, and every commit would fail on every launch. Ours are 1 or 2.
-  {
-    std::ifstream in(path_, std::ios::binary);
-    unsigned char header[20] = {};
-    if (in.read(reinterpret_cast<char*>(header), sizeof header)) {
-      for (int at : {18, 19}) {
-        if (header[at] != 1 && header[at] != 2) {
-          error = "header byte " + std::to_string(at) + " is " + std::to_string(header[at]);
-          return OpenResult::NotASave;
-        }
-      }
+// What a row holds when its stored value fits its kind; Unreadable otherwise (a text
+// where an integer was written, an integer beyond 32 bits, a kind this build does not
+// know), so that Data reads the default and says so.
+StoredValue ValueOfRow(sqlite3_stmt* select) {
+  int type = sqlite3_column_type(select, 2);
+  switch (static_cast<Kind>(sqlite3_column_int(select, 1))) {
+    case Kind::Int: {
+      if (type != SQLITE_INTEGER) break;
+      sqlite3_int64 v = sqlite3_column_int64(select, 2);
+      if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) break;
+      return static_cast<int>(v);
     }
+    case Kind::Float: {
+      // SQLite keeps a NaN as NULL.
+      if (type == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
+      if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) break;
+      double d = sqlite3_column_double(select, 2);
+      // Beyond a float's range the conversion is undefined: such a value reads as the
+      // infinity of its sign, which Data refuses as not finite.
+      if (std::fabs(d) > std::numeric_limits<float>::max() && std::isfinite(d))
+        return d > 0 ? std::numeric_limits<float>::infinity()
+                     : -std::numeric_limits<float>::infinity();
+      return static_cast<float>(d);
+    }
+    case Kind::Text: {
+      if (type != SQLITE_TEXT) break;
+      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
+      return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(select, 2)));
+    }
+    default:
+      break;
   }
+  return Unreadable{};
+}
 
-  int pages = 0;
+// Whether the open `db` holds whole rows: their hashes add up to the header's checksum.
+// Sets `identity` from the identity row (0 when there is none) and `sum`.
+bool RowsAddUp(sqlite3* db, bool verify, uint64_t& identity, uint32_t& sum, int& rc,
+               const std::function<void(sqlite3_stmt*, uint32_t)>& visit) {
+  sqlite3_stmt* select = nullptr;
+  rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &select, nullptr);
+  if (rc != SQLITE_OK) return false;
+  sum = 0;
+  identity = 0;
+  while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+    // Asked before the hash reads the key as text, which changes the column's type.
+    const bool identityRow = sqlite3_column_type(select, 0) == SQLITE_BLOB;
+    uint32_t hash = HashStoredRow(select);
+    sum += hash;
+    if (identityRow) {
+      if (sqlite3_column_int(select, 1) == static_cast<int>(Kind::Identity))
+        identity = static_cast<uint64_t>(sqlite3_column_int64(select, 2));
+      continue;  // no key of the game's
+    }
+    if (visit) visit(select, hash);
+  }
+  sqlite3_finalize(select);
+  if (rc != SQLITE_DONE) return false;
+  std::vector<std::string> unused;
   sqlite3_stmt* header = nullptr;
-  rc = sqlite3_prepare_v2(db_, "SELECT * FROM pragma_page_count, pragma_application_id", -1,
-                          &header, nullptr);
-  if (rc != SQLITE_OK) return unreadable(rc);
-  if ((rc = sqlite3_step(header)) == SQLITE_ROW) {
-    pages = sqlite3_column_int(header, 0);
-    id = sqlite3_column_int(header, 1);
-  }
+  rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &header, nullptr);
+  if (rc != SQLITE_OK) return false;
+  int version = 0;
+  if ((rc = sqlite3_step(header)) == SQLITE_ROW) version = sqlite3_column_int(header, 0);
   sqlite3_finalize(header);
-  if (rc != SQLITE_ROW) return unreadable(rc);
-  fresh = pages == 0;
-  if (fresh) {
-    // A new file, or one SQLite reads as empty: only the first is nobody's.
-    std::error_code ec;
-    if (std::filesystem::file_size(path_, ec) == 0 || ec) return OpenResult::Ok;
-    error = "too short to be a database";
-    return OpenResult::NotASave;
-  }
-
-  // Exactly our table and its key index, nothing else.
-  sqlite3_stmt* schema = nullptr;
-  rc = sqlite3_prepare_v2(db_, "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY name",
-                          -1, &schema, nullptr);
-  if (rc != SQLITE_OK) return unreadable(rc);
-  std::vector<std::string> found;
-  while ((rc = sqlite3_step(schema)) == SQLITE_ROW) {
-    std::string object;
-    for (int c = 0; c < 4; ++c) {
-      const unsigned char* text = sqlite3_column_text(schema, c);
-      object += text ? reinterpret_cast<const char*>(text) : "NULL";
-      object += '|';
-    }
-    found.push_back(std::move(object));
-  }
-  sqlite3_finalize(schema);
-  if (rc != SQLITE_DONE) return unreadable(rc);
-  const std::vector<std::string> ours = {
-      "table|prefs|prefs|" + std::string(kTableSql) + "|",
-      "index|sqlite_autoindex_prefs_1|prefs|NULL|",
-  };
-  if (found != ours || (id != kApplicationId && id != 0)) {
-    error = "not a Hayloft save: ";
-    if (id != kApplicationId && id != 0) {
-      error += "application id " + std::to_string(id);
-    } else if (found.empty()) {
-      error += "no tables";
-    } else {
-      error += "other tables than ours";
-    }
-    return OpenResult::NotASave;
-  }
-  return OpenResult::Ok;
+  if (rc != SQLITE_ROW) return false;
+  rc = SQLITE_OK;
+  return !verify || static_cast<uint32_t>(version) == sum;
 }
 
 OpenResult SqlitePrefs::Load(bool verify, std::string& error) {
-  sqlite3_stmt* select = nullptr;
-  int rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &select, nullptr);
-  if (rc != SQLITE_OK) return Fail(rc, error);
+  int rc = SQLITE_OK;
   uint32_t sum = 0;
-  while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-    const char* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-    if (!key) continue;  // NOT NULL: integrity_check has refused such a row already
-    int keyBytes = sqlite3_column_bytes(select, 0);
-    uint32_t hash = HashStoredRow(select);
-    sum += hash;
-    Value value;
-    switch (static_cast<Kind>(sqlite3_column_int(select, 1))) {
-      case Kind::Int:
-        value = sqlite3_column_int(select, 2);
-        break;
-      case Kind::Float:
-        value = static_cast<float>(sqlite3_column_double(select, 2));
-        break;
-      case Kind::Text: {
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
-        value = std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(select, 2)));
-        break;
-      }
-      default:
-        break;  // a kind this build does not know: leave the row alone
-    }
-    entries_.emplace(std::string(key, static_cast<size_t>(keyBytes)), Entry{value, false, hash});
+  bool whole =
+      RowsAddUp(db_, verify, identity_, sum, rc, [this](sqlite3_stmt* select, uint32_t hash) {
+        const char* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        if (!key) return;  // NOT NULL: integrity_check has refused such a row already
+        entries_.emplace(std::string(key, static_cast<size_t>(sqlite3_column_bytes(select, 0))),
+                         Entry{ValueOfRow(select), false, hash});
+      });
+  if (rc != SQLITE_OK) {
+    entries_.clear();
+    return Fail(rc, error);
   }
-  sqlite3_finalize(select);
-  if (rc != SQLITE_DONE) return Fail(rc, error);
-
-  int version = 0;
-  sqlite3_stmt* header = nullptr;
-  rc = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &header, nullptr);
-  if (rc != SQLITE_OK) return Fail(rc, error);
-  if ((rc = sqlite3_step(header)) == SQLITE_ROW) version = sqlite3_column_int(header, 0);
-  sqlite3_finalize(header);
-  if (rc != SQLITE_ROW) return Fail(rc, error);
-  if (verify && static_cast<uint32_t>(version) != sum) {
+  if (!whole) {
     entries_.clear();
     error = "the rows do not match their checksum";
     return OpenResult::NotASave;
@@ -373,39 +336,80 @@ OpenResult SqlitePrefs::Load(bool verify, std::string& error) {
   return OpenResult::Ok;
 }
 
+// The identity of the save as its main file alone holds it, read from a copy in memory
+// that never sees the WAL; nothing when the file alone is no whole save.
+std::optional<uint64_t> IdentityWithoutWal(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  if (bytes.size() < 100 || bytes.size() % 512 != 0) return std::nullopt;
+  // Marked as a rollback-journal file, so SQLite reads these bytes and looks for no WAL.
+  bytes[18] = bytes[19] = 1;
+  auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size()));
+  if (!copy) return std::nullopt;
+  std::memcpy(copy, bytes.data(), bytes.size());
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_free(copy);
+    sqlite3_close(db);
+    return std::nullopt;
+  }
+  std::optional<uint64_t> identity;
+  auto size = static_cast<sqlite3_int64>(bytes.size());
+  if (sqlite3_deserialize(db, "main", copy, size, size,
+                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) ==
+      SQLITE_OK) {
+    std::string error;
+    uint64_t id = 0;
+    uint32_t sum = 0;
+    int rc = SQLITE_OK;
+    Recognised known = RecogniseSqliteFile(db, path, kShape, error);
+    if ((known == Recognised::Ours || known == Recognised::OursWithoutId) &&
+        RowsAddUp(db, known == Recognised::Ours, id, sum, rc, nullptr))
+      identity = id;
+  }
+  sqlite3_close(db);
+  return identity;
+}
+
 OpenResult SqlitePrefs::Open(std::string& error, std::string& notice) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (!CreateSaveFolder(path_, error)) return OpenResult::Unusable;
-  fs::file_status status = fs::status(path_, ec);
-  if (status.type() != fs::file_type::not_found && status.type() != fs::file_type::regular) {
-    error = "not a file";
+  std::string what;
+  PathKind kind = LookAtPath(path_, what);
+  if (kind == PathKind::Other) {
+    error = "not a file but " + what;
+    return OpenResult::NotASave;
+  }
+  if (kind == PathKind::Empty) {
+    // A cut to nothing, most likely: said before a new game takes its place.
+    error = "the file is empty (0 bytes)";
     return OpenResult::NotASave;
   }
   sum_ = 0;
+  identity_ = 0;
   writable_ = true;
+  std::error_code ec;
+  const bool walBeside =
+      kind == PathKind::File && std::filesystem::file_size(path_ + "-wal", ec) > 0 && !ec;
+  const std::optional<uint64_t> alone = walBeside ? IdentityWithoutWal(path_) : std::nullopt;
 
-  int rc =
-      sqlite3_open_v2(path_.c_str(), &db_,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    error = db_ ? Explain(rc, sqlite3_errmsg(db_)) : sqlite3_errstr(rc);
-    return OpenResult::Unusable;
-  }
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  // Until the file has proved to be a save, closing must not checkpoint a WAL into it: a
-  // damaged save is moved aside exactly as it was found.
-  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  db_ = OpenSqliteFile(path_, false, error);
+  if (!db_) return OpenResult::Unusable;
 
-  bool fresh = false;
-  int id = 0;
-  OpenResult known = Recognise(error, fresh, id);
-  if (known != OpenResult::Ok) return known;
+  Recognised known = RecogniseSqliteFile(db_, path_, kShape, error);
+  OpenResult result = OpenResult::Ok;
+  if (known == Recognised::NotOurs) result = OpenResult::NotASave;
+  if (known == Recognised::Unusable) result = OpenResult::Unusable;
+  const bool fresh = known == Recognised::Fresh;
   // A save from before the checksum has nothing to verify; it is adopted below.
-  if (!fresh) {
-    OpenResult loaded = Load(id == kApplicationId, error);
-    if (loaded != OpenResult::Ok) return loaded;
+  if (result == OpenResult::Ok && !fresh) result = Load(known == Recognised::Ours, error);
+  // The file alone is a whole save and the WAL would turn it into another one, or into
+  // none: the WAL is not its own.
+  if (alone && (result != OpenResult::Ok || identity_ != *alone)) {
+    entries_.clear();
+    error = "its WAL belongs to another database";
+    return OpenResult::ForeignWal;
   }
+  if (result != OpenResult::Ok) return result;
 
   // The operating system refuses writes: play on with the values read, and say so.
   if (sqlite3_db_readonly(db_, "main") == 1) {
@@ -414,22 +418,34 @@ OpenResult SqlitePrefs::Open(std::string& error, std::string& notice) {
     return OpenResult::Ok;
   }
 
-  // The first writes: a new file gets our id and table, an older save of ours its id and
-  // checksum, both in one transaction so that a crash leaves the file as it was.
-  char sql[200];
-  if (fresh) {
-    std::snprintf(sql, sizeof sql, "BEGIN IMMEDIATE; PRAGMA application_id=%d; %s; COMMIT",
-                  kApplicationId, kTableSql);
-  } else if (id == 0) {
-    std::snprintf(sql, sizeof sql,
-                  "BEGIN IMMEDIATE; PRAGMA application_id=%d; PRAGMA user_version=%d; COMMIT",
-                  kApplicationId, static_cast<int>(sum_));
-  }
-  if (fresh || id == 0) {
-    if (!Exec(sql)) {
-      Exec("ROLLBACK");
+  // The first writes: a new file gets our id, table and identity, an older save of ours
+  // its id, identity and checksum, all in one transaction so that a crash leaves the file
+  // as it was.
+  if (fresh || known == Recognised::OursWithoutId || identity_ == 0) {
+    if (!Exec("BEGIN IMMEDIATE")) {
       error = failure_;
       return IsDamage(failedRc_) ? OpenResult::NotASave : OpenResult::Unusable;
+    }
+    char sql[200];
+    std::snprintf(sql, sizeof sql, "PRAGMA application_id=%d", kApplicationId);
+    bool ok = Exec(sql) && (!fresh || Exec(kTableSql));
+    if (ok && identity_ == 0) {
+      std::random_device random;
+      uint64_t identity = (static_cast<uint64_t>(random()) << 32 | random()) >> 1;
+      identity_ = identity ? identity : 1;
+      ok = WriteIdentity();
+      sum_ += IdentityHash();
+    }
+    if (ok) {
+      std::snprintf(sql, sizeof sql, "PRAGMA user_version=%d", static_cast<int>(sum_));
+      ok = Exec(sql) && Exec("COMMIT");
+    }
+    if (!ok) {
+      int rc = failedRc_;
+      std::string why = failure_;
+      Exec("ROLLBACK");
+      error = why;
+      return IsDamage(rc) ? OpenResult::NotASave : OpenResult::Unusable;
     }
   }
   // NORMAL sync in WAL mode survives a crash of the game; a power cut may roll back the
@@ -451,13 +467,37 @@ OpenResult SqlitePrefs::Open(std::string& error, std::string& notice) {
       {&clear_, "DELETE FROM prefs"},
   };
   for (auto& s : statements) {
-    rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.statement, nullptr);
+    int rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.statement, nullptr);
     if (rc != SQLITE_OK) return Fail(rc, error);
   }
 
   dirty_.reserve(64);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   return OpenResult::Ok;
+}
+
+// The identity row, inside the caller's transaction; its hash joins the checksum.
+bool SqlitePrefs::WriteIdentity() {
+  sqlite3_stmt* put = nullptr;
+  int rc = sqlite3_prepare_v2(
+      db_, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)", -1, &put, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_blob(put, 1, kIdentityKey, sizeof kIdentityKey - 1, SQLITE_STATIC);
+    sqlite3_bind_int(put, 2, static_cast<int>(Kind::Identity));
+    sqlite3_bind_int64(put, 3, static_cast<sqlite3_int64>(identity_));
+    rc = sqlite3_step(put);
+  }
+  sqlite3_finalize(put);
+  if (rc != SQLITE_DONE) {
+    failedRc_ = rc;
+    failure_ = SqliteWhy(rc, db_);
+    return false;
+  }
+  return true;
+}
+
+uint32_t SqlitePrefs::IdentityHash() const {
+  return HashRow(kIdentityKey, static_cast<int>(Kind::Identity), SQLITE_INTEGER, identity_, {});
 }
 
 SqlitePrefs::~SqlitePrefs() {
@@ -539,7 +579,7 @@ bool SqlitePrefs::Step(sqlite3_stmt* statement) {
   bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
   if (!ok) {
     failedRc_ = rc;
-    failure_ = Explain(rc, sqlite3_errmsg(db_));
+    failure_ = SqliteWhy(rc, db_);
   }
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
@@ -547,8 +587,7 @@ bool SqlitePrefs::Step(sqlite3_stmt* statement) {
 }
 
 // The hash of the row a value is written as: what HashStoredRow reads back from it.
-uint32_t HashOfWrite(const std::string& key,
-                     const std::variant<std::monostate, int, float, std::string>& value) {
+uint32_t HashOfWrite(const std::string& key, const StoredValue& value) {
   if (const int* i = std::get_if<int>(&value)) {
     return HashRow(key, static_cast<int>(Kind::Int), SQLITE_INTEGER,
                    static_cast<uint64_t>(static_cast<int64_t>(*i)), {});
@@ -595,14 +634,15 @@ bool SqlitePrefs::Commit() {
   sinceCommit_ = 0;
 
   // The new checksum goes into the same transaction as the rows it covers.
-  uint32_t sum = clearPending_ ? 0 : sum_;
+  // Emptying the table takes the identity row with it; it is written again at once.
+  uint32_t sum = clearPending_ ? IdentityHash() : sum_;
   for (Node* node : dirty_)
     sum += HashOfWrite(node->first, node->second.value) - node->second.stored;
   char setSum[48];
   std::snprintf(setSum, sizeof setSum, "PRAGMA user_version=%d", static_cast<int>(sum));
 
   bool ok = Step(begin_);
-  if (ok && clearPending_) ok = Step(clear_);
+  if (ok && clearPending_) ok = Step(clear_) && WriteIdentity();
   for (size_t i = 0; ok && i < dirty_.size(); ++i) ok = WriteRow(*dirty_[i]);
   if (ok) ok = Exec(setSum);
   if (ok) ok = Step(commit_);
@@ -670,7 +710,8 @@ bool SqlitePrefs::StartAfresh() {
   entries_.swap(kept);
   clearPending_ = false;
   for (auto it = entries_.begin(); it != entries_.end();) {
-    if (std::holds_alternative<std::monostate>(it->second.value)) {
+    if (std::holds_alternative<std::monostate>(it->second.value) ||
+        std::holds_alternative<Unreadable>(it->second.value)) {
       it = entries_.erase(it);
       continue;
     }
@@ -693,6 +734,25 @@ std::unique_ptr<Prefs> OpenSqlitePrefs(const std::string& path) {
   OpenResult result = store->Open(error, notice);
   if (!notice.empty()) CurrentLog().Error(notice);
   if (result == OpenResult::Ok) return store;
+
+  if (result == OpenResult::ForeignWal) {
+    store.reset();  // closed without a checkpoint: the WAL is as it was found
+    std::string moveError;
+    std::string aside = MoveWalAside(path, moveError);
+    if (aside.empty()) {
+      CurrentLog().Error("save " + path + ": " + error + " and it could not be moved aside (" +
+                         moveError + "); keeping settings in memory for this run");
+      return std::make_unique<MemoryPrefs>();
+    }
+    store = std::make_unique<SqlitePrefs>(path);
+    result = store->Open(error, notice);
+    if (result == OpenResult::Ok) {
+      CurrentLog().Error("save " + path + ": " + error + "; moved it to " + aside +
+                         " and kept the save's own rows");
+      if (!notice.empty()) CurrentLog().Error(notice);
+      return store;
+    }
+  }
 
   if (result == OpenResult::NotASave) {
     store.reset();  // the file must be closed before it can be moved

@@ -146,7 +146,21 @@ void Data::Set(std::string_view key, int value) {
   ActivePrefs().SetInt(key, value);
 }
 
-bool Data::Get(std::string_view key, bool def) { return Get(key, def ? 1 : 0) == 1; }
+bool Data::Get(std::string_view key, bool def) {
+  Refresh();
+  auto it = ints.find(key);
+  if (it == ints.end()) {
+    int value = def ? 1 : 0;
+    if (std::optional<int> stored = StoredInt(ActivePrefs(), key)) {
+      if (*stored == 0 || *stored == 1)
+        value = *stored;
+      else
+        Report(key, "is " + std::to_string(*stored) + ", not 0 or 1; reading the default");
+    }
+    it = ints.emplace(std::string(key), value).first;
+  }
+  return it->second == 1;
+}
 
 void Data::Set(std::string_view key, bool value) { Set(key, value ? 1 : 0); }
 

@@ -33,7 +33,8 @@ class Data {
   // a value written this run is returned as written. Nothing is written back: the next
   // write of the key mends the save.
   static int Get(std::string_view key, int def, int lo, int hi);
-  // Stored as the integer 1 or 0; only 1 reads as true.
+  // Stored as the integer 1 or 0; only 1 reads as true, and a stored integer that is
+  // neither reads as the default.
   static bool Get(std::string_view key, bool def);
   static void Set(std::string_view key, bool value);
   static float Get(std::string_view key, float def);

@@ -97,11 +97,15 @@ class FakeAnalytics final : public AnalyticsService {
   std::vector<Error> errorEvents;
   std::vector<std::string> dimensions;
   int64_t playTime = 0;
+  int64_t playTimeAtInitialize = -1;  // the play time the service was started with
   bool isReady = false;
   StringMap<std::string> remote;
   int readyPolls = 0;  // IsRemoteReady calls
 
-  void Initialize() override { ++initializeCount; }
+  void Initialize() override {
+    ++initializeCount;
+    playTimeAtInitialize = playTime;
+  }
   void DesignEvent(std::string_view id, float value) override {
     designEvents.push_back({std::string(id), value});
   }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "core/data.h"
 #include "platform/analytics.h"
@@ -110,8 +111,9 @@ void Analytics::PaidInterstitial(std::string_view place) {
 
 void Analytics::Awake() {
   Engine& engine = CurrentEngine();
-  engine.analytics().Initialize();
+  // Before the first event, so that the start is stamped with the run's play time.
   engine.analytics().SetPlayTime(PlayTime());
+  engine.analytics().Initialize();
   if (Config* config = Config::active()) config->Initialize();
   SocialService& social = engine.social();
   if (social.isInitialized()) {
@@ -126,7 +128,11 @@ void Analytics::Awake() {
 }
 
 void Analytics::UpdateTime() {
-  int now = PlayTime() + deltaTime;
+  // Saturates: decades of play, or a damaged save near the limit, never wrap negative.
+  int played = PlayTime();
+  int now = deltaTime > 0 && played > std::numeric_limits<int>::max() - deltaTime
+                ? std::numeric_limits<int>::max()
+                : played + deltaTime;
   Data::SetTime(now);
   Service().SetPlayTime(now);
   if (now % 10 == 0) Event("Player", "Money", static_cast<float>(Data::money()));

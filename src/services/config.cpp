@@ -9,6 +9,7 @@
 #include "platform/analytics.h"
 #include "platform/clock.h"
 #include "platform/engine.h"
+#include "platform/log.h"
 
 namespace hl {
 namespace {
@@ -64,13 +65,21 @@ void Config::CheckRemoteConfig() {
 
 void Config::LoadFactors() {
   AnalyticsService& service = CurrentEngine().analytics();
-  std::optional<std::string> text =
-      service.RemoteValue("factors" + std::to_string(group()), std::nullopt);
-  if (!text) text = service.RemoteValue("factors", kDefaultFactors);
+  std::string key = "factors" + std::to_string(group());
+  std::optional<std::string> text = service.RemoteValue(key, std::nullopt);
+  if (!text) {
+    key = "factors";
+    text = service.RemoteValue(key, kDefaultFactors);
+  }
   std::array<float, 3> factors{};
   std::string error;
   if (!ParseFactors(text ? *text : std::string_view(), factors, error)) {
     service.ErrorEvent(ErrorSeverity::Error, error);
+    // One line per reading, with the start of the value: a huge one makes no huge line.
+    constexpr size_t kQuoted = 120;
+    if (error.size() > kQuoted) error = error.substr(0, kQuoted) + "...";
+    CurrentLog().Warning("remote value " + key + " refused (" + error +
+                         "); the factors stay as they were");
     return;
   }
   factor1 = factors[0];

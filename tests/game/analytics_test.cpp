@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,7 @@ TEST_F(AnalyticsRun, CreationStartsTheServicesAndReportsTheStart) {
   EXPECT_EQ(a.designIds(), Ids{"Player:Start:Time000041"});
   EXPECT_FLOAT_EQ(a.designEvents[0].value, 250);
   EXPECT_EQ(a.playTime, 41);
+  EXPECT_EQ(a.playTimeAtInitialize, 41) << "the run's first event carries its play time";
   EXPECT_EQ(a.onRemoteUpdated.count(), 1u);
 
   // The social service was not ready: the activation waits for its completion.
@@ -210,6 +212,17 @@ TEST_F(AnalyticsRun, TheClockStepsAtTheFirstFrameThenEverySecondAndReportsMoneyA
   EXPECT_EQ(w.analytics().designEvents.size(), 2u);
   w.Advance(1.0f);
   EXPECT_EQ(w.analytics().designIds().back(), "Player:Money:Time000020");
+}
+
+TEST_F(AnalyticsRun, TheClockStopsAtItsLargestValueInsteadOfWrapping) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  Data::SetTime(kMax - 1);
+  Start();
+  w.Frame();
+  EXPECT_EQ(Data::time(), kMax);
+  w.Advance(3.0f);
+  EXPECT_EQ(Data::time(), kMax);
+  EXPECT_EQ(w.analytics().playTime, kMax);
 }
 
 TEST_F(AnalyticsRun, DestroyingTheFacadeReportsTheExitWithTheMoney) {

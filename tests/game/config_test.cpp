@@ -11,6 +11,7 @@
 #include "core/data.h"
 #include "platform/analytics.h"
 #include "platform/clock.h"
+#include "platform/log.h"
 #include "support/world.h"
 
 namespace hl {
@@ -122,6 +123,23 @@ TEST_F(ConfigTest, RemoteTextsGiveFactorsOrOneErrorEvent) {
       EXPECT_FLOAT_EQ(c->factor3, r.c);
     }
   }
+}
+
+TEST_F(ConfigTest, ARefusedValueSaysItsKeyInOneShortLine) {
+  Log& log = CurrentLog();
+  log.echo = false;
+  log.capture = true;
+  log.lines.clear();
+  Data::Set("FirstTime", 0);
+  LoadRemote("factors0", "1,2," + std::string(1 << 20, '9') + ",4");
+  EXPECT_EQ(Errors().size(), 1u);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("factors0"), std::string::npos) << log.lines[0];
+  EXPECT_NE(log.lines[0].find("Config:Length"), std::string::npos) << log.lines[0];
+  EXPECT_LT(log.lines[0].size(), 300u);
+  log.capture = false;
+  log.echo = true;
+  log.lines.clear();
 }
 
 TEST_F(ConfigTest, TheGroupsKeyWinsThenTheCommonKeyThenTheDefaultText) {

@@ -59,28 +59,41 @@ TEST_F(DataTest, TypedPropertiesUseTheirKeysAndDefaults) {
   }
 }
 
-TEST_F(DataTest, OnlyOneReadsAsTrue) {
+TEST_F(DataTest, OnlyOneReadsAsTrueAndAnyOtherNumberAsTheDefaultWithALine) {
   struct Case {
     const char* what;
     bool isStored;
     int stored;
     bool def;
     bool expected;
+    const char* line;
   } cases[] = {
-      {"1", true, 1, false, true},
-      {"0", true, 0, true, false},
-      {"2", true, 2, true, false},
-      {"-1", true, -1, true, false},
-      {"missing, default true", false, 0, true, true},
-      {"missing, default false", false, 0, false, false},
+      {"1", true, 1, false, true, nullptr},
+      {"0", true, 0, true, false, nullptr},
+      {"2", true, 2, false, false, "save: \"Sound\" is 2, not 0 or 1; reading the default"},
+      {"2, default true", true, 2, true, true,
+       "save: \"Sound\" is 2, not 0 or 1; reading the default"},
+      {"-1", true, -1, true, true, "save: \"Sound\" is -1, not 0 or 1; reading the default"},
+      {"missing, default true", false, 0, true, true, nullptr},
+      {"missing, default false", false, 0, false, false, nullptr},
   };
+  Log& log = CurrentLog();
+  log.echo = false;
+  log.capture = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     store.DeleteAll();
     Restart();
     if (c.isStored) store.SetInt("Sound", c.stored);
+    log.lines.clear();
     EXPECT_EQ(Data::Get("Sound", c.def), c.expected);
+    EXPECT_EQ(Data::Get("Sound", c.def), c.expected) << "from the cache";
+    std::vector<std::string> said;
+    if (c.line) said.push_back(c.line);
+    EXPECT_EQ(log.lines, said) << "one line, once";
   }
+  log.capture = false;
+  log.lines.clear();
 }
 
 TEST_F(DataTest, AReadWithADefaultIsCachedAsIfStored) {

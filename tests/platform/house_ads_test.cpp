@@ -4,6 +4,7 @@
 #include "backend/house_ads.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <memory>
@@ -46,6 +47,84 @@ TEST(HouseAdSettings, ParsesPairsAndSkipsTheBadOnes) {
     EXPECT_FLOAT_EQ(t.loadDelay, d.loadDelay);
     EXPECT_EQ(t.show, d.show);
   }
+}
+
+TEST(HouseAdSettings, NumbersOutsideTheirRangeAreRefusedWithALine) {
+  struct Row {
+    const char* pair;
+    bool taken;
+    uint32_t seed;
+  } rows[] = {
+      {"seed=0", true, 0},
+      {"seed=4294967295", true, 4294967295u},
+      // A float cast of these was undefined or silently rounded.
+      {"seed=4294967296", false, 1},
+      {"seed=1e10", false, 1},
+      {"seed=-1", false, 1},
+      {"seed=2.5", false, 1},
+      {"seed=", false, 1},
+      {"seed=0x10", false, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.pair);
+    HouseAdSettings s;
+    std::vector<std::string> faults;
+    s.Parse(r.pair, &faults);
+    EXPECT_EQ(s.seed, r.seed);
+    EXPECT_EQ(faults.size(), r.taken ? 0u : 1u);
+  }
+  for (const char* bad : {"loadDelay=1e39", "initDelay=3601", "autoClose=-1.5", "fillRate=0x1",
+                          "loadDelay=inf", "fillRate=1,5"}) {
+    SCOPED_TRACE(bad);
+    HouseAdSettings s, d;
+    std::vector<std::string> faults;
+    s.Parse(bad, &faults);
+    EXPECT_FALSE(faults.empty());
+    EXPECT_FLOAT_EQ(s.loadDelay, d.loadDelay);
+    EXPECT_FLOAT_EQ(s.initDelay, d.initDelay);
+    EXPECT_FLOAT_EQ(s.autoClose, d.autoClose);
+  }
+}
+
+TEST(HouseAdSettings, AMillionBadLinesGiveAHandfulOfLines) {
+  std::string text;
+  for (int i = 0; i < 1'000'000; ++i) text += "ads.fillRate=x\n";
+  text += "ads.loadDelay=3\nads.huge=" + std::string(1 << 20, 'v') + "\n";
+  HouseAdSettings s;
+  std::vector<std::string> faults;
+  s.ParseRemoteText(text, &faults);
+  ASSERT_EQ(faults.size(), HouseAdSettings::kMaxFaults + 1);
+  EXPECT_EQ(faults.back(), "ads: 999996 more faults not shown");
+  for (const std::string& f : faults) EXPECT_LT(f.size(), 200u);
+  EXPECT_FLOAT_EQ(s.loadDelay, 3) << "the good lines still apply";
+}
+
+TEST(HouseAdSettings, RemoteCfgIsReadThroughTheCheckedPath) {
+  test::TempDir dir("hayloft-ads");
+  std::string path = (dir.path / "remote.cfg").string();
+  // A byte-order mark no longer hides the first key.
+  std::ofstream(path) << "\xEF\xBB\xBF"
+                      << "ads.fillRate=0.25\n";
+  HouseAdSettings s;
+  std::vector<std::string> faults;
+  s.ReadRemoteFile(path, &faults);
+  EXPECT_FLOAT_EQ(s.fillRate, 0.25f);
+  EXPECT_TRUE(faults.empty()) << faults.front();
+
+  // A FIFO would block the start for ever; a directory is no file either.
+  std::filesystem::remove(path);
+  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+  HouseAdSettings f;
+  faults.clear();
+  f.ReadRemoteFile(path, &faults);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_NE(faults[0].find("FIFO"), std::string::npos) << faults[0];
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);
+  faults.clear();
+  f.ReadRemoteFile(path, &faults);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_NE(faults[0].find("directory"), std::string::npos) << faults[0];
 }
 
 TEST(HouseAdSettings, ReadsOnlyItsOwnLinesOfRemoteCfg) {

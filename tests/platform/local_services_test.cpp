@@ -4,6 +4,7 @@
 #include "backend/local_services.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -130,6 +131,34 @@ TEST_F(LocalServicesTest, AMalformedFileIsNoRemoteValuesAndSaysWhere) {
   ASSERT_EQ(CurrentLog().lines.size(), 1u);
   EXPECT_NE(CurrentLog().lines[0].find("remote.cfg: line 2: expected key=value"), std::string::npos)
       << CurrentLog().lines[0];
+}
+
+TEST_F(LocalServicesTest, AByteOrderMarkDoesNotHideTheFirstKey) {
+  Open(
+      "\xEF\xBB\xBF"
+      "factors=1.0,3.0,2.0\n");
+  Run(1.0f);
+  EXPECT_EQ(services.analytics->RemoteValue("factors", std::nullopt), "1.0,3.0,2.0");
+  EXPECT_TRUE(CurrentLog().lines.empty()) << CurrentLog().lines[0];
+}
+
+TEST_F(LocalServicesTest, AFifoOrADirectoryIsRefusedBeforeReading) {
+  for (bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a directory");
+    fs::remove_all(cfg);
+    if (fifo) {
+      ASSERT_EQ(mkfifo(cfg.c_str(), 0644), 0);
+    } else {
+      fs::create_directory(cfg);
+    }
+    CurrentLog().lines.clear();
+    Open(nullptr, {{"fixed", "1"}});  // would block here for ever on the FIFO
+    Run(2.0f);
+    EXPECT_EQ(services.analytics->RemoteValue("fixed", std::nullopt), "1");
+    ASSERT_EQ(CurrentLog().lines.size(), 1u) << "once, not at every poll";
+    EXPECT_NE(CurrentLog().lines[0].find(fifo ? "FIFO" : "directory"), std::string::npos)
+        << CurrentLog().lines[0];
+  }
 }
 
 TEST_F(LocalServicesTest, EditingTheFileSendsTheUpdateWithinASecond) {

@@ -4,8 +4,10 @@
 #include "platform/prefs.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data.h"
 #include "platform/log.h"
 #include "support/temp_dir.h"
 
@@ -547,6 +550,14 @@ INSTANTIATE_TEST_SUITE_P(
              Foreign("PRAGMA application_id=7; CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, "
                      "kind INTEGER NOT NULL, value)"),
              Outcome::MovedAside},
+        // Cut to nothing, most likely by a full disk: said in one line, the empty file kept.
+        Harm{"CutTo0Bytes", Truncate(0), Outcome::MovedAside},
+        Harm{"AFifo",
+             [](const std::string& p) {
+               fs::remove(p);
+               ASSERT_EQ(mkfifo(p.c_str(), 0644), 0);
+             },
+             Outcome::MovedAside},
         Harm{"ADirectory",
              [](const std::string& p) {
                fs::remove(p);
@@ -602,7 +613,11 @@ TEST_F(SqliteSave, ASaveFromBeforeTheApplicationIdIsAdoptedWithItsValues) {
     EXPECT_EQ(store->GetInt("Level", -1), 4);
     EXPECT_EQ(store->GetFloat("Zoom", -1), 0.5f);
     EXPECT_EQ(store->GetString("Name", ""), "hay");
-    EXPECT_FALSE(store->HasKey("Future")) << "a kind this build does not know";
+    // A kind this build does not know: there, but every read gives its default, so that
+    // the stored-data layer can say so.
+    EXPECT_TRUE(store->HasKey("Future"));
+    EXPECT_EQ(store->GetInt("Future", -1), -1);
+    EXPECT_EQ(store->GetString("Future", "def"), "def");
     store->SetInt("Money", 3);
   }
   // Adopted: the id is set, and the checksum now covers the rows, the unknown one too.
@@ -744,6 +759,135 @@ TEST_F(SqliteSave, AnUnusablePathKeepsValuesInMemoryForTheRun) {
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_NE(log.lines()[0].find(blocked), std::string::npos) << log.lines()[0];
   EXPECT_EQ(ReadBytes(dir.path / "blocker"), "keep me");
+}
+
+// A WAL beside the save that another database left there: a copy of an older save put
+// back over the file, or files of two folders mixed. Its pages would replace the save's.
+class ForeignWal : public SqliteSave, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ForeignWal, IsMovedAsideUntouchedAndTheSavesRowsKept) {
+  const bool fromAnotherSave = GetParam();
+  // The other database's WAL, left by a crash: a whole save of its own, or another
+  // program's database.
+  const std::string other = (dir.path / "other.db").string();
+  if (fromAnotherSave) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto theirs = OpenSqlitePrefs(other);
+      theirs->SetInt("Level", 8);
+      theirs->SetString("Name", "theirs");
+      theirs->Save();
+      kill(getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+  } else {
+    RunSql(other, "CREATE TABLE notes(body TEXT)");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL; INSERT INTO notes VALUES('x')", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const std::string wal = ReadBytes(other + "-wal");
+  ASSERT_FALSE(wal.empty());
+
+  // The player's own save, closed, and the foreign WAL beside it.
+  {
+    auto mine = OpenSqlitePrefs(path());
+    mine->SetInt("Level", 3);
+    mine->SetString("Name", "mine");
+  }
+  WriteBytes(path() + "-wal", wal);
+
+  auto store = OpenSqlitePrefs(path());
+  EXPECT_EQ(store->GetInt("Level", -1), 3) << "the save's own rows";
+  EXPECT_EQ(store->GetString("Name", ""), "mine");
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find("another database"), std::string::npos) << log.lines()[0];
+  std::vector<fs::path> walsAside;
+  for (const auto& e : fs::directory_iterator(dir.path))
+    if (e.path().filename().string().rfind("save.db-wal.corrupt-", 0) == 0 &&
+        !e.path().string().ends_with("-shm"))
+      walsAside.push_back(e.path());
+  ASSERT_EQ(walsAside.size(), 1u);
+  EXPECT_TRUE(ReadBytes(walsAside[0]) == wal) << "moved aside as it was";
+  EXPECT_TRUE(MovedAside(dir.path).empty()) << "the save itself stays";
+
+  // The save goes on and later runs say nothing more.
+  store->SetInt("Level", 4);
+  store.reset();
+  EXPECT_EQ(OpenSqlitePrefs(path())->GetInt("Level", -1), 4);
+  EXPECT_EQ(log.lines().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wals, ForeignWal, ::testing::Values(true, false), [](const auto& param) {
+  return std::string(param.param ? "OfAnotherSave" : "OfAnotherProgram");
+});
+
+TEST_F(SqliteSave, ItsOwnWalAfterACrashIsReplayed) {
+  // A killed game leaves its last commits in the WAL: they are the save's newest rows.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto store = OpenSqlitePrefs(path());
+    store->SetInt("Level", 1);
+    store->Save();
+    store->SetInt("Level", 2);
+    store->Save();
+    kill(getpid(), SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_GT(fs::file_size(path() + "-wal"), 0u);
+  EXPECT_EQ(OpenSqlitePrefs(path())->GetInt("Level", -1), 2);
+  EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
+}
+
+// Rows another program or an older build wrote that do not fit their kind: each reads as
+// the default with Data's one line; the rows that fit read as stored.
+TEST_F(SqliteSave, RowsThatDoNotFitTheirKindReadAsTheDefaultWithOneLineEach) {
+  RunSql(path(),
+         "PRAGMA journal_mode=WAL; CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER "
+         "NOT NULL, value); INSERT INTO prefs VALUES ('Money', 0, 'lots'), ('Level', 0, "
+         "10000000000), ('Capicity', 0, 2.5), ('Speed', 1, 'fast'), ('Huge', 1, 1e300), "
+         "('Name', 2, x'00ff'), ('Future', 9, 4), ('Time', 0, 12)");
+  auto store = OpenSqlitePrefs(path());
+  SetActivePrefs(store.get());
+  struct Case {
+    const char* key;
+    std::function<std::string()> read;
+    std::string expected;
+    std::string line;
+  } cases[] = {
+      {"Money", [] { return std::to_string(Data::money()); }, "0",
+       "save: \"Money\" holds a value of another kind, not an integer; reading the default"},
+      {"Level", [] { return std::to_string(Data::level()); }, "0",
+       "save: \"Level\" holds a value of another kind, not an integer; reading the default"},
+      {"Capicity", [] { return std::to_string(Data::capacity()); }, "3",
+       "save: \"Capicity\" holds a value of another kind, not an integer; reading the default"},
+      {"Speed", [] { return std::to_string(Data::Get("Speed", 1.5f)); }, "1.500000",
+       "save: \"Speed\" holds a value of another kind, not a float; reading the default"},
+      {"Huge", [] { return std::to_string(Data::Get("Huge", 2.0f)); }, "2.000000",
+       "save: \"Huge\" holds inf, not a finite number; reading the default"},
+      {"Future", [] { return std::to_string(Data::Get("Future", 7)); }, "7",
+       "save: \"Future\" holds a value of another kind, not an integer; reading the default"},
+      {"Time", [] { return std::to_string(Data::time()); }, "12", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    CurrentLog().lines.clear();
+    EXPECT_EQ(c.read(), c.expected);
+    EXPECT_EQ(c.read(), c.expected);
+    std::vector<std::string> said;
+    if (!c.line.empty()) said.push_back(c.line);
+    EXPECT_EQ(log.lines(), said);
+  }
+  EXPECT_EQ(store->GetString("Name", "def"), "def");
+  SetActivePrefs(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------
