@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "backend/remote_values.h"
+#include "platform/decimal.h"
 #include "platform/engine.h"
 
 namespace hl {
@@ -20,29 +21,10 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// Plain decimal only: digits with an optional sign, fraction and exponent; no hex, no
-// "inf" or "nan", checked before strtof sees the text.
+// Plain decimal only (platform/decimal.h), and finite.
 bool ParseFloat(std::string_view text, float& out) {
-  auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  size_t i = 0, digits = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  while (i < text.size() && digit(text[i])) ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && digit(text[i])) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t exponent = 0;
-    while (i < text.size() && digit(text[i])) ++i, ++exponent;
-    if (exponent == 0) return false;
-  }
-  if (i != text.size()) return false;
-  std::string copy(text);
-  float v = std::strtof(copy.c_str(), nullptr);
-  if (!std::isfinite(v)) return false;
+  float v = 0;
+  if (!ParsePlainDecimal(text, v) || !std::isfinite(v)) return false;
   out = v;
   return true;
 }

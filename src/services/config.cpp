@@ -8,6 +8,7 @@
 #include "core/data.h"
 #include "platform/analytics.h"
 #include "platform/clock.h"
+#include "platform/decimal.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 // The white space the invariant number format allows around a number.
 bool IsNumberSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -93,27 +93,7 @@ bool ParseInvariantFloat(std::string_view piece, float& out) {
   while (begin < end && IsNumberSpace(piece[begin])) ++begin;
   while (end > begin && IsNumberSpace(piece[end - 1])) --end;
   std::string_view s = piece.substr(begin, end - begin);
-  // Checked here, so that strtof below never sees hex, "inf", "nan" or a locale's comma.
-  size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  size_t digits = 0;
-  while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    size_t exponent = 0;
-    while (i < s.size() && IsDigit(s[i])) ++i, ++exponent;
-    if (exponent == 0) return false;
-  }
-  if (i != s.size()) return false;
-  std::string copy(s);  // strtof wants a terminated string
-  out = std::strtof(copy.c_str(), nullptr);
-  return true;  // out of range reads as infinity or zero, which the caller refuses
+  return ParsePlainDecimal(s, out);  // out of range: infinity or zero, which the caller refuses
 }
 
 bool ParseFactors(std::string_view text, std::array<float, 3>& out, std::string& error) {
