@@ -43,7 +43,7 @@ Player* Player::active() { return FindInstance(active_); }
 void Player::Awake() {
   skinIndex = -1;
   if (Renderer* r = skin.get()) r->SetColor(color);
-  if (Stack* m = money.get()) m->SetCount(Data::money(), -1);
+  if (Stack* m = money.get()) m->SetCount(Wallet::money(), -1);
   if (Stack* s = stack.get()) s->size.y = Data::capacity();
   if (Stack* m = money.get()) {
     m->onPush.Add(this, &Player::MoneyArrived);

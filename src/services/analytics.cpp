@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/data.h"
+#include "core/wallet.h"
 #include "platform/analytics.h"
 #include "platform/engine.h"
 #include "services/config.h"
@@ -124,7 +125,7 @@ void Analytics::Awake() {
   }
   // The first step lands in the first frame, so every start counts one second.
   InvokeRepeating("UpdateTime", 0, static_cast<float>(deltaTime), [this] { UpdateTime(); });
-  Event("Player", "Start", static_cast<float>(Data::money()));
+  Event("Player", "Start", static_cast<float>(Wallet::money()));
 }
 
 void Analytics::UpdateTime() {
@@ -135,9 +136,9 @@ void Analytics::UpdateTime() {
                 : played + deltaTime;
   Data::SetTime(now);
   Service().SetPlayTime(now);
-  if (now % 10 == 0) Event("Player", "Money", static_cast<float>(Data::money()));
+  if (now % 10 == 0) Event("Player", "Money", static_cast<float>(Wallet::money()));
 }
 
-void Analytics::OnDestroy() { Event("Player", "Exit", static_cast<float>(Data::money())); }
+void Analytics::OnDestroy() { Event("Player", "Exit", static_cast<float>(Wallet::money())); }
 
 }  // namespace hl

@@ -29,7 +29,7 @@ std::string StateLine() {
   const Clock& clock = CurrentEngine().clock;
   std::snprintf(text, sizeof text,
                 "{\"player\":%s,\"money\":%d,\"level\":%d,\"frames\":%lld,\"time\":%.3f}", player,
-                Data::money(), Data::level(), static_cast<long long>(clock.frameCount()),
+                Wallet::money(), Data::level(), static_cast<long long>(clock.frameCount()),
                 clock.unscaledTime());
   return text;
 }
