@@ -275,7 +275,8 @@ TEST(Pacing, AZoneHoldsThePacedInterstitialsUntilItStopsBeingTheReason) {
        [](RewardWorld& w) { w.zone("Milk")->active = false; }},
       {"the zone's object is switched off", R"(, "delay": 60)",
        [](RewardWorld& w) { w.zone("Milk")->gameObject()->SetActive(false); }},
-      {"its free first use", R"(, "delay": 20.2, "firstFree": true, "duration": 60)", [](RewardWorld&) {}},
+      {"its free first use", R"(, "delay": 20.2, "firstFree": true, "duration": 60)",
+       [](RewardWorld&) {}},
   };
   for (const Case& c : cases) {
     RewardWorld w;

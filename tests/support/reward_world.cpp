@@ -5,8 +5,10 @@
 #include <memory>
 
 #include "platform/engine.h"
+#include "platform/ui/ui.h"
 #include "player/player.h"
 #include "rewards/bubble.h"
+#include "rewards/reward_button.h"
 #include "rewards/reward_menu.h"
 #include "services/ad.h"
 #include "services/analytics.h"
@@ -53,6 +55,23 @@ RewardWorld::RewardWorld() {
       "children": [{"name": "Icon", "components": {"RectTransform": {}, "Image": {}}},
                    {"name": "Duration", "components": {"RectTransform": {}, "Label": {}}}]}]})");
   menu = g ? g->GetComponent<RewardMenu>() : nullptr;
+  menuMadeAt = engine.clock.time();
+}
+
+bool RewardWorld::ButtonShown(const std::string& id) const {
+  RewardButton* b = menu->ButtonOf(id);
+  return b && b->gameObject()->activeInHierarchy();
+}
+
+void RewardWorld::Press(const std::string& id) {
+  RewardButton* b = menu->ButtonOf(id);
+  ASSERT_NE(b, nullptr) << "no button " << id;
+  b->GetComponent<Button>()->onClick();
+}
+
+void RewardWorld::AdvanceTo(double seconds) {
+  double until = menuMadeAt + seconds;
+  while (engine.clock.time() < until - 1e-6) Frame();
 }
 
 Reward* RewardWorld::zone(const std::string& name) const {

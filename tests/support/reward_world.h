@@ -55,6 +55,7 @@ class RewardWorld : public TownWorld {
   FakeAds* ads = nullptr;
   Ad* ad = nullptr;
   RewardMenu* menu = nullptr;
+  double menuMadeAt = 0;  // game time of the menu's creation, where its rotation starts
 
   // The zone of the current city named `name`, and its owner.
   Reward* zone(const std::string& name) const;
@@ -69,6 +70,12 @@ class RewardWorld : public TownWorld {
   int RewardedShows() const;
   // The network plays the advertisement it was asked for and grants its reward.
   void Grant();
+  // The menu's button of `id` is on screen.
+  bool ButtonShown(const std::string& id) const;
+  // The player presses the button of `id`.
+  void Press(const std::string& id);
+  // Runs until game time `menuMadeAt + seconds`.
+  void AdvanceTo(double seconds);
   // Design events so far whose id starts with `prefix`.
   int Events(const std::string& prefix);
 };
