@@ -6,6 +6,7 @@
 #include "platform/templates/templates.h"
 #include "player/joystick.h"
 #include "player/player.h"
+#include "rewards/reward_menu.h"
 #include "shared/hud.h"
 #include "town/city.h"
 
@@ -21,7 +22,7 @@ Tween FadeCover(Image* cover, float alpha, float duration) {
 
 void Game::Reflect(Fields<Game>& f) {
   f("hud", &Game::hud)("load", &Game::load)("cityPrefabs", &Game::cityPrefabs, AssetKind::Level,
-                                            Range::NonEmpty());
+                                            Range::NonEmpty())("rewards", &Game::rewards);
 }
 
 void Game::DeclareLevels(TemplateLibrary& templates) { templates.RequireRoot<City>("levels/"); }

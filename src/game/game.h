@@ -18,6 +18,7 @@ namespace hl {
 class City;
 class Hud;
 class Player;
+class RewardMenu;
 class TemplateLibrary;
 
 class Game : public Behaviour {
@@ -26,6 +27,7 @@ class Game : public Behaviour {
   Ref<Image> load;                       // the loading cover
   std::vector<std::string> cityPrefabs;  // level templates, below the asset root
   Ref<City> city;
+  Ref<RewardMenu> rewards;  // the reward menu, which outlives the levels
 
   static void Reflect(Fields<Game>& f);
   static Game* active();

@@ -2,13 +2,19 @@
 #include "rewards/components.h"
 
 #include "platform/reflect.h"
+#include "rewards/bubble.h"
 #include "rewards/reward.h"
+#include "rewards/reward_button.h"
+#include "rewards/reward_menu.h"
 #include "rewards/tip_box.h"
 
 namespace hl {
 
 void RegisterRewardsComponents(ComponentRegistry& registry) {
   registry.Add<Reward>("Reward");
+  registry.Add<Bubble>("Bubble");
+  registry.Add<RewardMenu>("RewardMenu");
+  registry.Add<RewardButton>("RewardButton");
   registry.Add<TipBox>("TipBox");
 }
 

@@ -1,0 +1,160 @@
+// A reward zone end to end, through the real house network and the persistent scene: the
+// player stands in a zone put into the first level, its bar fills, the rewarded
+// advertisement covers the game for its countdown while game time stands still, and the
+// reward arrives with the close button; and the reward menu's button on the HUD, pressed
+// as a thumb presses it, moves the player onto its zone and plays the advertisement.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "backend/house_ads.h"
+#include "core/data.h"
+#include "game/boot.h"
+#include "game/game.h"
+#include "platform/engine.h"
+#include "platform/input/script.h"
+#include "platform/templates/templates.h"
+#include "platform/ui/ui.h"
+#include "player/player.h"
+#include "rewards/bubble.h"
+#include "rewards/reward.h"
+#include "rewards/reward_button.h"
+#include "rewards/reward_menu.h"
+#include "services/ad.h"
+#include "services/ad_screen.h"
+#include "town/city.h"
+
+namespace hl {
+namespace {
+
+class Playing {
+ public:
+  Playing() {
+    engine.log.echo = false;
+    auto ads = std::make_unique<HouseAds>(engine, HouseAdSettings{});
+    house = ads.get();
+    engine.SetAds(std::move(ads));
+    game = BootGame(engine, HAYLOFT_ASSETS);
+    thumb = std::make_unique<ScriptedInput>(engine.input);
+  }
+  ~Playing() {
+    thumb.reset();
+    game.reset();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine.Frame(1.0f / 60);
+  }
+  // Real seconds until `done`, in frames; -1 when not within `limit`.
+  template <class F>
+  double Until(F done, double limit) {
+    double start = engine.clock.unscaledTime();
+    while (engine.clock.unscaledTime() - start < limit) {
+      Frames(1);
+      if (done()) return engine.clock.unscaledTime() - start;
+    }
+    return -1;
+  }
+  bool IsCovered() {
+    AdScreen* s = CurrentScene().FindObjectOfType<AdScreen>();
+    return s && s->isOpen() && s->cover->gameObject()->activeInHierarchy();
+  }
+  // The game's zone prefab under the level, beside the player's start, with an owner that
+  // starts its bonus as soon as the reward comes.
+  Reward* PlaceZone(const std::string& id) {
+    Game* g = Game::active();
+    City* city = g ? g->city.get() : nullptr;
+    if (!city) return nullptr;
+    const Template* t = CurrentTemplates().LoadText(
+        "zone", R"({"prefab": "rewards/reward_zone", "name": ")" + id +
+                    R"(", "components": {"Reward": {"id": ")" + id + R"(", "icon": "IconMilk"}}})");
+    if (!t) return nullptr;
+    GameObject* g2 = Instantiate(*t, city->transform());
+    Reward* zone = g2->GetComponent<Reward>();
+    zone->transform()->SetPosition(player()->transform()->position() + Vec3{0, 0, 4});
+    zone->onReceive.Add(
+        [this, zone] {
+          ++receives;
+          zone->Use();
+        },
+        zone);
+    return zone;
+  }
+  Player* player() { return Player::active(); }
+
+  Engine engine;
+  HouseAds* house = nullptr;
+  std::unique_ptr<GameContext> game;
+  std::unique_ptr<ScriptedInput> thumb;
+  int receives = 0;
+};
+
+TEST(RewardZoneE2E, TheFillEndsInTheHouseAdvertisementAndItsRewardArrivesAtTheCountdownsEnd) {
+  Playing run;
+  ASSERT_TRUE(run.game->root);
+  Ad* ad = Ad::active();
+  ASSERT_GT(run.Until([&] { return !Game::active()->isLoading() && ad->RewardedIsReady(); }, 10),
+            0);
+  Reward* zone = run.PlaceZone("Milk");
+  ASSERT_NE(zone, nullptr);
+  ASSERT_GT(run.Until([&] { return zone->coll->enabled(); }, 2), 0) << "offered within a second";
+  Bubble* bubble = zone->bubble.get();
+
+  run.player()->transform()->SetPosition(zone->transform()->position());
+  run.Frames(30);
+  EXPECT_TRUE(bubble->model->gameObject()->activeInHierarchy()) << "the panel pops up";
+  EXPECT_FALSE(ad->interstitialActive) << "no paced interstitial while he stands here";
+  double covered = run.Until([&] { return run.IsCovered(); }, 5);
+  EXPECT_NEAR(covered, 3 - 0.5, 0.1) << "the rest of the 3 s fill";
+  EXPECT_EQ(bubble->progress->localScale().x, 1);
+
+  double gameTime = run.engine.clock.time();
+  int playTime = Data::time();
+  double rewarded = run.Until([&] { return run.receives > 0; }, 10);
+  EXPECT_NEAR(rewarded, 5, 0.05) << "the reward comes at the end of the countdown";
+  EXPECT_EQ(run.engine.clock.time(), gameTime) << "game time stood still";
+  EXPECT_EQ(Data::time(), playTime) << "and so did the play-time clock";
+  EXPECT_TRUE(run.IsCovered()) << "the advertisement waits for its close button";
+  EXPECT_EQ(Data::Get("Milk", 0), 1) << "the use is stored";
+  EXPECT_EQ(Data::Get("MilkTime", 0), playTime + zone->duration);
+  EXPECT_FALSE(zone->coll->enabled()) << "the zone gives way to its bonus";
+
+  run.house->Close();
+  run.Frames(2);
+  EXPECT_FALSE(run.IsCovered());
+  EXPECT_TRUE(ad->interstitialActive);
+  EXPECT_EQ(run.receives, 1);
+}
+
+TEST(RewardZoneE2E, TheHudsRewardButtonPressedMovesThePlayerOntoItsZoneAndPlaysTheAdvertisement) {
+  Playing run;
+  ASSERT_TRUE(run.game->root);
+  Game* game = Game::active();
+  ASSERT_NE(game->rewards.get(), nullptr) << "the game holds the menu";
+  ASSERT_GT(run.Until([&] { return !game->isLoading() && Ad::active()->RewardedIsReady(); }, 10),
+            0);
+  Reward* zone = run.PlaceZone("Milk");
+  ASSERT_NE(zone, nullptr);
+  RewardButton* button = game->rewards->ButtonOf("Milk");
+  ASSERT_NE(button, nullptr);
+  // The rotation's first turn comes 10 s after the start.
+  ASSERT_GT(run.Until([&] { return button->gameObject()->activeInHierarchy(); }, 12), 0);
+  run.Frames(30);
+  EXPECT_EQ(button->duration->text, "0 min");
+  Vec2 c[4];
+  button->GetComponent<Button>()->rectTransform()->GetScreenCorners(c);
+  run.thumb->Tap((c[0] + c[2]) * 0.5f);
+  run.Frames(2);
+  Vec3 at = run.player()->transform()->position();
+  Vec3 want = zone->transform()->position();
+  EXPECT_NEAR(at.x, want.x, 0.2f);
+  EXPECT_NEAR(at.z, want.z, 0.2f);
+  EXPECT_TRUE(run.IsCovered()) << "at once, without the fill";
+  ASSERT_GT(run.Until([&] { return run.receives > 0; }, 10), 0);
+  run.house->Close();
+  run.Frames(20);
+  EXPECT_FALSE(button->gameObject()->activeInHierarchy());
+}
+
+}  // namespace
+}  // namespace hl
