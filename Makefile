@@ -1,5 +1,9 @@
 # The two commands a new user needs: `make play` and `make test`.
-JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CORES := $(shell nproc 2>/dev/null || echo 2)
+# A player's build takes every core; the test and benchmark builds at most 4, as they
+# share the machine with what else runs there. JOBS=N sets both.
+PLAY_JOBS := $(or $(JOBS),$(CORES))
+JOBS ?= $(CORES)
 ifeq ($(shell test $(JOBS) -gt 4 && echo big),big)
 JOBS := 4
 endif
@@ -17,7 +21,10 @@ release: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 
-play: release
+# The game alone (the `play` build preset): no tests, no benchmarks.
+play: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset play -j $(PLAY_JOBS)
 	@./build/release/hayloft $(ARGS) || [ $$? -eq 3 ]  # 3: no display, already said in one line
 
 test: build

@@ -3,6 +3,10 @@
 # index.html from our shell, index.js, index.wasm and index.data (assets and the font).
 # scripts/web.sh configures a build folder with this; see `make web`.
 
+# Fewer hands build the page than the desktop game, and a warning in its log goes by
+# unread: here one stops the build.
+add_compile_options(-Werror)
+
 # Emscripten searches only its own sysroot, and putting the host's include folder on
 # the path would mix the host's C library headers in. So the header-only libraries the
 # code uses are linked, one folder each, into a folder of their own.

@@ -65,13 +65,15 @@ std::string CommandList() {
 void PrintHelp() {
   std::puts(
       "usage: hayloft [options]\n"
-      "  --headless        run without a window (tests, benchmarks, the bot)\n"
+      "  --headless        run without a window (tests, benchmarks, the bot); each\n"
+      "                    advertisement closes itself after its countdown (autoClose=0)\n"
       "  --showcase        show the engine showcase scene instead of the game\n"
       "  --gallery FILE    write a picture of every model of the kit as a PNG (1080x1920)\n"
       "  --walk X,Y,T,S[;...] hold the thumb towards (X, Y) from T s for S s; legs in turn\n"
       "  --seconds S       run S seconds of game time, then exit\n"
       "  --frames N        run N frames, then exit\n"
-      "  --screenshot FILE after the last frame (--frames, default 30) write it as a PNG\n"
+      "  --screenshot FILE after the last frame (--frames or --seconds, else the 30th)\n"
+      "                    write it as a PNG\n"
       "  --size WxH        window size (default 540x960)\n"
       "  --no-vsync        do not wait for the display between frames\n"
       "  --seed N          seed of the random generator (default 1)\n"
@@ -274,6 +276,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> faults;
     ads.ReadRemoteFile(save + "/remote.cfg", &faults);
     ads.Parse(options.ads, &faults);
+    // Nobody presses close in a headless run: left open, the first advertisement would
+    // stop the game's clock for the rest of it.
+    if (options.headless && ads.autoClose < 0) ads.autoClose = 0;
     for (const std::string& f : faults) std::fprintf(stderr, "hayloft: %s\n", f.c_str());
     engine.SetAds(std::make_unique<hl::HouseAds>(engine, std::move(ads)));
   }
@@ -328,9 +333,10 @@ int main(int argc, char** argv) {
   wo.seconds = options.seconds;
   wo.frames = options.frames;
   if (!options.screenshot.empty()) {
-    // Screenshots are of a known moment: fixed frame steps, no window on screen.
+    // Screenshots are of a known moment: fixed frame steps, no window on screen. Without
+    // a frame or time limit, the 30th frame.
     wo.screenshot = options.screenshot;
-    wo.frames = options.frames >= 0 ? options.frames : 30;
+    if (options.frames < 0 && options.seconds < 0) wo.frames = 30;
     wo.fixedStep = true;
     wo.visible = false;
   }

@@ -78,8 +78,10 @@ void PayPad::OnDisable() {
 
 void PayPad::SetCost(int value) {
   value = std::max(1, value);
-  if (paid() >= value) SetPaid(value - 1);
-  if (Stack* s = money.get()) s->SetCount(paid(), value);
+  // The stored payment is what the player handed over and is never written down here: a
+  // cost priced low before the remote factors arrive would otherwise eat into it for good.
+  // Only what the pad shows stops one short of the cost.
+  if (Stack* s = money.get()) s->SetCount(std::min(paid(), value - 1), value);
   WriteCost();
 }
 
@@ -134,7 +136,10 @@ void PayPad::Popped() {
     Wallet::Add(-(n - 1), MoneyChange::Lump);
     s->SetCount(s->count() + n - 1, -1);
   }
-  SetPaid(paid() + n);
+  // A stored payment may stand above the shown cost (see SetCost): saturate, never wrap.
+  int before = paid();
+  SetPaid(before > std::numeric_limits<int>::max() - n ? std::numeric_limits<int>::max()
+                                                       : before + n);
 }
 
 void PayPad::Arrived() {

@@ -40,7 +40,8 @@ class PayPad : public Zone {
   Building* owner() const;
 
   // From the building's UpdateCost only. Never less than 1, and a stored payment never
-  // completes the building by itself.
+  // completes the building by itself: the pad shows at most the cost less one, while the
+  // stored payment stays whole for a later, higher price.
   void SetCost(int value);
   void PlayerEnter() override;
   void PlayerExit() override;

@@ -68,6 +68,7 @@ std::string Number(double v) {
 std::string Range::Wanted() const {
   std::string s = low == Low::Positive      ? "a positive number"
                   : low == Low::NonNegative ? "a number of 0 or more"
+                  : low == Low::NonZero     ? "a number other than 0"
                                             : "a number";
   if (hasHigh) s += (low == Low::Any ? " at most " : ", at most ") + Number(high);
   return s;
@@ -157,6 +158,8 @@ bool ValueReader::ReadNumber(const Json& j, float& out) {
     return false;
   }
   out = static_cast<float>(d);
+  // The value kept is the float: 1e-50 is positive written, but 0 once stored.
+  if (d != 0 && out == 0) return InRange(j, 0.0);
   return InRange(j, d);
 }
 
@@ -434,8 +437,8 @@ ComponentType* ComponentRegistry::NewType(std::string name, const std::type_info
            "a component name or type is registered twice with different partners");
     return nullptr;
   }
-  auto t =
-      std::make_unique<ComponentType>(ComponentType{std::move(name), type, nullptr, nullptr, {}});
+  auto t = std::make_unique<ComponentType>(
+      ComponentType{std::move(name), type, nullptr, nullptr, {}, {}});
   ComponentType* raw = t.get();
   types_.push_back(std::move(t));
   byName_.emplace(raw->name, raw);

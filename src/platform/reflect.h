@@ -62,7 +62,8 @@ class AssetNames {
 // its axes, which is what a slot count computed from it must fit. A level that breaks a
 // range is refused whole, at load and by `hayloft --check` alike.
 struct Range {
-  enum class Low : uint8_t { Any, NonNegative, Positive };
+  // NonZero: either sign, never 0 (a scale, which may mirror but must not flatten).
+  enum class Low : uint8_t { Any, NonNegative, Positive, NonZero };
   Low low = Low::Any;
   bool hasHigh = false;
   double high = 0;  // at most, when hasHigh
@@ -72,6 +73,7 @@ struct Range {
 
   static constexpr Range Positive() { return {Low::Positive}; }
   static constexpr Range NonNegative() { return {Low::NonNegative}; }
+  static constexpr Range NonZero() { return {Low::NonZero}; }
   static constexpr Range Any() { return {}; }
   static constexpr Range NonEmpty() {
     Range r;
@@ -94,6 +96,7 @@ struct Range {
   bool Allows(double v) const {
     if (low == Low::Positive && !(v > 0)) return false;
     if (low == Low::NonNegative && !(v >= 0)) return false;
+    if (low == Low::NonZero && !(v != 0)) return false;
     return !hasHigh || v <= high;
   }
   // For fault messages: "a positive number", "a number of 0 or more, at most 10".
@@ -309,6 +312,15 @@ struct FieldInfo {
   std::function<bool(Component* target, const Json& value, ValueReader& r)> read;
   // Copies the member between two components of the same type, remapping references.
   std::function<void(const Component& from, Component& to, const CloneMap& map)> copy;
+  // A single-number member's value on `c` (its default, on a sample); null for other types.
+  std::function<double(const Component& c)> number;
+};
+
+// Two number fields of one type where the first must stay below the second, whichever
+// file wrote them and whichever was left at its default: a camera's near and far planes.
+struct FieldOrder {
+  size_t low = 0;  // indices into ComponentType::fields
+  size_t high = 0;
 };
 
 struct ComponentType {
@@ -319,6 +331,7 @@ struct ComponentType {
   // ComponentRegistry::IsA. Constructors must cope with having no GameObject yet.
   std::unique_ptr<Component> (*sample)() = nullptr;
   std::vector<FieldInfo> fields;
+  std::vector<FieldOrder> orders;
 
   const FieldInfo* Field(std::string_view fieldName) const;
 };
@@ -357,7 +370,20 @@ class Fields {
     f.copy = [m](const Component& from, Component& to, const CloneMap& map) {
       CopyValue(static_cast<const T&>(from).*m, static_cast<T&>(to).*m, map);
     };
+    if constexpr (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>)
+      f.number = [m](const Component& c) {
+        return static_cast<double>(static_cast<const T&>(c).*m);
+      };
     Add(std::move(f));
+    return *this;
+  }
+
+  // Field `low` must be below field `high`; both are single numbers declared before.
+  Fields& Below(const char* low, const char* high) {
+    FieldOrder o{Index(low), Index(high)};
+    assert(type_.fields[o.low].number && type_.fields[o.high].number &&
+           "an order is between two number fields");
+    type_.orders.push_back(o);
     return *this;
   }
 
@@ -374,6 +400,11 @@ class Fields {
   void Add(FieldInfo f) {
     assert(!type_.Field(f.name) && "a field name is declared twice in Reflect");
     type_.fields.push_back(std::move(f));
+  }
+  size_t Index(std::string_view name) const {
+    const FieldInfo* f = type_.Field(name);
+    assert(f && "an order names a field declared before it");
+    return static_cast<size_t>(f - type_.fields.data());
   }
   ComponentType& type_;
 };

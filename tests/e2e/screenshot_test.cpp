@@ -1,7 +1,8 @@
 // The real window and GL renderer, end to end: `hayloft --screenshot` under Xvfb renders
 // with Mesa's software rasteriser, and the picture must show what the scene holds: in
 // the showcase grass at the bottom of the view and the big tree's shadow darker than the
-// sunlit grass beside it; on the farm at the widest zoom, ground up to the top edge.
+// sunlit grass beside it; on the farm at the widest zoom, ground up to the top edge; after
+// some seconds, that moment and not the loading cover.
 #include <gtest/gtest.h>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -148,6 +149,24 @@ TEST(Screenshot, TheFarmAtTheWidestZoomShowsNoSky) {
     EXPECT_TRUE(grass.grassy()) << "at " << at.x << ", " << at.y << ": " << grass.r << " "
                                 << grass.g << " " << grass.b;
   }
+}
+
+// A picture asked for after some seconds is of that moment: the farm, long after the
+// loading cover (one flat colour) has gone.
+TEST(Screenshot, AfterSecondsItIsOfThatMomentNotTheLoadingCover) {
+  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed; the picture is not checked";
+  std::string png = Shoot("seconds", "--seconds 3");
+  ASSERT_FALSE(png.empty());
+  Picture pic(png);
+  ASSERT_TRUE(pic.ok()) << "no readable PNG at " << png;
+  std::set<uint32_t> colours;
+  for (int y = 0; y < pic.height(); y += 7)
+    for (int x = 0; x < pic.width(); x += 7) {
+      Pixel p = pic.At(x, y);
+      colours.insert((static_cast<uint32_t>(p.r * 31) << 10) |
+                     (static_cast<uint32_t>(p.g * 31) << 5) | static_cast<uint32_t>(p.b * 31));
+    }
+  EXPECT_GT(colours.size(), 40u);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// `hayloft --check` over the game's own components: a template the game could not run is
+// `hayloft --check` over the game's and the engine's components: a template the game could
+// not run (a size of 0 or less, a flattening scale, a camera's planes out of order) is
 // refused in one line, and the same refusal stops it at load.
 #include <gtest/gtest.h>
 
@@ -56,6 +57,38 @@ TEST(GameCheck, RefusesWhatTheGameCannotRun) {
       {"a camera zoom step of 0", "prefabs/view.json",
        Components(R"("CameraRig": { "zooms": [18, 0] })"),
        "/components/CameraRig/zooms/1: expected a positive number, got 0"},
+      {"a flat trigger box", "prefabs/box.json",
+       Components(R"("BoxCollider": { "size": [2, 0, 2] })"),
+       "/components/BoxCollider/size/1: expected a positive number, got 0"},
+      {"a sphere of negative radius", "prefabs/ball.json",
+       Components(R"("SphereCollider": { "radius": -0.5 })"),
+       "/components/SphereCollider/radius: expected a positive number, got -0.5"},
+      {"a camera that sees nothing across", "prefabs/eye.json",
+       Components(R"("Camera": { "orthographicSize": 0 })"),
+       "/components/Camera/orthographicSize: expected a positive number, got 0"},
+      {"a camera's near plane beyond its far one", "prefabs/eye.json",
+       Components(R"("Camera": { "nearClipPlane": 5, "farClipPlane": 2 })"),
+       "/components/Camera/nearClipPlane: expected a number below farClipPlane (2), got 5"},
+      {"a far plane before the default near one", "prefabs/eye.json",
+       Components(R"("Camera": { "farClipPlane": 0.2 })"),
+       "/components/Camera/farClipPlane: expected a number above nearClipPlane (0.3), got 0.2"},
+      {"a near plane on the far one", "prefabs/eye.json",
+       Components(R"("Camera": { "nearClipPlane": 1000 })"),
+       "/components/Camera/nearClipPlane: expected a number below farClipPlane (1000), got "
+       "1000"},
+      {"a world label of no size", "prefabs/sign.json", Components(R"("TextLabel": { "size": 0 })"),
+       "/components/TextLabel/size: expected a positive number, got 0"},
+      {"a screen label of negative size", "prefabs/note.json",
+       Components(R"("Label": { "size": -40 })"),
+       "/components/Label/size: expected a positive number, got -40"},
+      {"a sprite of no width", "prefabs/icon.json",
+       Components(R"("SpriteRenderer": { "size": [0, 1] })"),
+       "/components/SpriteRenderer/size/0: expected a positive number, got 0"},
+      {"a scale that flattens", "prefabs/flat.json", R"({ "scale": [1, 0, 1] })",
+       "/scale/1: expected a number other than 0, got 0"},
+      {"a size too small to keep", "prefabs/box.json",
+       Components(R"("BoxCollider": { "size": [1, 1e-50, 1] })"),
+       "/components/BoxCollider/size/1: expected a positive number, got 1e-50"},
       {"no level templates", "main.json", Components(R"("Game": { "cityPrefabs": [] })"),
        "/components/Game/cityPrefabs: expected at least one element, got an empty list"},
       {"a level that names no level file", "main.json",
@@ -88,6 +121,26 @@ TEST(GameCheck, RefusesWhatTheGameCannotRun) {
     EXPECT_EQ(w.templates->Load(c.path, &faults), nullptr) << "refused at load too";
     EXPECT_EQ(faults, std::vector<std::string>{line});
   }
+}
+
+TEST(GameCheck, ACameraInstanceIsOrderedAgainstItsPrefab) {
+  // The far plane is the prefab's, the near one the level's: the level is the one refused.
+  TempDir dir;
+  fs::path root = dir.path / "assets";
+  fs::create_directories(root / "levels");
+  fs::create_directories(root / "prefabs");
+  WriteBytes(root / "levels/city.json", Components(R"("City": {})"));
+  WriteBytes(root / "prefabs/eye.json", Components(R"("Camera": { "farClipPlane": 60 })"));
+  WriteBytes(root / "levels/far.json",
+             R"({ "components": { "City": {} }, "children": [
+  { "prefab": "eye", "components": { "Camera": { "nearClipPlane": 80 } } },
+  { "prefab": "eye", "components": { "Camera": { "nearClipPlane": 1 } } } ] })");
+  GameWorld w(root.string());
+  std::ostringstream out, err;
+  EXPECT_EQ(CheckTemplateFiles(*w.templates, {}, out, err), 1);
+  EXPECT_EQ(err.str(),
+            "assets/levels/far.json:2: /children/0/components/Camera/nearClipPlane: expected a "
+            "number below farClipPlane (60), got 80\n1 fault in 1 of 3 template files\n");
 }
 
 TEST(GameCheck, TheGamesOwnAssetsPass) {

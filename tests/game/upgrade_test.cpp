@@ -1,7 +1,7 @@
 // Pay zones as the player meets them: the half-second wait, coins of several units by
-// the cost left, partial payments kept, the purchase and its report, and money that is
-// neither lost nor made when the player stands on two pads, enters twice, or a pad is
-// switched off and on underfoot.
+// the cost left, partial payments kept (over a restart and a late price), the purchase
+// and its report, and money that is neither lost nor made when the player stands on two
+// pads, enters twice, or a pad is switched off and on underfoot.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -102,7 +102,7 @@ TEST_F(PayTest, AStoredPaymentNeverCompletesABuildingByItself) {
   Data::Set("BarnPaid", 40);
   Load(40);
   EXPECT_EQ(w.label("Barn"), "<sprite=0>\n1");
-  EXPECT_EQ(paid(), 39);
+  EXPECT_EQ(paid(), 40) << "only the pad shows one short; what was paid is kept";
   EXPECT_EQ(w.building("Barn")->level(), 0);
   w.GiveMoney(5);
   w.StepOn("Barn");
@@ -297,6 +297,29 @@ TEST_F(PayTest, APartialPaymentSurvivesARestart) {
   EXPECT_TRUE(Active(w.pad("Barn")));
   EXPECT_EQ(w.label("Barn"), "<sprite=0>\n85");
   EXPECT_EQ(w.pad("Barn")->money->count(), 15);
+}
+
+TEST_F(PayTest, APartPaymentOutlastsALowPriceBeforeTheRemoteFactorsArrive) {
+  // A run before paid 60 of 90 (30 at a remote factor of 3); this one starts at the
+  // built-in 1.5, a cost of 45, until the remote factors come.
+  Data::Set("BarnPaid", 60);
+  w.LoadLevels({CityJson("Farm", R"("markables": ["$Barn"])",
+                         {BuildingJson("Barn", 0, 30, R"("factorType": "Factor2")")})});
+  EXPECT_EQ(w.label("Barn"), "<sprite=0>\n1");
+  w.Advance(1.0f);
+  EXPECT_EQ(w.building("Barn")->level(), 0) << "a stored payment never buys by itself";
+  EXPECT_EQ(paid(), 60);
+
+  w.RemoteFactors("1,3,2");
+  EXPECT_EQ(w.label("Barn"), "<sprite=0>\n30");
+  EXPECT_EQ(w.pad("Barn")->money->count(), 60);
+  EXPECT_EQ(paid(), 60);
+
+  w.GiveMoney(50);
+  w.StepOn("Barn");
+  w.Advance(3.0f);
+  EXPECT_EQ(w.building("Barn")->level(), 1);
+  EXPECT_EQ(w.money(), 20) << "the rest of 90, no more";
 }
 
 }  // namespace

@@ -7,6 +7,10 @@ EM_JS(int, hl_canVibrate, (), {
   return typeof navigator !== "undefined" && typeof navigator.vibrate === "function" ? 1 : 0;
 });
 EM_JS(void, hl_vibrate, (int ms), { navigator.vibrate(ms); });
+// A named parameter, not EM_ASM's $0: a '$' in an identifier is outside standard C++.
+EM_JS(void, hl_languageCopy, (char* out, int bytes), {
+  stringToUTF8(navigator.language || "en", out, bytes);
+});
 // clang-format on
 
 namespace hl {
@@ -19,7 +23,7 @@ void BrowserHaptics::Play(HapticType type) {
 
 std::string BrowserLocale() {
   char buffer[32] = {};
-  EM_ASM({ stringToUTF8((navigator.language || "en"), $0, 32); }, buffer);
+  hl_languageCopy(buffer, static_cast<int>(sizeof buffer));
   return buffer;
 }
 

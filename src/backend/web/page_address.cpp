@@ -13,7 +13,7 @@ EM_JS(int, hl_queryBytes, (const char* name), {
   return lengthBytesUTF8(Module['hayloftQuery']) + 1;
 });
 EM_JS(void, hl_queryCopy, (char* out, int bytes), {
-  stringToUTF8(Module['hayloftQuery'] || '', out, bytes);
+  stringToUTF8(Module['hayloftQuery'] || "", out, bytes);
 });
 // clang-format on
 

@@ -16,12 +16,12 @@ void Collider::Reflect(Fields<Collider>& f) {
 
 void SphereCollider::Reflect(Fields<SphereCollider>& f) {
   f.Inherit<Collider>();
-  f("radius", &SphereCollider::radius);
+  f("radius", &SphereCollider::radius, Range::Positive());
 }
 
 void BoxCollider::Reflect(Fields<BoxCollider>& f) {
   f.Inherit<Collider>();
-  f("size", &BoxCollider::size);
+  f("size", &BoxCollider::size, Range::Positive());
 }
 
 void RegisterPhysicsComponents(ComponentRegistry& registry) {

@@ -12,10 +12,15 @@ void DeclareMeshAssets(AssetNames& names) {
 }
 
 void Camera::Reflect(Fields<Camera>& f) {
-  f("orthographic", &Camera::orthographic)("orthographicSize", &Camera::orthographicSize)(
-      "fieldOfView", &Camera::fieldOfView)("nearClipPlane", &Camera::nearClipPlane)(
-      "farClipPlane", &Camera::farClipPlane)("rect", &Camera::rect)("depth", &Camera::depth)(
-      "backgroundColor", &Camera::backgroundColor)("clearColor", &Camera::clearColor);
+  f("orthographic", &Camera::orthographic)("orthographicSize", &Camera::orthographicSize,
+                                           Range::Positive())("fieldOfView", &Camera::fieldOfView,
+                                                              Range::Positive().AtMost(179))(
+      "nearClipPlane", &Camera::nearClipPlane, Range::Positive())(
+      "farClipPlane", &Camera::farClipPlane, Range::Positive())("rect", &Camera::rect)(
+      "depth", &Camera::depth)("backgroundColor", &Camera::backgroundColor)("clearColor",
+                                                                            &Camera::clearColor);
+  // A far plane at or before the near one leaves nothing to draw.
+  f.Below("nearClipPlane", "farClipPlane");
 }
 
 void Renderer::Reflect(Fields<Renderer>& f) {
@@ -38,7 +43,7 @@ void MeshFilter::Reflect(Fields<MeshFilter>& f) {
 void SpriteRenderer::Reflect(Fields<SpriteRenderer>& f) {
   f.Inherit<Renderer>();
   f("sprite", &SpriteRenderer::spriteName_, AssetKind::Sprite)("tint", &SpriteRenderer::tint)(
-      "size", &SpriteRenderer::size)("billboard", &SpriteRenderer::billboard);
+      "size", &SpriteRenderer::size, Range::Positive())("billboard", &SpriteRenderer::billboard);
 }
 
 void Light::Reflect(Fields<Light>& f) {
@@ -52,23 +57,27 @@ void ParticleSystem::Reflect(Fields<ParticleSystem>& f) {
 }
 
 void TextLabel::Reflect(Fields<TextLabel>& f) {
-  f("text", &TextLabel::text)("size", &TextLabel::size)("color", &TextLabel::color)(
-      "align", &TextLabel::align)("valign", &TextLabel::valign)(
-      "lineSpacing", &TextLabel::lineSpacing)("faceCamera", &TextLabel::faceCamera)(
-      "outline", &TextLabel::outline)("outlineColor", &TextLabel::outlineColor);
+  f("text", &TextLabel::text)("size", &TextLabel::size, Range::Positive())(
+      "color", &TextLabel::color)("align", &TextLabel::align)("valign", &TextLabel::valign)(
+      "lineSpacing", &TextLabel::lineSpacing, Range::Positive())(
+      "faceCamera", &TextLabel::faceCamera)("outline", &TextLabel::outline)(
+      "outlineColor", &TextLabel::outlineColor);
 }
 
 void Ground::Reflect(Fields<Ground>& f) {
   // "color" (the grass) and the shadow switches come from Renderer.
   f.Inherit<Renderer>();
-  f("size", &Ground::size)("patchSize", &Ground::patchSize)("patchAmount", &Ground::patchAmount);
+  f("size", &Ground::size, Range::Positive())("patchSize", &Ground::patchSize, Range::Positive())(
+      "patchAmount", &Ground::patchAmount);
 }
 
 void GroundShape::Reflect(Fields<GroundShape>& f) {
-  f("kind", &GroundShape::kind)("form", &GroundShape::form)("size", &GroundShape::size)(
-      "cornerRadius", &GroundShape::cornerRadius)("points", &GroundShape::points)(
-      "width", &GroundShape::width)("color", &GroundShape::color)(
-      "softness", &GroundShape::softness)("order", &GroundShape::order);
+  f("kind", &GroundShape::kind)("form", &GroundShape::form)(
+      "size", &GroundShape::size, Range::Positive())("cornerRadius", &GroundShape::cornerRadius,
+                                                     Range::NonNegative())(
+      "points", &GroundShape::points)("width", &GroundShape::width, Range::Positive())(
+      "color", &GroundShape::color)("softness", &GroundShape::softness, Range::NonNegative())(
+      "order", &GroundShape::order);
 }
 
 void RegisterRenderComponents(ComponentRegistry& registry) {

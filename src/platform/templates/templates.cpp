@@ -6,9 +6,13 @@
 #include "platform/templates/templates.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/log.h"
 #include "platform/templates/text.h"
@@ -215,10 +219,11 @@ class TemplateCompiler final : public RefResolver {
 
   // Reads a plain (reference-free) value with the same messages fields get.
   template <class V>
-  bool ReadValue(const Json& j, const std::string& pointer, V& out) {
+  bool ReadValue(const Json& j, const std::string& pointer, V& out, Range range = {}) {
     std::vector<ValueReader::Fault> faults;
     std::vector<int> targets;
     ValueReader r(pointer, faults, *this, targets, assetKnown_);
+    r.range = range;
     bool ok = Read(j, out, r);
     for (const auto& f : faults) Fault(f.pointer, f.message);
     return ok;
@@ -331,7 +336,8 @@ class TemplateCompiler final : public RefResolver {
     }
     if (auto v = j.find("scale"); v != j.end()) {
       Vec3 s;
-      if (ReadValue(*v, at("scale"), s)) nodeRef().scale = s;
+      // A negative axis mirrors; a zero one flattens the object and everything below it.
+      if (ReadValue(*v, at("scale"), s, Range::NonZero())) nodeRef().scale = s;
     }
     if (auto v = j.find("components"); v != j.end()) ApplyComponents(node, *v, at("components"));
     if (auto v = j.find("children"); v != j.end()) {
@@ -522,7 +528,58 @@ class TemplateCompiler final : public RefResolver {
       s.pending = -1;
       for (const auto& f : faults) Fault(f.pointer, f.message);
     }
+    CheckOrders();
     pending_.clear();
+  }
+
+  static std::string Shown(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+  }
+
+  // Each component this file wrote to, against its type's field orders: the values as
+  // written here, in a prefab below, or the type's defaults.
+  void CheckOrders() {
+    std::set<std::pair<int, int>> seen;
+    for (const Pending& p : pending_) {
+      if (!seen.insert({p.node, p.component}).second) continue;
+      const auto& entry =
+          out_.nodes_[static_cast<size_t>(p.node)].components[static_cast<size_t>(p.component)];
+      if (entry.type->orders.empty()) continue;
+      std::unique_ptr<Component> sample = entry.type->sample();
+      // A field's value, and the pointer it was written at in this file ("" elsewhere);
+      // false when it was written as something its own check refused.
+      auto value = [&](size_t index, double& v, std::string& pointer) {
+        const FieldInfo& field = entry.type->fields[index];
+        v = field.number(*sample);
+        pointer.clear();
+        for (size_t k = 0; k < entry.settings.size(); ++k) {
+          const Template::Setting& s = entry.settings[k];
+          if (s.field != &field) continue;
+          if (!s.value->is_number()) return false;
+          v = s.value->get<double>();
+          if (!field.range.Allows(v)) return false;
+          for (const Pending& q : pending_)
+            if (q.node == p.node && q.component == p.component && q.setting == static_cast<int>(k))
+              pointer = q.pointer;
+        }
+        return true;
+      };
+      for (const FieldOrder& o : entry.type->orders) {
+        double low = 0, high = 0;
+        std::string lowAt, highAt;
+        if (!value(o.low, low, lowAt) || !value(o.high, high, highAt) || low < high) continue;
+        const std::string& lowName = entry.type->fields[o.low].name;
+        const std::string& highName = entry.type->fields[o.high].name;
+        if (!lowAt.empty())
+          Fault(lowAt, "expected a number below " + highName + " (" + Shown(high) + "), got " +
+                           Shown(low));
+        else if (!highAt.empty())
+          Fault(highAt,
+                "expected a number above " + lowName + " (" + Shown(low) + "), got " + Shown(high));
+      }
+    }
   }
 
   TemplateLibrary& library_;

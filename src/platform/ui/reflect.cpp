@@ -35,8 +35,9 @@ void Image::Awake() {
 
 void Label::Reflect(Fields<Label>& f) {
   f.Inherit<Graphic>();
-  f("text", &Label::text)("size", &Label::size)("align", &Label::align)("valign", &Label::valign)(
-      "lineSpacing", &Label::lineSpacing)("autoSize", &Label::autoSize)("minSize", &Label::minSize)(
+  f("text", &Label::text)("size", &Label::size, Range::Positive())("align", &Label::align)(
+      "valign", &Label::valign)("lineSpacing", &Label::lineSpacing, Range::Positive())(
+      "autoSize", &Label::autoSize)("minSize", &Label::minSize, Range::Positive())(
       "wrap", &Label::wrap)("outline", &Label::outline)("outlineColor", &Label::outlineColor);
 }
 
