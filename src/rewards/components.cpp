@@ -2,7 +2,9 @@
 #include "rewards/components.h"
 
 #include "platform/reflect.h"
+#include "rewards/player_upgrade.h"
 #include "rewards/reward.h"
+#include "rewards/save_box.h"
 #include "rewards/tip_box.h"
 
 namespace hl {
@@ -10,6 +12,8 @@ namespace hl {
 void RegisterRewardsComponents(ComponentRegistry& registry) {
   registry.Add<Reward>("Reward");
   registry.Add<TipBox>("TipBox");
+  registry.Add<SaveBox>("SaveBox");
+  registry.Add<PlayerUpgrade>("PlayerUpgrade");
 }
 
 }  // namespace hl
