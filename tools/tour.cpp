@@ -6,6 +6,9 @@
 //   ring.png     the caught chickens following the farmer to the egg factory's pen
 //   paddock.png  the factory at work: chickens in the pen, eggs on its output
 //   queue.png    customers queueing at the egg shop and buying from its shelf
+//   money_box.png  the money box open, its gift pouring onto the pile beside it
+//   tip_box.png  the tip box at the egg shop counting its bonus down
+//   station.png  the built upgrade station with its reward zone, and the bin
 //   gate.png     the open gate to the next level
 //   level2.png   the arrival in level 2
 // Every place is found from the level's objects, so the tour follows the layout when it
@@ -31,6 +34,9 @@
 #include "game/game.h"
 #include "platform/engine.h"
 #include "player/player.h"
+#include "rewards/reward.h"
+#include "rewards/save_box.h"
+#include "rewards/tip_box.h"
 #include "shared/hud.h"
 #include "shared/mark.h"
 #include "support/session.h"
@@ -261,6 +267,32 @@ class Tour {
     s_.afterFrame = nullptr;
   }
 
+  // With every list complete the boxes and the station stand: the farmer visits each.
+  // The rewards are granted as the zone grants them, without waiting for an advertisement.
+  void Owners(City* level) {
+    level->SetBuildings();  // the boxes see the finished main chain
+    SaveBox* box = level->saveBox.get();
+    Expect(box && box->reward, "level 1 has no money box with a reward");
+    Expect(s_.WalkRound(box->transform()->position() + Vec3{1.5f, 0, -3.5f}, 1.5f, 1800),
+           "the farmer never reached the money box");
+    box->reward->onReceive.Invoke();
+    s_.Frames(150);
+    Shoot("money_box.png", std::to_string(box->moneyStack->count()) + " coins poured so far");
+    TipBox* tips = level->tipBox.get();
+    Expect(tips && tips->reward, "level 1 has no tip box with a reward");
+    Expect(s_.WalkRound(tips->transform()->position() + Vec3{0, 0, -4}, 1.5f, 1800),
+           "the farmer never reached the tip box");
+    tips->reward->onReceive.Invoke();
+    s_.Frames(90);
+    Shoot("tip_box.png", "tipping: " + tips->timer->text);
+    auto* station = test::Named<Building>(s_, "UpgradeStation1");
+    Expect(station, "level 1 has no UpgradeStation1");
+    Expect(s_.WalkRound(station->transform()->position() + Vec3{3, 0, -4.5}, 1.5f, 1800),
+           "the farmer never reached the upgrade station");
+    s_.Frames(30);
+    Shoot("station.png", "the station, its zone and the bin");
+  }
+
   // Unlocks everything, walks up to the open gate, and through it.
   void Gate(City* level1) {
     Expect(level1->unlockLevel && level1->unlockLevel->nextLevel,
@@ -268,6 +300,7 @@ class Tour {
     NextLevel* gate = level1->unlockLevel->nextLevel.get();
     level1->ForceUnlock();
     s_.Frames(120);  // the wings swing open, the buildings come up
+    Owners(level1);
     const Vec3 at = gate->transform()->position();
     Expect(s_.WalkRound(at, 5.0f, 1800), "the farmer never reached the gate");
     Expect(s_.city() == level1, "walked into another level before the gate");

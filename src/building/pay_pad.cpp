@@ -40,6 +40,11 @@ std::string PayPad::paidKey() const {
 int PayPad::paid() const { return Data::Get(paidKey(), 0, 0, std::numeric_limits<int>::max()); }
 void PayPad::SetPaid(int value) { Data::Set(paidKey(), value); }
 
+bool PayPad::Claims(const Collider& trigger) const {
+  const Stack* s = money.get();
+  return Zone::Claims(trigger) || (s && trigger.gameObject() == s->gameObject());
+}
+
 int PayPad::cost() const {
   const Stack* s = money.get();
   return s ? s->maxCount() - s->count() : 0;

@@ -45,6 +45,8 @@ class PayPad : public Zone {
   void SetCost(int value);
   void PlayerEnter() override;
   void PlayerExit() override;
+  // The pad's own trigger and its coin stack's, which is where the player steps.
+  bool Claims(const Collider& trigger) const override;
   void OnBuy();
 
   bool isPaying() const { return payer_.get() != nullptr; }

@@ -10,6 +10,7 @@
 #include "player/energy.h"
 #include "player/joystick.h"
 #include "player/player.h"
+#include "player/trash.h"
 
 namespace hl {
 
@@ -19,6 +20,7 @@ void RegisterPlayerComponents(ComponentRegistry& registry) {
   registry.Add<CameraRig>("CameraRig");
   registry.Add<DebugViewpoint>("DebugViewpoint");
   registry.Add<Energy>("Energy");
+  registry.Add<Trash>("Trash");
 }
 
 void RegisterPlayerCommands(DebugCommands& commands) {

@@ -4,7 +4,9 @@ namespace hl {
 
 Zone* Zone::Of(Collider* collider) {
   if (!collider || !collider->isTrigger) return nullptr;
-  return collider->GetComponentInParent<Zone>();
+  for (Transform* t = collider->transform(); t; t = t->parent())
+    if (Zone* z = t->GetComponent<Zone>(); z && z->Claims(*collider)) return z;
+  return nullptr;
 }
 
 }  // namespace hl

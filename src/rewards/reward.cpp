@@ -75,6 +75,9 @@ void Reward::OnEnable() {
 
 // After every object of the level has been created, so the owners have added their hooks.
 void Reward::Start() {
+  // A bonus begun before this first step (given at once on arrival) already runs: the
+  // stored finish time is its own, not one to resume on top of it.
+  if (isUsing()) return;
   int finish = finishTime();
   if (finish > Data::time())
     Resume();

@@ -1,36 +1,49 @@
-// The tip box: while its reward's bonus runs, customers of the shop it stands at add a
-// tip of `tippingPerCent` of each sale. This holds the tipping state the shop reads; the
-// box's countdown and pulse grow here with the reward zones.
+// The tip box at a shop: after its reward, a tipping bonus runs for the zone's
+// `duration`, during which customers of the shop add `tippingPerCent` of each sale as a
+// tip (the shop reads isTipping), and a minutes:seconds countdown on the pulsing box
+// shows the time left. The box is offered once the city's main chain has reached
+// `positionInMarkedList`.
 #pragma once
 
 #include "platform/reflect.h"
+#include "platform/render/render.h"
 #include "platform/scene.h"
+#include "platform/tween/tween.h"
 #include "rewards/reward.h"
 
 namespace hl {
 
 class TipBox : public Behaviour {
  public:
+  Ref<TextLabel> timer;  // the countdown
   Ref<hl::Reward> reward;
+  Ref<Transform> tipBoxModel;
   bool isTipping = false;
   float tippingPerCent = 20;
+  int positionInMarkedList = 2;
 
-  static void Reflect(Fields<TipBox>& f) {
-    f("reward", &TipBox::reward)("tippingPerCent", &TipBox::tippingPerCent, Range::NonNegative());
-  }
+  static void Reflect(Fields<TipBox>& f);
 
-  void ReceiveReward() { isTipping = true; }
-  void ResumeReward(float) { isTipping = true; }
-  void FinishReward() { isTipping = false; }
+  // The city's main chain stands at `marked`: offer the box from its place on.
+  void CheckAvailable(int marked);
+
+  void ReceiveReward();
+  void ResumeReward(float share);
+  void FinishReward();
 
  protected:
-  void Awake() override {
-    if (hl::Reward* r = reward.get()) {
-      r->onReceive.Add(this, &TipBox::ReceiveReward);
-      r->onFinish.Add(this, &TipBox::FinishReward);
-      r->onResume.Add(this, &TipBox::ResumeReward);
-    }
-  }
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  void StartTipping(int seconds);
+  void UpdateTimer();
+
+  Tween scaling_;       // the pulse while tipping
+  int timerValue_ = 0;  // seconds the countdown shows next
+  bool listening_ = false;
 };
 
 }  // namespace hl

@@ -10,6 +10,8 @@
 #include "platform/engine.h"
 #include "player/camera_rig.h"
 #include "player/player.h"
+#include "rewards/save_box.h"
+#include "rewards/tip_box.h"
 #include "shared/hud.h"
 #include "shared/mark.h"
 #include "town/tutorial.h"
@@ -33,10 +35,10 @@ Building* At(const std::vector<Ref<Building>>& list, int i) {
 void City::Reflect(Fields<City>& f) {
   f.Inherit<Level>();
   f("tutorial", &City::tutorial)("player", &City::player)("portal", &City::portal)(
-      "unlockLevel", &City::unlockLevel)("markables", &City::markables)("zones1", &City::zones1)(
-      "zones2", &City::zones2)("zones3", &City::zones3)(
-      "zone1Min", &City::zone1Min, Range::NonNegative())("zone2Min", &City::zone2Min,
-                                                         Range::NonNegative())(
+      "unlockLevel", &City::unlockLevel)("tipBox", &City::tipBox)("saveBox", &City::saveBox)(
+      "markables", &City::markables)("zones1", &City::zones1)("zones2", &City::zones2)(
+      "zones3", &City::zones3)("zone1Min", &City::zone1Min, Range::NonNegative())(
+      "zone2Min", &City::zone2Min, Range::NonNegative())(
       "zone3Min", &City::zone3Min, Range::NonNegative())("startMoney", &City::startMoney,
                                                          Range::NonNegative());
 }
@@ -152,7 +154,8 @@ void City::SetBuildings() {
       // Once it is bought (a restart on a finished level) there is nothing left to point at.
       if (u->level() == 0) Mark(u);
     }
-  // The tip box and the money box re-check their availability here once they exist.
+  if (SaveBox* box = saveBox.get()) box->CheckAvailable(marked());
+  if (TipBox* box = tipBox.get()) box->CheckAvailable(marked());
 }
 
 void City::NextIndex(IndexType kind, float delay) {

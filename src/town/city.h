@@ -18,6 +18,8 @@ namespace hl {
 
 class Building;
 class Player;
+class SaveBox;
+class TipBox;
 class Tutorial;
 class UnlockLevel;
 
@@ -27,7 +29,8 @@ class City : public Level {
   Ref<Player> player;
   Ref<Transform> portal;  // arrival point through a level gate; may be empty
   Ref<UnlockLevel> unlockLevel;
-  // Tip box and money box (tipBox, saveBox) join with the rewards.
+  Ref<TipBox> tipBox;                    // offered from its place on the main chain; may be empty
+  Ref<SaveBox> saveBox;                  // likewise
   std::vector<Ref<Building>> markables;  // the main chain, in order
   std::vector<Ref<Building>> zones1, zones2, zones3;
   int zone1Min = 3, zone2Min = 3, zone3Min = 3;

@@ -181,7 +181,9 @@ void Customer::OnFull() {
     int given = shop->GetTip(cost);
     Stack* tips = shop->moneyTip.get();
     if (given > 0 && tip && tips) {
-      tip->SetCount(given, -1);
+      // Added to a tip still pouring from the last visit (the tip jar full or slow):
+      // each tip given reaches the jar in full.
+      tip->SetCount(tip->count() + given, -1);
       waitTip_ = true;
       tips->AddSource(tip.get());
     }

@@ -27,6 +27,7 @@
 #include "platform/render/render.h"
 #include "player/camera_rig.h"
 #include "player/player.h"
+#include "rewards/reward.h"
 #include "shared/hud.h"
 #include "shared/mark.h"
 #include "shared/world_labels.h"
@@ -196,8 +197,14 @@ TEST(FarmWalk, ASpanishDeviceReadsTheLevelInSpanish) {
   std::vector<TextLabel*> labels;
   Game::active()->city->GetComponentsInChildren(labels, false);
   std::vector<std::string> texts;
-  for (TextLabel* l : labels)
-    if (!l->gameObject()->CompareTag("IgnoreTranslate")) texts.push_back(l->text);  // not costs
+  for (TextLabel* l : labels) {
+    if (l->gameObject()->CompareTag("IgnoreTranslate")) continue;  // costs, gifts, countdowns
+    // A reward pad shown now reads its own word; whether it shows is the zone's business.
+    if (l->GetComponentInParent<Reward>())
+      EXPECT_EQ(l->text, "Gratis");
+    else
+      texts.push_back(l->text);
+  }
   std::sort(texts.begin(), texts.end());
   EXPECT_EQ(texts, (std::vector<std::string>{"MÁX", "Siguiente nivel"}));
 }

@@ -23,6 +23,11 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "player/player.h"
+#include "player/trash.h"
+#include "rewards/player_upgrade.h"
+#include "rewards/reward.h"
+#include "rewards/save_box.h"
+#include "rewards/tip_box.h"
 #include "shared/hud.h"
 #include "shared/mark.h"
 #include "support/session.h"
@@ -461,6 +466,47 @@ TEST_F(Levels, EachLevelKeepsItsProgressUnderItsOwnNamesAndOffersEveryBuilding) 
       }
     if (c->unlockLevel) ++lists[c->unlockLevel.get()];
     for (Building* b : buildings) EXPECT_EQ(lists[b], 1) << b->name() << " is offered once";
+  }
+}
+
+// Every level offers a tip box that its shops tip through, a money box, the upgrade
+// station on one of its lists and a bin, each reward under an id of its own, and loads
+// without a line in the log.
+TEST_F(Levels, EveryLevelHasItsBoxesStationAndBinAndLoadsWithoutAWarning) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  s.engine().log.capture = true;
+  std::map<std::string, std::string> ids;  // reward id → its level
+  for (int level = 0, levels = LevelCount(); level < levels; ++level) {
+    s.engine().log.lines.clear();
+    City* c = LoadLevel(s, level);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(s.engine().log.lines, std::vector<std::string>{}) << c->name();
+    ASSERT_TRUE(c->tipBox && c->tipBox->reward) << c->name();
+    ASSERT_TRUE(c->saveBox && c->saveBox->reward) << c->name();
+    std::vector<Store*> shops;
+    c->GetComponentsInChildren(shops, true);
+    ASSERT_FALSE(shops.empty());
+    for (Store* shop : shops) EXPECT_EQ(shop->tipBox.get(), c->tipBox.get()) << shop->name();
+    std::vector<PlayerUpgrade*> stations;
+    c->GetComponentsInChildren(stations, true);
+    ASSERT_EQ(stations.size(), 1u) << c->name();
+    EXPECT_TRUE(stations[0]->reward) << c->name();
+    bool listed = false;
+    for (IndexType kind : {IndexType::marked, IndexType::zone1, IndexType::zone2, IndexType::zone3})
+      for (const Ref<Building>& r : c->List(kind)) listed = listed || r.get() == stations[0];
+    EXPECT_TRUE(listed) << c->name() << ": the station can be bought";
+    std::vector<Trash*> bins;
+    c->GetComponentsInChildren(bins, true);
+    EXPECT_EQ(bins.size(), 1u) << c->name();
+    std::vector<Reward*> rewards;
+    c->GetComponentsInChildren(rewards, true);
+    for (Reward* r : rewards) {
+      EXPECT_FALSE(r->id.empty()) << c->name();
+      auto [at, fresh] = ids.emplace(r->id, c->name());
+      EXPECT_TRUE(fresh) << r->id << " in " << c->name() << " and in " << at->second;
+    }
   }
 }
 

@@ -229,10 +229,14 @@ struct Bell : hl::Zone {
 };
 
 TEST_F(PlayerTest, ANewKindOfZoneHearsThePlayerComeAndGoWithoutPlayerCode) {
-  // The bell hangs from a rope (its trigger, a child) beside a solid post of its own.
-  GameObject* g = w.Build(R"({"name": "Bell", "position": [0, 0, 4], "children": [
-      {"name": "Rope", "layer": "Zone", "components": {"BoxCollider": {"isTrigger": true, "size": [2, 2, 2]}}},
-      {"name": "Post", "position": [6, 0, 0], "components": {"BoxCollider": {"size": [1, 2, 1]}}}]})");
+  // The bell's trigger is its own; beside it stand a solid post and a pile of its own,
+  // which are not the bell.
+  GameObject* g = w.Build(R"({"name": "Bell", "layer": "Zone", "position": [0, 0, 4],
+      "components": {"BoxCollider": {"isTrigger": true, "size": [2, 2, 2]}}, "children": [
+      {"name": "Post", "position": [6, 0, 0], "components": {"BoxCollider": {"size": [1, 2, 1]}}},
+      {"name": "Pile", "layer": "Zone", "position": [-8, 0, 0], "components": {
+        "Stack": {"type": "Money", "size": [1, 10, 1], "mode": "Out", "popTime": 0.05},
+        "BoxCollider": {"isTrigger": true, "size": [2, 2, 2]}}}]})");
   auto* bell = g->AddComponent<Bell>();
   player->transform()->SetPosition({0, 0, 4});
   w.Advance(0.1f);
@@ -247,6 +251,14 @@ TEST_F(PlayerTest, ANewKindOfZoneHearsThePlayerComeAndGoWithoutPlayerCode) {
   player->transform()->SetPosition({0, 0, 4});
   w.Advance(0.1f);
   EXPECT_EQ(bell->rings, 2) << "every entry counts, as a pay pad's does";
+  // A pile under the bell's object is a pile: the player takes its coins.
+  Stack* pile = g->transform()->Find("Pile")->GetComponent<Stack>();
+  for (int i = 0; i < 3; ++i) pile->Push(pool->Get(ItemType::Money, pile->transform()));
+  player->transform()->SetPosition({-8, 0, 4});
+  w.Advance(1);
+  EXPECT_EQ(bell->rings, 2) << "the pile is not the bell";
+  EXPECT_EQ(pile->count(), 0);
+  EXPECT_EQ(player->money->count(), 3) << "its coins came to the player";
 }
 
 TEST_F(PlayerTest, LeavingAPileStopsThePull) {

@@ -104,6 +104,23 @@ TEST(Store, CustomersTipWhileTheBonusRunsAndDoNotWaitForTheTip) {
   }
 }
 
+TEST(Store, ATipOwedWhileTheTipsAreFullIsAddedToTheNext) {
+  ShopSpec spec = WithTipBox(50);  // three eggs at 2 coins: 6, a tip of 3
+  spec.tips = 2;                   // full after two coins: the third waits in the purse
+  ShopWorld w(spec);
+  w.store->tipBox->reward->onReceive.Invoke();
+  w.FillShelf(6);
+  Customer* cu = w.customer(0);
+  ASSERT_TRUE(w.AdvanceUntil([&] { return w.store->money->count() == 12; }, 40)) << "two sales";
+  w.Advance(1);
+  EXPECT_EQ(w.store->moneyTip->count(), 2);
+  EXPECT_EQ(cu->tip->count(), 4) << "one owed from the first visit and three from the second";
+  w.store->moneyTip->size.y = 100;  // room again (the player took the tips)
+  w.Advance(1);
+  EXPECT_EQ(w.store->moneyTip->count(), 6) << "every tip reaches the jar";
+  EXPECT_TRUE(w.store->moneyTip->sources.empty());
+}
+
 TEST(Store, ShelfTillAndTipsComeBackFromStorage) {
   ShopWorld w({}, 2, /*build=*/false);
   Data::Set("ShopInput", 4);

@@ -2,6 +2,8 @@
 // starting gift each change the stored money, the counter and the coin pile together,
 // once, and the counter never shows a sum the store does not hold (the pile is checked at
 // rest: a coin in flight is counted where it lands).
+#include "core/wallet.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +14,6 @@
 #include "core/data.h"
 #include "core/item.h"
 #include "core/sounds.h"
-#include "core/wallet.h"
 #include "player/player.h"
 #include "support/town.h"
 #include "town/city.h"
@@ -28,23 +29,23 @@ using test::TownWorld;
 class WalletTest : public ::testing::Test {
  protected:
   TownWorld w;
-  int told = 0;    // notifications of the wallet
-  int summed = 0;  // the sum of their deltas
+  int told = 0;                    // notifications of the wallet
+  int summed = 0;                  // the sum of their deltas
   std::vector<std::string> wrong;  // what the player saw that the store did not hold
 
   void Load(int gift, int cost = 10) {
-    w.LoadLevels({CityJson("Farm", R"("markables": ["$Barn"], "startMoney": )" + std::to_string(gift),
-                           {BuildingJson("Barn", 0, cost), R"({"name": "Till", "layer": "Zone",
+    w.LoadLevels(
+        {CityJson("Farm", R"("markables": ["$Barn"], "startMoney": )" + std::to_string(gift),
+                  {BuildingJson("Barn", 0, cost), R"({"name": "Till", "layer": "Zone",
         "position": [8, 0, -10], "components": {
         "Stack": {"type": "Money", "size": [1, 20, 1], "mode": "Out", "popTime": 0.1},
         "BoxCollider": {"isTrigger": true, "size": [2, 2, 2]}}})"})});
     // After the counter's own handler: what it shows when the wallet has told it.
-    Wallet::active()->onChange.Add(
-        [this](int money, int delta, MoneyChange) {
-          ++told;
-          summed += delta;
-          Check("told " + std::to_string(money));
-        });
+    Wallet::active()->onChange.Add([this](int money, int delta, MoneyChange) {
+      ++told;
+      summed += delta;
+      Check("told " + std::to_string(money));
+    });
   }
   void Check(const std::string& when) {
     std::string shown = w.shell.counter()->text;

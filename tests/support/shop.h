@@ -49,6 +49,7 @@ struct ShopSpec {
   int minCount = 3, maxCount = 3;
   int shelf = 10;  // the shelf's capacity
   int till = 100;  // the till's capacity
+  int tips = 100;  // the tip stack's capacity
   float x = 0, z = 0;
   bool tipBox = false;        // a tip box (with its reward zone) in the shop
   float tippingPerCent = 20;  // its share
@@ -106,7 +107,8 @@ inline std::string ShopJson(const ShopSpec& s) {
         "size": [1, )" +
          std::to_string(s.till) + R"(, 1], "mode": "Out"}}},
       {"name": "Tips", "position": [14, 0, 6], "components": {"Stack": {"type": "Money",
-        "size": [1, 100, 1], "mode": "Out"}}},
+        "size": [1, )" +
+         std::to_string(s.tips) + R"(, 1], "mode": "Out"}}},
       {"name": "Bin", "position": [27, 0, 3], "components": {"Stack": {"isPool": true,
         "size": [1, 1000000, 1]}}},
       {"name": "Jar", "position": [14, 1, 3], "components": {"MeshRenderer": {"mesh": "Cube"}}})" +
