@@ -65,7 +65,7 @@ TEST_F(PlayerShowTest, OverlappingTakeOversGiveBackOnlyWhenTheLastEnds) {
   player->TakeControl();  // a scene that started before the show
   int done = 0;
   player->LiftShow(weight, 1.5f, [&] { ++done; });
-  w.Advance(4.2f);
+  w.Advance(4.6f);  // the show lasts 4.5 s
   ASSERT_EQ(done, 1) << "the show is over";
   EXPECT_FALSE(player->enabled()) << "the earlier scene still holds him";
   EXPECT_TRUE(player->body->isKinematic);
@@ -80,7 +80,7 @@ TEST_F(PlayerShowTest, OverlappingTakeOversGiveBackOnlyWhenTheLastEnds) {
   player->LiftShow(weight, 1.5f);
   player->GiveControl();  // the outer scene ends first, inside the show
   EXPECT_FALSE(player->enabled()) << "the show still runs";
-  w.Advance(4.2f);
+  w.Advance(4.6f);  // the show lasts 4.5 s
   EXPECT_TRUE(player->enabled()) << "the show, the last, gave back";
 }
 
