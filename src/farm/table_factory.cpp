@@ -33,8 +33,9 @@ float Span(float seconds) { return std::max(0.0f, seconds); }
 
 void TableFactory::Reflect(Fields<TableFactory>& f) {
   f.Inherit<Factory>();
-  f("reward", &TableFactory::reward)("hammer", &TableFactory::hammer)("point", &TableFactory::point)(
-      "baseDuration", &TableFactory::baseDuration, Range::Positive())(
+  f("reward", &TableFactory::reward)("hammer", &TableFactory::hammer)(
+      "point", &TableFactory::point)("baseDuration", &TableFactory::baseDuration,
+                                     Range::Positive())(
       "factor", &TableFactory::factor, Range::NonNegative())("meshes", &TableFactory::meshes)(
       "inputMeshes", &TableFactory::inputMeshes)("outputMeshes", &TableFactory::outputMeshes)(
       "baseSize", &TableFactory::baseSize);
@@ -249,8 +250,8 @@ Sequence YarnFactory::StartStep() {
   }
   Ref<Item> usedRef = used, madeRef = made;
   Sequence s = NewSequence();
-  s.Append(tween::Jump(usedT, woolPos ? woolPos->position() : here, 1, 1, pIn)
-               .SetEase(Ease::OutSine));
+  s.Append(
+      tween::Jump(usedT, woolPos ? woolPos->position() : here, 1, 1, pIn).SetEase(Ease::OutSine));
   float spin = Span(d - pOut - pIn);
   s.Append(tween::Scale(usedT, Vec3::Zero(), spin).SetEase(Ease::Linear))
       .Join(tween::Scale(madeT, Vec3::One(), spin).SetEase(Ease::Linear));

@@ -26,9 +26,9 @@ class TableFactory : public Factory {
   static constexpr Int3 sizes[] = {{2, 1, 2}, {3, 1, 2}, {4, 1, 2}};
   static constexpr int kLevels = static_cast<int>(std::size(sizes));
 
-  Ref<Reward> reward;   // the hammer reward zone; optional
-  Ref<Transform> hammer;  // the zone's power-up object, the hammer the player swings
-  Ref<Transform> point;   // where the player stands to hammer
+  Ref<Reward> reward;      // the hammer reward zone; optional
+  Ref<Transform> hammer;   // the zone's power-up object, the hammer the player swings
+  Ref<Transform> point;    // where the player stands to hammer
   float baseDuration = 4;  // step length at level 1, seconds
   float factor = 0.25f;    // speed gained per level above 1
   // The table's model per level, one shown at a time (children of `model`).
