@@ -91,7 +91,8 @@ struct Works {
                  const std::string& out = "Yarn", int storedInput = 0,
                  const std::string& extra = "", int paid = 0) {
     Data::Set("Table", level);
-    Data::Set("TableInput", storedInput);
+    // As an earlier run left it: read, and bounded, from the store when the table loads.
+    w.engine.prefs().SetInt("TableInput", storedInput);
     Data::Set("TablePaid", paid);
     GameObject* p = w.Build(R"({"prefab": "player", "name": "Player", "position": [-10, 0, 0]})");
     player = p ? p->GetComponent<Player>() : nullptr;
