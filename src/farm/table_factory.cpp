@@ -78,8 +78,10 @@ void TableFactory::ApplyLevel() {
   if (l <= 0 || l > kLevels) return;
   size_t row = static_cast<size_t>(l - 1);
   if (Transform* b = baseSize.get()) b->SetLocalScale({1 + 0.1f * static_cast<float>(l), 1, 2});
-  for (size_t i = 0; i < meshes.size(); ++i)
-    if (Transform* m = meshes[i].get()) m->gameObject()->SetActive(i == row);
+  // Levels may share a model (a big table's last two), so compare models, not places.
+  Transform* shown = At(meshes, l - 1);
+  for (const Ref<Transform>& m : meshes)
+    if (m) m->gameObject()->SetActive(m.get() == shown);
   auto place = [&](Stack* s, const std::vector<Ref<Transform>>& trays) {
     if (!s) return;
     s->size = sizes[row];

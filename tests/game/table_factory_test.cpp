@@ -171,6 +171,25 @@ TEST(TableFactory, UpgradesWalkTheRowsAndStopAtTheTop) {
   EXPECT_EQ(Data::Get("Table", 0), 4);
 }
 
+// Two levels may share one model, as the big yarn table's last two do: it shows for both.
+TEST(TableFactory, AModelSharedByTwoLevelsShowsForBoth) {
+  GameWorld w(HAYLOFT_ASSETS);
+  w.MakePool({ItemType::Wool, ItemType::Yarn});
+  std::string json = TableJson("YarnFactory", "Wool", "Yarn");
+  const std::string last = R"("$Model/L2", "$Model/L3"])";
+  json.replace(json.find(last), last.size(), R"("$Model/L2", "$Model/L2"])");
+  Data::Set("Table", 2);
+  GameObject* g = w.Build(json);
+  ASSERT_NE(g, nullptr);
+  auto* table = g->GetComponent<TableFactory>();
+  for (int level : {2, 3}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    EXPECT_FALSE(table->meshes[0]->gameObject()->activeSelf());
+    EXPECT_TRUE(table->meshes[1]->gameObject()->activeSelf());
+    table->Upgrade(1);
+  }
+}
+
 // The stored input is laid into the level's grid before it is loaded: a level 3 table that
 // held 7 pieces of wool still holds 7 after a restart, in the level's slots.
 TEST(TableFactory, StoredInputComesBackIntoTheLevelsRoom) {
