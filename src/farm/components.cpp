@@ -10,6 +10,7 @@
 #include "farm/milk_factory.h"
 #include "farm/paddock.h"
 #include "farm/shepherd.h"
+#include "farm/table_factory.h"
 #include "farm/wool_factory.h"
 #include "platform/engine.h"
 #include "platform/reflect.h"
@@ -26,6 +27,8 @@ void RegisterFarmComponents(ComponentRegistry& registry) {
   registry.Add<EggFactory>("EggFactory");
   registry.Add<WoolFactory>("WoolFactory");
   registry.Add<MilkFactory>("MilkFactory");
+  registry.Add<YarnFactory>("YarnFactory");
+  registry.Add<CheeseFactory>("CheeseFactory");
   registry.Add<Pasture>("Pasture");
 }
 

@@ -42,6 +42,9 @@ class Factory : public Building {
   virtual void MakeItem();
   // Extra animation started with each step.
   virtual void Animate() {}
+  // The end of a completed step: a new item of the output's kind at `center`, pushed
+  // onto the output stack (or back to the pool when it filled meanwhile).
+  virtual void Deliver();
 
  protected:
   void Awake() override;
@@ -55,7 +58,6 @@ class Factory : public Building {
 
  private:
   void StartTimer(float delay);
-  void Deliver();
   void SequenceEnded(Sequence ended);
 
   // A timer start waiting for `waitFor_` to end (RestartInvokes while a sequence runs).

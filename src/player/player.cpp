@@ -249,8 +249,17 @@ void Player::Toggle(bool active) {
   }
 }
 
+void Player::TakeControl() {
+  if (takers_++ == 0) Toggle(false);
+}
+
+void Player::GiveControl() {
+  if (takers_ <= 0) return;
+  if (--takers_ == 0) Toggle(true);
+}
+
 void Player::LiftShow(Transform* item, float xSize, std::function<void()> onComplete) {
-  Toggle(false);
+  TakeControl();
   liftItem_ = item;
   liftParent_ = item->parent();
   liftLocal_ = item->localPosition();
@@ -268,7 +277,7 @@ void Player::LiftShow(Transform* item, float xSize, std::function<void()> onComp
   seq.AppendCall([this] { LiftDown(); });
   seq.AppendInterval(1.5f);
   seq.AppendCall([this] {
-    Toggle(true);
+    GiveControl();
     std::function<void()> done = std::move(liftDone_);
     if (done) done();
   });

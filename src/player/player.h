@@ -1,8 +1,9 @@
 // The character the thumb steers: runs with a physics body along the joystick, carries a
 // pile on its back (the carry stack) and a money count (a counting stack that mirrors
 // the wallet), trades with every stack it walks into according to that stack's mode, and
-// tells a zone it walks into (player/zone.h). Scripted shows switch it off with
-// Toggle(false) and back on after.
+// tells a zone it walks into (player/zone.h). Scripted shows take his controls with
+// TakeControl and give them back with GiveControl; shows may overlap, and he steers again
+// only when the last of them has given back.
 #pragma once
 
 #include <functional>
@@ -50,6 +51,11 @@ class Player : public Behaviour {
   static Player* active();
 
   void Toggle(bool active);
+  // Counted take-over: the first take switches him off, the give-back matching the last
+  // take switches him on again; a give-back without a take is ignored.
+  void TakeControl();
+  void GiveControl();
+  bool isControlled() const { return takers_ > 0; }
   // The weight-lifting show: walk up to `item`, lift it with both hands, put it back.
   void LiftShow(Transform* item, float xSize, std::function<void()> onComplete = nullptr);
   // Steps `delta` looks on, from the own body (-1) through `skins`, stopping at either end.
@@ -88,6 +94,7 @@ class Player : public Behaviour {
   Vec3 liftLocal_;
   float liftSize_ = 0;
   std::function<void()> liftDone_;
+  int takers_ = 0;  // scripted shows holding his controls
   static inline Ref<Player> active_;
 };
 

@@ -19,6 +19,7 @@
 #include "farm/factory.h"
 #include "farm/paddock.h"
 #include "farm/shepherd.h"
+#include "farm/table_factory.h"
 #include "game/game.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -339,9 +340,13 @@ TEST_F(Levels, TheFarmerWalksRoundBuiltHousesAndShops) {
     for (Building* b : buildings) {
       if (!dynamic_cast<Factory*>(b) && !dynamic_cast<Store*>(b)) continue;
       const std::string name = b->name();
-      // A factory's model is its house; a shop's holds it beside the counter and shelf.
+      // A factory's model is its house; a shop's holds it beside the counter and shelf; a
+      // table's is the one of its models its level shows.
       Transform* house =
           b->model->name() == "Building" ? b->model.get() : b->model->Find("Building");
+      if (auto* table = dynamic_cast<TableFactory*>(b))
+        for (const Ref<Transform>& m : table->meshes)
+          if (m && m->gameObject()->activeSelf()) house = m.get();
       ASSERT_NE(house, nullptr) << name;
       auto* walls = house->GetComponent<BoxCollider>();
       ASSERT_NE(walls, nullptr) << name << " has no body";

@@ -58,6 +58,32 @@ TEST_F(PlayerShowTest, TheLiftingShowWalksUpLiftsPutsBackAndHandsControlBack) {
   EXPECT_EQ(done, 1);
 }
 
+// Scenes that take the controls overlap (a lifting show while a table's step acts him
+// out): he steers again only when the last of them gives back, whichever order they end
+// in, and a stray give-back does not free him early or lock him later.
+TEST_F(PlayerShowTest, OverlappingTakeOversGiveBackOnlyWhenTheLastEnds) {
+  player->TakeControl();  // a scene that started before the show
+  int done = 0;
+  player->LiftShow(weight, 1.5f, [&] { ++done; });
+  w.Advance(4.6f);  // the show lasts 4.5 s
+  ASSERT_EQ(done, 1) << "the show is over";
+  EXPECT_FALSE(player->enabled()) << "the earlier scene still holds him";
+  EXPECT_TRUE(player->body->isKinematic);
+  player->GiveControl();
+  EXPECT_TRUE(player->enabled()) << "the last scene gave back";
+  EXPECT_FALSE(player->body->isKinematic);
+
+  player->GiveControl();  // one give-back too many
+  EXPECT_TRUE(player->enabled());
+  player->TakeControl();
+  EXPECT_FALSE(player->enabled()) << "the next take still takes him at once";
+  player->LiftShow(weight, 1.5f);
+  player->GiveControl();  // the outer scene ends first, inside the show
+  EXPECT_FALSE(player->enabled()) << "the show still runs";
+  w.Advance(4.6f);  // the show lasts 4.5 s
+  EXPECT_TRUE(player->enabled()) << "the show, the last, gave back";
+}
+
 // The show's steps call the player back; a player gone in the middle must take them along
 // (under AddressSanitizer a step reaching a freed player is a use-after-free). Gone while
 // walking up, just after the lift, and while holding the weight up.
