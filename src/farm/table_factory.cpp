@@ -222,6 +222,8 @@ void TableFactory::ReceiveReward() {
 }
 
 void TableFactory::UseReward() {
+  // The zone counts the use and waits its duration before it offers the hammer again.
+  if (Reward* r = reward.get()) r->Use();
   if (Feedback* e = Feedback::active()) e->Puff(transform()->position(), 6);
   Upgrade(1);  // which also withdraws the offer from a table now at its top
 }
