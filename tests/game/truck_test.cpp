@@ -424,21 +424,31 @@ TEST_F(TruckTown, TheGateStaysOpenWhileTheTillHoldsMoney) {
 
 // ---- the mends ----
 
-TEST_F(TruckTown, APaymentBiggerThanTheTillStillCompletes) {
-  TownSpec spec;
-  spec.till = 10;  // the payment is 24
-  Make(spec);
-  LoadAndPay();
-  EXPECT_EQ(station->money->count(), 10) << "the till is full";
-  w.Advance(2.5f);
-  EXPECT_FALSE(station->isGateClosed) << "the gate opens for the player to collect";
-  EXPECT_TRUE(station->factor->active);
+TEST(Truck, APaymentBiggerThanTheTillStillCompletes) {
+  struct Case {
+    const char* what;
+    int waiting;  // coins already in the till of 10 when the truck pays its 24
+  } cases[] = {{"the payment fills the till", 0}, {"the till is full before it pays", 10}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TruckWorld t;
+    Data::Set("StationMoney", k.waiting);
+    TownSpec spec;
+    spec.till = 10;
+    t.Make(spec);
+    t.LoadAndPay();
+    EXPECT_EQ(t.station->money->count(), 10) << "the till is full";
+    t.w.Advance(2.5f);
+    EXPECT_FALSE(t.station->isGateClosed) << "the gate opens for the player to collect";
+    EXPECT_TRUE(t.station->factor->active) << "the bonus is offered";
 
-  purse->AddSource(station->money.get());
-  ASSERT_TRUE(Until([&] { return truck->road.get() != road(2); }, 10))
-      << "the truck leaves once the rest is in";
-  ASSERT_TRUE(Until([&] { return station->money->isEmpty() && truck->money->isEmpty(); }, 10));
-  EXPECT_EQ(purse->count(), 24) << "the whole payment reached the player";
+    t.purse->AddSource(t.station->money.get());
+    ASSERT_TRUE(t.Until([&] { return t.truck->road.get() != t.road(2); }, 10))
+        << "the truck leaves once the rest is in";
+    ASSERT_TRUE(
+        t.Until([&] { return t.station->money->isEmpty() && t.truck->money->isEmpty(); }, 10));
+    EXPECT_EQ(t.purse->count(), k.waiting + 24) << "the whole payment reached the player";
+  }
 }
 
 TEST_F(TruckTown, WithNoShopBuiltTheTruckWaitsAndOrdersOnceOneIs) {
