@@ -11,6 +11,8 @@
 #include "town/road.h"
 #include "town/scatter.h"
 #include "town/store.h"
+#include "town/truck.h"
+#include "town/truck_store.h"
 #include "town/tutorial.h"
 #include "town/unlock_level.h"
 
@@ -30,6 +32,10 @@ void RegisterTownComponents(ComponentRegistry& registry) {
   registry.Add<RoadPath>("RoadPath");
   registry.Add<Store>("Store");
   registry.Add<Customer>("Customer");
+  registry.Add<Truck>("Truck");
+  registry.Add<TruckStore>("TruckStore");
+  registry.Add<CloseGate>("CloseGate");
+  registry.Add<Motor>("Engine");
 }
 
 }  // namespace hl
