@@ -9,8 +9,10 @@
 //   money_box.png  the money box open, its gift pouring onto the pile beside it
 //   tip_box.png  the tip box at the egg shop counting its bonus down
 //   station.png  the built upgrade station with its reward zone, and the bin
+//   table.png    level 1's yarn table at work, wool in and yarn out
 //   gate.png     the open gate to the next level
 //   level2.png   the arrival in level 2
+//   truck.png    level 2's truck at the bay with its order board
 // Every place is found from the level's objects, so the tour follows the layout when it
 // moves. A step that does not happen ends the tour with a message and exit status 1.
 // Needs a display: run it under `xvfb-run -a`.
@@ -26,11 +28,13 @@
 #include "backend/gl/png.h"
 #include "building/pay_pad.h"
 #include "core/data.h"
+#include "core/pool.h"
 #include "core/stack.h"
 #include "farm/animal.h"
 #include "farm/factory.h"
 #include "farm/paddock.h"
 #include "farm/shepherd.h"
+#include "farm/table_factory.h"
 #include "game/game.h"
 #include "platform/engine.h"
 #include "player/player.h"
@@ -46,6 +50,7 @@
 #include "town/next_level.h"
 #include "town/road.h"
 #include "town/store.h"
+#include "town/truck.h"
 #include "town/unlock_level.h"
 
 namespace hl {
@@ -291,6 +296,32 @@ class Tour {
            "the farmer never reached the upgrade station");
     s_.Frames(30);
     Shoot("station.png", "the station, its zone and the bin");
+    auto* table = test::Named<TableFactory>(s_, "YarnTable1");
+    Expect(table && table->input && table->output && table->level() > 0,
+           "level 1's yarn table is not built");
+    Pool* pool = Pool::active();
+    Expect(pool, "no item pool");
+    for (int i = 0; i < 4; ++i)
+      table->input->Push(pool->Get(ItemType::Wool, table->input->transform()));
+    Expect(s_.WalkRound(table->transform()->position() + Vec3{0, 0, -4}, 1.5f, 1800),
+           "the farmer never reached the yarn table");
+    Expect(s_.WaitFor([&] { return table->output->count() > 0; }, 10), "the yarn table made no yarn");
+    Shoot("table.png", std::to_string(table->output->count()) + " yarn made, " +
+                           std::to_string(table->input->count()) + " wool waiting");
+  }
+
+  // Level 2 built up: its truck brakes at the bay with its order board.
+  void TruckAtTheBay() {
+    City* level2 = s_.city();
+    level2->ForceUnlock();
+    auto* truck = level2->GetComponentInChildren<Truck>(true);
+    Expect(truck, "level 2 has no truck");
+    auto atBay = [&] { return truck->list && truck->list->gameObject()->activeInHierarchy(); };
+    Expect(s_.WaitFor(atBay, 90), "no truck came to the bay");
+    Expect(s_.WalkRound(truck->transform()->position() + Vec3{3, 0, -3}, 2.0f, 1800),
+           "the farmer never reached the truck");
+    Expect(atBay(), "the truck left the bay before the farmer came");
+    Shoot("truck.png", "the truck at the bay asks for " + std::to_string(truck->orderSize()));
   }
 
   // Unlocks everything, walks up to the open gate, and through it.
@@ -310,6 +341,7 @@ class Tour {
     s_.WalkTo(at + through.Normalized() * 3.0f, 0.3f);
     Expect(s_.city() && s_.city() != level1, "walking through the open gate did not leave level 1");
     Shoot("level2.png", "arrived in " + s_.city()->name());
+    TruckAtTheBay();
   }
 
   Session& s_;
