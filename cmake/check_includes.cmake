@@ -14,6 +14,7 @@
 #      rewards   reward zones and what they grant
 #      farm      animals, catch ring, paddocks, factories
 #      town      the city and its gates, roads, shops, customers, tutorial
+#      ui        the menus over everything: settings panel, rating prompt, cheat menu
 #      game      Game (level loading), start-up, the library, every folder's registration
 #      app       main(): the command line, the backends, the run loop
 #    Only app/ includes backend/.
@@ -41,7 +42,7 @@ set(public_headers
     platform/anim/animator.h
     platform/templates/templates.h)
 # The game folders, lowest first (rule 4); a new folder takes its place here.
-set(game_order core services shared player building rewards farm town game app)
+set(game_order core services shared player building rewards farm town ui game app)
 # Headers of the devices and stores only a backend may talk to.
 set(device_header_regex "^(GL|GLES[0-9]*|GLFW|EGL|KHR|AL|emscripten)/|^(emscripten|sqlite3)\\.h$")
 
