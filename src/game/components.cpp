@@ -11,6 +11,7 @@
 #include "services/components.h"
 #include "shared/components.h"
 #include "town/components.h"
+#include "ui/components.h"
 
 namespace hl {
 
@@ -23,6 +24,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   RegisterRewardsComponents(registry);
   RegisterFarmComponents(registry);
   RegisterTownComponents(registry);
+  RegisterUiComponents(registry);
   registry.Add<Game>("Game");
 }
 
