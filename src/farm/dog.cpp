@@ -31,8 +31,8 @@ Mark* DogMark() {
 
 void Dog::Reflect(Fields<Dog>& f) {
   f.Inherit<Animal>();
-  f("shepherd", &Animal::shepherd)("collect", &Dog::collect)("kennel", &Dog::kennel)(
-      "energy", &Dog::energy);
+  f("shepherd", &Animal::shepherd)("collect", &Dog::collect)("kennel", &Dog::kennel)("energy",
+                                                                                     &Dog::energy);
 }
 
 void Dog::Awake() {
@@ -245,10 +245,10 @@ void Dog::GoHome() {
     Vec3 look{home.x, mt->position().y, home.z};
     if ((look - mt->position()).SqrLength() > 1e-10f) mt->LookAt(look);
   }
-  moving = NewSequence()
-               .Append(tween::Move(t, home, Vec3::Distance(from, home) / speed)
-                           .SetEase(Ease::Linear))
-               .AppendCall([this] { Arrived(); });
+  moving =
+      NewSequence()
+          .Append(tween::Move(t, home, Vec3::Distance(from, home) / speed).SetEase(Ease::Linear))
+          .AppendCall([this] { Arrived(); });
 }
 
 void Dog::Arrived() {

@@ -31,8 +31,8 @@ void LookAtFlat(Transform* t, Vec3 point) {
 
 void Kennel::Reflect(Fields<Kennel>& f) {
   f.Inherit<Pasture>();
-  f("patio", &Kennel::patio)("dog", &Kennel::dog)("reward", &Kennel::reward)(
-      "bone", &Kennel::bone)("petEnergy", &Kennel::petEnergy, Range::Positive());
+  f("patio", &Kennel::patio)("dog", &Kennel::dog)("reward", &Kennel::reward)("bone", &Kennel::bone)(
+      "petEnergy", &Kennel::petEnergy, Range::Positive());
 }
 
 void Kennel::Awake() {
@@ -102,7 +102,7 @@ bool Kennel::BeginScene() {
 
 void Kennel::Caress() {
   Dog* d = dog.get();
-  if (!d || !d->isEmpty() || !d->isWaiting() || isBusy()) return;
+  if (!d || !d->isEmpty() || !d->isWaiting()) return;
   if (!BeginScene()) return;
   if (Reward* r = reward.get()) r->active = false;
   Player* p = Player::active();
@@ -138,7 +138,7 @@ void Kennel::ReceiveReward() {
   Dog* d = dog.get();
   Player* p = Player::active();
   Transform* b = bone.get();
-  if (!d || !p || isBusy()) return;
+  if (!d || !p) return;
   HandIK* hands = p->ik.get();
   Transform* hand = hands ? hands->right.get() : nullptr;
   if (!BeginScene()) return;

@@ -6,10 +6,10 @@
 #pragma once
 
 #include "farm/factory.h"
-#include "player/zone.h"
 #include "platform/physics/physics.h"
 #include "platform/reflect.h"
 #include "platform/tween/tween.h"
+#include "player/zone.h"
 
 namespace hl {
 
@@ -20,8 +20,8 @@ class Kennel : public Pasture {
  public:
   Ref<Collider> patio;  // the petting trigger, open only while the dog waits tired at home
   Ref<Dog> dog;
-  Ref<Reward> reward;  // the bone offer
-  Ref<Transform> bone;  // what the bone scene throws (the reward zone's item)
+  Ref<Reward> reward;    // the bone offer
+  Ref<Transform> bone;   // what the bone scene throws (the reward zone's item)
   float petEnergy = 30;  // seconds of work one petting gives
 
   static void Reflect(Fields<Kennel>& f);

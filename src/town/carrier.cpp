@@ -14,10 +14,10 @@
 namespace hl {
 namespace {
 
-constexpr float kFirstLook = 0.5f;   // after the level starts
-constexpr float kIdleCheck = 2;      // at home with nothing to do
-constexpr float kStartTime = 0.5f;   // speeding up and turning
-constexpr float kStopTime = 0.25f;   // slowing down
+constexpr float kFirstLook = 0.5f;  // after the level starts
+constexpr float kIdleCheck = 2;     // at home with nothing to do
+constexpr float kStartTime = 0.5f;  // speeding up and turning
+constexpr float kStopTime = 0.25f;  // slowing down
 constexpr float kHomeRadius = 1;
 // Where it stops short of a stack: at a factory's pallet, and in front of the shop's
 // shelf, whose trigger reaches out to the counter.
@@ -94,6 +94,8 @@ void Carrier::OnDestroy() {
     r->onResume.Remove(this, &Carrier::ResumeReward);
   }
 }
+
+Store* Carrier::store() const { return store_.get(); }
 
 void Carrier::FindLooks() {
   Transform* body = animator ? animator->transform() : transform();
@@ -186,8 +188,7 @@ void Carrier::Walk(Vec3 to) {
   float pace = speed_;
   SetRun(0);
   Sequence s = NewSequence();
-  s.Append(tween::To([this] { return run; }, [this](float v) { SetRun(v); }, pace, kStartTime,
-                     this)
+  s.Append(tween::To([this] { return run; }, [this](float v) { SetRun(v); }, pace, kStartTime, this)
                .SetEase(Ease::Linear));
   Vec3 look = Flat(to, body->position().y);
   if ((look - body->position()).SqrLength() > 1e-10f)

@@ -27,7 +27,7 @@ class Store;
 
 class Carrier : public Behaviour {
  public:
-  Ref<Stack> stack;  // what it carries; takes the carrier's `type`
+  Ref<Stack> stack;        // what it carries; takes the carrier's `type`
   Ref<Animator> animator;  // "Run"; its transform is the body that turns
   Ref<HandIK> ik;
   float run = 0;
@@ -39,8 +39,8 @@ class Carrier : public Behaviour {
   Color color = Color::White();
   Ref<MeshRenderer> hat;
   Color hatColor = Color::White();
-  Ref<Energy> energy;  // the boost gauge
-  Ref<Reward> reward;  // the boost offer
+  Ref<Energy> energy;   // the boost gauge
+  Ref<Reward> reward;   // the boost offer
   Ref<Transform> item;  // what the player hands over (the reward zone's item)
 
   static void Reflect(Fields<Carrier>& f);
@@ -59,7 +59,7 @@ class Carrier : public Behaviour {
 
   float speed() const { return speed_; }
   Vec3 home() const { return home_; }
-  Store* store() const { return store_.get(); }
+  Store* store() const;
   const std::vector<Ref<Factory>>& factories() const { return factories_; }
 
   void OnTriggerEnter(Collider* other) override;

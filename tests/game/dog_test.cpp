@@ -85,7 +85,8 @@ struct Yard {
 
   // The player, well away from everything.
   void AddPlayer() {
-    GameObject* g = farm.w.Build(R"({"prefab": "player", "name": "Player", "position": [40, 0, 40]})");
+    GameObject* g =
+        farm.w.Build(R"({"prefab": "player", "name": "Player", "position": [40, 0, 40]})");
     player = g->GetComponent<Player>();
     farm.w.Frame();
   }
@@ -130,8 +131,15 @@ TEST(Dog, TakesItsLoadToTheLeastStockedPenOfItsKindThatHasRoom) {
       {"fewer animals wins over nearer", 2, 0, true, "Egg", 9, {-12, 0, 8}, {30, 0, 8}, 'B'},
       {"equal counts: the nearer", 1, 1, true, "Egg", 9, {-12, 0, 8}, {26, 0, 8}, 'A'},
       {"an unbuilt pen is never chosen", 2, 0, false, "Egg", 9, {-12, 0, 8}, {12, 0, 8}, 'A'},
-      {"a factory of another egg kind is not its own", 2, 0, true, "OstrichEgg", 9,
-       {-12, 0, 8}, {12, 0, 8}, 'A'},
+      {"a factory of another egg kind is not its own",
+       2,
+       0,
+       true,
+       "OstrichEgg",
+       9,
+       {-12, 0, 8},
+       {12, 0, 8},
+       'A'},
       {"a full pen refuses the load", 1, 3, true, "Egg", 1, {-12, 0, 8}, {12, 0, 8}, 'B'},
   };
   for (const Case& c : cases) {
@@ -179,14 +187,21 @@ TEST(Dog, ItsRingKeepsOnlyItsKind) {
 
 TEST(Dog, WithNoPenThatHasRoomItsLoadWalksHomeAndSoDoesTheDog) {
   Yard y;
-  Paddock* pen = y.AddPen("Works", {-12, 0, 8}, 1, true, "Egg", 1);  // full
+  Paddock* pen = y.AddPen("Works", {-12, 0, 8}, 1);
   std::vector<Animal*> load;
   for (float x : {-1.5f, 0.0f, 1.5f}) load.push_back(y.farm.Add("Chicken", {x, 0, 14.5f}));
   y.AddKennel();
   y.dog->AddEnergy(1, 60);
-  y.farm.w.Advance(1);
+  ASSERT_TRUE([&] {
+    for (int i = 0; i < 120; ++i, y.farm.w.Frame())
+      if (y.dog->shepherd->isFull()) return true;
+    return false;
+  }()) << "the load caught";
+  pen->maxCount = 1;  // the pen fills up meanwhile
+  y.farm.w.Advance(4);
   for (Animal* chicken : load) EXPECT_FALSE(chicken->caught) << "not held for good";
   for (Animal* chicken : load) EXPECT_TRUE(y.farm.WaitHome(chicken, 5)) << "grazing at home again";
+  y.farm.w.Advance(1);
   EXPECT_LT(y.FromHome(), 1) << "the dog waits at home";
   EXPECT_EQ(pen->count(), 1);
   // Room again: the dog, still working, goes out once more.
@@ -356,6 +371,17 @@ TEST(Kennel, ThePatioIsOpenOnlyWhileABuiltKennelsDogWaitsTiredAtHome) {
     ASSERT_TRUE(y.dog->isEmpty());
     ASSERT_GT(y.FromHome(), 1);
     EXPECT_FALSE(y.patioOpen());
+    // Delivered, tired, on its way home: still closed until it is there.
+    bool walkingHome = false;
+    for (int i = 0; i < 60 * 20 && !walkingHome; ++i) {
+      y.farm.w.Frame();
+      walkingHome = y.dog->shepherd->isEmpty() && !y.dog->shepherd->active && y.FromHome() > 1;
+    }
+    ASSERT_TRUE(walkingHome);
+    EXPECT_FALSE(y.patioOpen());
+    y.farm.w.Advance(8);
+    EXPECT_LT(y.FromHome(), 1);
+    EXPECT_TRUE(y.patioOpen()) << "open once it waits at home";
   }
 }
 
