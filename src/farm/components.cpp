@@ -5,8 +5,10 @@
 
 #include "core/debug_commands.h"
 #include "farm/animal.h"
+#include "farm/dog.h"
 #include "farm/egg_factory.h"
 #include "farm/factory.h"
+#include "farm/kennel.h"
 #include "farm/milk_factory.h"
 #include "farm/paddock.h"
 #include "farm/shepherd.h"
@@ -30,6 +32,9 @@ void RegisterFarmComponents(ComponentRegistry& registry) {
   registry.Add<YarnFactory>("YarnFactory");
   registry.Add<CheeseFactory>("CheeseFactory");
   registry.Add<Pasture>("Pasture");
+  registry.Add<Dog>("Dog");
+  registry.Add<Kennel>("Kennel");
+  registry.Add<Patio>("Patio");
 }
 
 void RegisterFarmCommands(DebugCommands& commands) {

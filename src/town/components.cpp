@@ -2,6 +2,7 @@
 #include "town/components.h"
 
 #include "platform/reflect.h"
+#include "town/carrier.h"
 #include "town/city.h"
 #include "town/customer.h"
 #include "town/fence.h"
@@ -32,6 +33,7 @@ void RegisterTownComponents(ComponentRegistry& registry) {
   registry.Add<RoadPath>("RoadPath");
   registry.Add<Store>("Store");
   registry.Add<Customer>("Customer");
+  registry.Add<Carrier>("Carrier");
   registry.Add<Truck>("Truck");
   registry.Add<TruckStore>("TruckStore");
   registry.Add<CloseGate>("CloseGate");
