@@ -8,9 +8,12 @@
 #include "farm/egg_factory.h"
 #include "farm/factory.h"
 #include "farm/milk_factory.h"
+#include "farm/milk_factory_bucket.h"
+#include "farm/milk_factory_no_roof.h"
 #include "farm/paddock.h"
 #include "farm/shepherd.h"
 #include "farm/wool_factory.h"
+#include "farm/wool_factory_no_roof.h"
 #include "platform/engine.h"
 #include "platform/reflect.h"
 
@@ -26,6 +29,9 @@ void RegisterFarmComponents(ComponentRegistry& registry) {
   registry.Add<EggFactory>("EggFactory");
   registry.Add<WoolFactory>("WoolFactory");
   registry.Add<MilkFactory>("MilkFactory");
+  registry.Add<WoolFactoryNoRoof>("WoolFactoryNoRoof");
+  registry.Add<MilkFactoryNoRoof>("MilkFactoryNoRoof");
+  registry.Add<MilkFactoryBucket>("MilkFactoryBucket");
   registry.Add<Pasture>("Pasture");
 }
 

@@ -7,6 +7,7 @@
 #include "town/fence.h"
 #include "town/gate.h"
 #include "town/idle.h"
+#include "town/manager.h"
 #include "town/next_level.h"
 #include "town/road.h"
 #include "town/scatter.h"
@@ -30,6 +31,7 @@ void RegisterTownComponents(ComponentRegistry& registry) {
   registry.Add<RoadPath>("RoadPath");
   registry.Add<Store>("Store");
   registry.Add<Customer>("Customer");
+  registry.Add<Manager>("Manager");
 }
 
 }  // namespace hl
