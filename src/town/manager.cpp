@@ -124,7 +124,9 @@ void Manager::ReceiveReward() {
   s.AppendCall([playerHands = Ref<HandIK>(playerHands)] {
     if (HandIK* h = playerHands.get()) h->Lift(0.5f, 0.25f, true, 1);
   });
-  if (item && back) s.Append(tween::Jump(item, back->transform()->position(), 1, 1, 0.25f));
+  // Without an item (or a player) the steps keep their time: the boost starts on cue.
+  Vec3 backPoint = back ? back->transform()->position() : transform()->position();
+  s.Append(tween::Jump(item, backPoint, 1, 1, 0.25f));
   s.Append(
       tween::LookAt(body, transform()->position() + Vec3::Back(), 0.25f).SetEase(Ease::InOutSine));
   s.AppendCall([this, item = Ref<Transform>(item)] {
@@ -134,12 +136,8 @@ void Manager::ReceiveReward() {
     Transform* hand = h ? h->right.get() : nullptr;
     if (it && hand) it->SetParent(hand, true);
   });
-  if (item) {
-    s.Append(tween::LocalJump(item, {0, 0, -0.5f}, 5, 1, 1).SetEase(Ease::Linear));
-    s.Join(tween::RotateBy(item, {360, 0, 0}, 1).SetEase(Ease::Linear));
-  } else {
-    s.AppendInterval(1);
-  }
+  s.Append(tween::LocalJump(item, {0, 0, -0.5f}, 5, 1, 1).SetEase(Ease::Linear));
+  s.Join(tween::RotateBy(item, {360, 0, 0}, 1).SetEase(Ease::Linear));
   s.AppendInterval(0.25f);
   s.AppendCall([this, item = Ref<Transform>(item)] {
     if (Transform* it = item.get()) tween::RotateBy(it, {-60, 0, 0}, 1.5f).SetEase(Ease::Linear);
