@@ -13,6 +13,7 @@
 //   gate.png     the open gate to the next level
 //   level2.png   the arrival in level 2
 //   truck.png    level 2's truck at the bay with its order board
+//   milking.png  the farmer milking a cow by hand in level 2's open-air yard, close up
 // Every place is found from the level's objects, so the tour follows the layout when it
 // moves. A step that does not happen ends the tour with a message and exit status 1.
 // Needs a display: run it under `xvfb-run -a`.
@@ -111,6 +112,7 @@ class Tour {
     Pen(factory, caught);
     Queue(factory, shop);
     Gate(level1);
+    Milking();
   }
 
  private:
@@ -305,7 +307,8 @@ class Tour {
       table->input->Push(pool->Get(ItemType::Wool, table->input->transform()));
     Expect(s_.WalkRound(table->transform()->position() + Vec3{0, 0, -4}, 1.5f, 1800),
            "the farmer never reached the yarn table");
-    Expect(s_.WaitFor([&] { return table->output->count() > 0; }, 10), "the yarn table made no yarn");
+    Expect(s_.WaitFor([&] { return table->output->count() > 0; }, 10),
+           "the yarn table made no yarn");
     Shoot("table.png", std::to_string(table->output->count()) + " yarn made, " +
                            std::to_string(table->input->count()) + " wool waiting");
   }
@@ -344,6 +347,23 @@ class Tour {
     TruckAtTheBay();
   }
 
+  // Builds level 2's open-air milk yard, puts a cow of the herd into its pen, and takes
+  // milking.png half way through the milking, in the camera's close view.
+  void Milking() {
+    auto* yard = test::Named<Factory>(s_, "MilkYard2");
+    Expect(yard && yard->paddock, "level 2 has no MilkYard2 with a pen");
+    yard->ForceUpgrade();
+    yard->RestartInvokes(1);
+    auto* cow = test::Named<Animal>(s_, "Cow0");
+    Expect(cow, "level 2 has no Cow0");
+    yard->paddock->LetOut(cow);
+    Expect(s_.WaitFor([&] { return yard->paddock->isEmpty(); }, 5), "the yard never took the cow");
+    // The cow walks in and stops by him (d/2), then half the milking (d/4).
+    s_.Frames(static_cast<int>(yard->duration * 0.75f * 60));
+    Expect(!s_.player()->enabled(), "the farmer is not at work in the yard");
+    Shoot("milking.png", "the farmer milking by hand in the close view");
+  }
+
   Session& s_;
   GlRenderer& renderer_;
   fs::path folder_;
@@ -357,8 +377,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: hayloft_tour FOLDER\n"
                  "  plays a new game with a scripted thumb and writes start.png, ring.png,\n"
-                 "  paddock.png, queue.png, gate.png and level2.png into FOLDER (under no\n"
-                 "  display: xvfb-run -a hayloft_tour FOLDER)\n");
+                 "  paddock.png, queue.png, gate.png, level2.png and milking.png into FOLDER\n"
+                 "  (under no display: xvfb-run -a hayloft_tour FOLDER)\n");
     return 2;
   }
   std::filesystem::path folder = argv[1];

@@ -10,10 +10,13 @@
 #include "farm/factory.h"
 #include "farm/kennel.h"
 #include "farm/milk_factory.h"
+#include "farm/milk_factory_bucket.h"
+#include "farm/milk_factory_no_roof.h"
 #include "farm/paddock.h"
 #include "farm/shepherd.h"
 #include "farm/table_factory.h"
 #include "farm/wool_factory.h"
+#include "farm/wool_factory_no_roof.h"
 #include "platform/engine.h"
 #include "platform/reflect.h"
 
@@ -31,6 +34,9 @@ void RegisterFarmComponents(ComponentRegistry& registry) {
   registry.Add<MilkFactory>("MilkFactory");
   registry.Add<YarnFactory>("YarnFactory");
   registry.Add<CheeseFactory>("CheeseFactory");
+  registry.Add<WoolFactoryNoRoof>("WoolFactoryNoRoof");
+  registry.Add<MilkFactoryNoRoof>("MilkFactoryNoRoof");
+  registry.Add<MilkFactoryBucket>("MilkFactoryBucket");
   registry.Add<Pasture>("Pasture");
   registry.Add<Dog>("Dog");
   registry.Add<Kennel>("Kennel");

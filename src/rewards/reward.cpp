@@ -238,10 +238,12 @@ void Reward::Use() {
 void Reward::OnFinish() {
   CancelInvoke(kFinish);
   received_ = false;
-  // Finished: a later start has nothing to resume and nothing to finish.
-  SetFinishTime(0);
   StartChecks(0);
+  // Owners still read when the bonus ended (a manager pays up to it); then a later start
+  // has nothing to resume and nothing to finish, unless an owner began a new bonus.
+  int ended = finishTime();
   onFinish();
+  if (finishTime() == ended) SetFinishTime(0);
 }
 
 void Reward::Resume() {

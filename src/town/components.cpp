@@ -8,6 +8,7 @@
 #include "town/fence.h"
 #include "town/gate.h"
 #include "town/idle.h"
+#include "town/manager.h"
 #include "town/next_level.h"
 #include "town/road.h"
 #include "town/scatter.h"
@@ -38,6 +39,7 @@ void RegisterTownComponents(ComponentRegistry& registry) {
   registry.Add<TruckStore>("TruckStore");
   registry.Add<CloseGate>("CloseGate");
   registry.Add<Motor>("Engine");
+  registry.Add<Manager>("Manager");
 }
 
 }  // namespace hl

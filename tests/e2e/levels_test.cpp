@@ -17,6 +17,7 @@
 #include "core/stack.h"
 #include "farm/animal.h"
 #include "farm/factory.h"
+#include "farm/hand_worked_factory.h"
 #include "farm/paddock.h"
 #include "farm/shepherd.h"
 #include "farm/table_factory.h"
@@ -339,6 +340,8 @@ TEST_F(Levels, TheFarmerWalksRoundBuiltHousesAndShops) {
     int walked = 0;
     for (Building* b : buildings) {
       if (!dynamic_cast<Factory*>(b) && !dynamic_cast<Store*>(b)) continue;
+      // An open-air yard has no house: he works in it, and walks across it.
+      if (dynamic_cast<HandWorkedFactory*>(b)) continue;
       const std::string name = b->name();
       // A factory's model is its house; a shop's holds it beside the counter and shelf; a
       // table's is the one of its models its level shows.
