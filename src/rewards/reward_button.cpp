@@ -99,6 +99,9 @@ Reward* RewardButton::Offered() const {
 }
 
 void RewardButton::Watch() {
+  // A scene has the player (petting, a hand-over, the hammer): moving him now would tear
+  // him out of it, so the press waits for a later one.
+  if (Player* p = Player::active(); p && p->isControlled()) return;
   Reward* zone = Offered();
   active = false;
   Hide(true);

@@ -112,6 +112,17 @@ TEST_F(RewardMenuTest, ThePressMovesThePlayerOntoTheZoneAndRequestsItsReward) {
   EXPECT_EQ(OnScreen(), "");
 }
 
+TEST_F(RewardMenuTest, APressWhileASceneHoldsThePlayerDoesNothing) {
+  Load({ZoneJson("Milk", "Milk", 0)});
+  w.AdvanceTo(10.1);
+  Vec3 at = PlayerAt();
+  w.player()->TakeControl();  // petting, a hand-over, the hammer...
+  w.Press("Milk");
+  EXPECT_EQ(PlayerAt(), at) << "not torn out of the scene";
+  EXPECT_EQ(w.RewardedShows(), 0);
+  w.player()->GiveControl();
+}
+
 TEST_F(RewardMenuTest, AnIdKeepsItsButtonAcrossALevelChangeForTheNextLevelsZone) {
   w.LoadLevels({CityJson("Farm", "", {ZoneJson("Milk", "Milk", 0)}),
                 CityJson("Farm2", "", {ZoneJson("Milk2", "Milk", -8, "", "IconEgg")})});
