@@ -10,6 +10,7 @@
 //   tip_box.png  the tip box at the egg shop counting its bonus down
 //   station.png  the built upgrade station with its reward zone, and the bin
 //   table.png    level 1's yarn table at work, wool in and yarn out
+//   dog.png      the kennel's dog herding chickens towards the pen
 //   gate.png     the open gate to the next level
 //   level2.png   the arrival in level 2
 //   truck.png    level 2's truck at the bay with its order board
@@ -32,6 +33,7 @@
 #include "core/pool.h"
 #include "core/stack.h"
 #include "farm/animal.h"
+#include "farm/dog.h"
 #include "farm/factory.h"
 #include "farm/paddock.h"
 #include "farm/shepherd.h"
@@ -311,6 +313,18 @@ class Tour {
            "the yarn table made no yarn");
     Shoot("table.png", std::to_string(table->output->count()) + " yarn made, " +
                            std::to_string(table->input->count()) + " wool waiting");
+    // The kennel's dog sent to work, as a petting does: it rounds up chickens for the pen.
+    auto* dog = level->GetComponentInChildren<Dog>(true);
+    Expect(dog && dog->energy, "level 1 has no working dog");
+    dog->AddEnergy(1, 60);
+    auto* ring = dog->GetComponentInChildren<Shepherd>(true);
+    Expect(ring, "the dog has no ring");
+    Expect(s_.WaitFor([&] { return ring->animals.size() >= 2; }, 30), "the dog caught no chickens");
+    s_.Frames(30);
+    Expect(s_.WalkRound(dog->transform()->position() + Vec3{5, 0, -4}, 2.5f, 900),
+           "the farmer never reached the dog");
+    Shoot("dog.png", "the dog at work, " + std::to_string(ring->animals.size()) +
+                         " chickens in its ring (the rest brought to the pen)");
   }
 
   // Level 2 built up: its truck brakes at the bay with its order board.
