@@ -2,7 +2,8 @@
 // the real game on the real levels with a fresh save, plays it with a scripted thumb as
 // the end-to-end tests do, and draws the moments a plain `hayloft --screenshot` cannot
 // reach with the GL renderer at 1080 x 1920, one PNG each:
-//   start.png    a new game's first frame: the first pay pad and the build marker
+//   start.png    a new game's first frame: the first pay pad under the tutorial's arrow
+//   tutorial.png the tutorial's arrow on its second spot, the shop's pad, the marker to it
 //   ring.png     the caught chickens following the farmer to the egg factory's pen
 //   paddock.png  the factory at work: chickens in the pen, eggs on its output
 //   queue.png    customers queueing at the egg shop and buying from its shelf
@@ -54,6 +55,7 @@
 #include "town/road.h"
 #include "town/store.h"
 #include "town/truck.h"
+#include "town/tutorial.h"
 #include "town/unlock_level.h"
 
 namespace hl {
@@ -109,6 +111,7 @@ class Tour {
     Expect(factory, "level 1 has no EggFactory1");
     Expect(shop, "level 1 has no Shop1");
     Expect(test::Buy(s_, factory), "the egg factory was not bought at its pay pad");
+    Guide(shop);
     Expect(test::Buy(s_, shop), "the egg shop was not bought at its pay pad");
     int caught = Ring(factory);
     Pen(factory, caught);
@@ -144,6 +147,26 @@ class Tour {
       all += std::string(all.empty() ? "" : ", ") + what + " marker at " + target;
     }
     return all.empty() ? "no marker drawn" : all;
+  }
+
+  // The tutorial's arrow, grown on its next spot (the shop's pad), seen on the way there
+  // from the bought factory.
+  void Guide(Store* shop) {
+    auto* guide = s_.city()->GetComponentInChildren<Tutorial>();
+    Expect(guide, "level 1 has no tutorial");
+    auto shown = [&] {
+      return guide->coll && guide->coll->enabled() && guide->transform()->localScale().x > 0.99f;
+    };
+    Expect(s_.WaitFor(shown, 4), "the tutorial's second spot never showed");
+    Vec3 pad = shop->payPad->transform()->position();
+    Expect((guide->transform()->position() - pad).Length() < 0.01f,
+           "the tutorial's second spot is not the shop's pad");
+    Vec3 from = s_.player()->transform()->position();
+    Vec3 back = from - pad;
+    back.y = 0;
+    s_.WalkTo(pad + back.Normalized() * 6.0f, 0.8f);
+    s_.Frames(20);
+    Shoot("tutorial.png", "the tutorial's arrow on " + shop->name() + "'s pad");
   }
 
   // Runs past the chickens so that they follow, and takes them round the pen to its gate
@@ -347,6 +370,8 @@ class Tour {
            "level 1 has no gate to the next level");
     NextLevel* gate = level1->unlockLevel->nextLevel.get();
     level1->ForceUnlock();
+    // Skipped ahead as the cheat menu does: the tutorial's marker has nothing left to show.
+    if (auto* guide = level1->GetComponentInChildren<Tutorial>()) guide->ForceComplete();
     s_.Frames(120);  // the wings swing open, the buildings come up
     Owners(level1);
     const Vec3 at = gate->transform()->position();
@@ -390,8 +415,8 @@ int main(int argc, char** argv) {
   if (argc != 2 || argv[1][0] == '-') {
     std::fprintf(stderr,
                  "usage: hayloft_tour FOLDER\n"
-                 "  plays a new game with a scripted thumb and writes start.png, ring.png,\n"
-                 "  paddock.png, queue.png, gate.png, level2.png and milking.png into FOLDER\n"
+                 "  plays a new game with a scripted thumb and writes its pictures (start.png,\n"
+                 "  tutorial.png, ring.png, ... level2.png, truck.png, milking.png) into FOLDER\n"
                  "  (under no display: xvfb-run -a hayloft_tour FOLDER)\n");
     return 2;
   }

@@ -114,6 +114,14 @@ void Customer::Randomize() {
   }
 }
 
+void Customer::SetWish(int count) {
+  Stack* s = stack.get();
+  if (!s) return;
+  // Room for less than it holds would leave it over-full, and full without a report.
+  s->SetCount(0, std::max(count, s->count()));
+  if (atCounter_ && s->isFull()) OnFull();
+}
+
 bool Customer::canMove() {
   Road* r = road.get();
   Road* ahead = r ? r->next.get() : nullptr;
@@ -150,6 +158,7 @@ void Customer::Stop() { TweenRun(0, SegmentTime(road.get()), Ease::OutSine); }
 
 void Customer::EnterInput() {
   Character::EnterInput();
+  atCounter_ = true;
   holdOnPush_ = true;  // the first item received raises the hands
 }
 
@@ -162,6 +171,7 @@ void Customer::Pushed() {
 void Customer::OnFull() {
   ListenFull(false);
   ExitInput();
+  atCounter_ = false;
   holdOnPush_ = false;
   Store* shop = store();
   Stack* s = stack.get();

@@ -39,6 +39,9 @@ class Customer : public Character {
   // Shirt and hat are two different keys of `colors`, each one no other customer of the
   // shop wears in that place, nor this one wore last round.
   void Randomize();
+  // A wish of `count` items, or of what it already holds if that is more. At the counter
+  // a wish so met ends the purchase at once: no further item would arrive to report it.
+  void SetWish(int count);
 
   // A segment holds one customer: go on only while the next is free; stop at every
   // pick-up and drop-off.
@@ -69,6 +72,7 @@ class Customer : public Character {
   int shirt_ = -1, hatKey_ = -1;
   // Handlers stay on the stacks; these say whether they are waiting.
   bool holdOnPush_ = false;
+  bool atCounter_ = false;  // taking its wish from the shelf
   bool waitMoney_ = false;
   bool waitTip_ = false;
 };

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "building/building.h"
 #include "building/pay_pad.h"
 #include "core/data.h"
 #include "core/pool.h"
@@ -261,10 +262,10 @@ TEST(FarmView, DefaultZoomShowsEighteenUnitsAcrossAndNoHorizon) {
 namespace hl {
 namespace {
 
-// A new game at the nearest zoom: the first purchase invites itself. Its pay pad and cost
-// stand on the first screen, clear of the money panel at the top and of the thumb's stick
-// at the bottom, so no off-screen arrow is needed; and the chickens it will take are in
-// view too.
+// A new game at the nearest zoom: the first purchase invites itself, the tutorial's arrow
+// standing on it. Its pay pad and cost stand on the first screen, clear of the money panel
+// at the top and of the thumb's stick at the bottom, so no off-screen arrow is needed; and
+// the chickens it will take are in view too.
 TEST(FarmView, TheFirstScreenShowsTheFirstPadItsCostAndTheChickens) {
   test::TempDir dir("hayloft-e2e");
   Session s(dir.path / "save");
@@ -274,11 +275,13 @@ TEST(FarmView, TheFirstScreenShowsTheFirstPadItsCostAndTheChickens) {
   s.Frames(90);  // the cover lifts
   Camera* cam = Camera::main();
   ASSERT_NE(cam, nullptr);
-  Mark* mark = Game::active()->hud->build.get();
+  // The tutorial leads a new game; the build marker waits until it is done.
+  Mark* mark = Game::active()->hud->tutorial.get();
+  EXPECT_FALSE(Game::active()->hud->build->enabled());
   ASSERT_TRUE(mark->enabled() && mark->target) << "a new game points at its first purchase";
-  auto* pad = mark->target->GetComponent<PayPad>();
-  ASSERT_NE(pad, nullptr);
-  EXPECT_EQ(pad->owner()->name(), "EggFactory1");
+  auto* pad = Named<Building>(s, "EggFactory1")->payPad.get();
+  Vec3 off = mark->target->position() - pad->transform()->position();
+  EXPECT_LT(off.Length(), 0.01f) << "the tutorial's spot is the first pad";
 
   float w = static_cast<float>(CurrentEngine().render.screenWidth());
   float h = static_cast<float>(CurrentEngine().render.screenHeight());

@@ -1,6 +1,6 @@
 // The levels as they ship, end to end: a new game's coins pay for the first building of
 // the main chain,
-// sees the next one revealed a second later with the build marker turned to it, finds
+// sees the next one revealed a second later with the tutorial's marker turned to it, finds
 // the gate to level 2 shut, and once everything is unlocked walks through it, arriving
 // at level 2's portal; back through level 2's gate, level 1 is as it was left.
 #include <gtest/gtest.h>
@@ -83,6 +83,18 @@ class Levels : public ::testing::Test {
     PayPad* u = m->target->GetComponent<PayPad>();
     return u ? u->owner()->name() : "(not a pad)";
   }
+  // The building on whose pay pad the tutorial's marker stands; "" while it is hidden.
+  std::string Guided(Session& s) {
+    Mark* m = Game::active()->hud->tutorial.get();
+    if (!m->enabled() || !m->target) return "";
+    std::vector<Building*> all;
+    s.city()->GetComponentsInChildren(all, true);
+    for (Building* b : all)
+      if (PayPad* pad = b->payPad.get();
+          pad && (pad->transform()->position() - m->target->position()).Length() < 0.01f)
+        return b->name();
+    return "(not a pad)";
+  }
 };
 
 TEST_F(Levels, BuildOpenTheGateTravelAndComeBack) {
@@ -91,7 +103,9 @@ TEST_F(Levels, BuildOpenTheGateTravelAndComeBack) {
   s.Frames(90);  // the cover lifts
   ASSERT_NE(s.city(), nullptr);
   ASSERT_EQ(s.city()->name(), "Farm1");
-  EXPECT_EQ(Marked(), "EggFactory1") << "a new game points at the first purchase";
+  // The tutorial leads a new game over its first purchases; the build marker waits.
+  EXPECT_EQ(Guided(s), "EggFactory1") << "a new game points at the first purchase";
+  EXPECT_EQ(Marked(), "");
   Building* first = BuildingNamed(s, "EggFactory1");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->payPad->costText->text, "<sprite=0>\n10");
@@ -120,7 +134,9 @@ TEST_F(Levels, BuildOpenTheGateTravelAndComeBack) {
   s.Frames(20);
   EXPECT_TRUE(second->payPad->gameObject()->activeInHierarchy());
   EXPECT_EQ(second->payPad->costText->text, "<sprite=0>\n15") << "what the gift has left";
-  EXPECT_EQ(Marked(), "Shop1") << "the marker turns to the next purchase";
+  EXPECT_TRUE(s.WaitFor([&] { return Guided(s) == "Shop1"; }, 1))
+      << "the tutorial's marker turns to the next purchase";
+  EXPECT_EQ(Marked(), "");
   EXPECT_EQ(Data::Get("Farm1marked", 0), 1);
 
   // The gate is shut: its wings stop the player short of its trigger.
