@@ -14,6 +14,7 @@
 #include "rewards/components.h"
 #include "rewards/reward_menu.h"
 #include "services/components.h"
+#include "services/config.h"
 #include "shared/components.h"
 #include "shared/feedback.h"
 #include "town/components.h"
@@ -27,10 +28,12 @@ void Click() {
   if (Feedback* e = Feedback::active()) e->Click();
 }
 
-// What a new game starts from, once the old level is gone: an empty save, the counter
-// at nothing, the camera at the default zoom, no reward buttons, the menu's labels anew.
+// What a new game starts from, once the old level is gone: an empty save with a test
+// group drawn as at a first start, the counter at nothing, the camera at the default
+// zoom, no reward buttons, the menu's labels anew.
 void WipeProgress() {
   Data::Clear();
+  if (Config* c = Config::active()) c->Initialize();
   Wallet::Add(0, MoneyChange::Lump);
   if (CameraRig* view = CameraRig::active()) view->UpdateZoom(0.5f);
   if (RewardMenu* menu = RewardMenu::active()) menu->Clear();
