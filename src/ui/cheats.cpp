@@ -59,10 +59,9 @@ void BuildNext(City* city, IndexType list) {
 }  // namespace
 
 void Cheats::Reflect(Fields<Cheats>& f) {
-  f("menu", &Cheats::menu)("fps", &Cheats::fps)("creative", &Cheats::creative)(
-      "ads", &Cheats::ads)("group", &Cheats::group)("spot", &Cheats::spot)(
-      "confirm", &Cheats::confirm)("keep", &Cheats::keep)("maxCounter", &Cheats::maxCounter,
-                                                          Range::Positive())(
+  f("menu", &Cheats::menu)("fps", &Cheats::fps)("creative", &Cheats::creative)("ads", &Cheats::ads)(
+      "group", &Cheats::group)("spot", &Cheats::spot)("confirm", &Cheats::confirm)(
+      "keep", &Cheats::keep)("maxCounter", &Cheats::maxCounter, Range::Positive())(
       "zoomSize", &Cheats::zoomSize, Range::Positive());
 }
 
@@ -229,7 +228,8 @@ void Cheats::NextBuilding() {
 
 void Cheats::ApplySize() {
   CameraRig* view = CameraRig::active();
-  if (Camera* c = view ? view->cam.get() : nullptr) c->orthographicSize = static_cast<float>(zoomSize);
+  if (Camera* c = view ? view->cam.get() : nullptr)
+    c->orthographicSize = static_cast<float>(zoomSize);
 }
 
 void Cheats::SizeMinus() {

@@ -16,16 +16,16 @@ namespace hl {
 
 class Cheats : public Behaviour {
  public:
-  Ref<Transform> menu;      // the panel; hidden at start
-  Ref<Label> fps;           // the frame-rate readout; off at start
-  Ref<Label> creative;      // the creative-mode button's label
-  Ref<Label> ads;           // the advertisements button's label
-  Ref<Label> group;         // the test-group button's label
-  Ref<Button> spot;         // the hidden spot
-  Ref<Transform> confirm;   // the prompt that asks before the save is wiped
-  Ref<Button> keep;         // its answer that keeps the save
-  int maxCounter = 10;      // presses of the spot that open the menu the first time
-  int zoomSize = 16;        // the camera's orthographic size as this menu last set it
+  Ref<Transform> menu;     // the panel; hidden at start
+  Ref<Label> fps;          // the frame-rate readout; off at start
+  Ref<Label> creative;     // the creative-mode button's label
+  Ref<Label> ads;          // the advertisements button's label
+  Ref<Label> group;        // the test-group button's label
+  Ref<Button> spot;        // the hidden spot
+  Ref<Transform> confirm;  // the prompt that asks before the save is wiped
+  Ref<Button> keep;        // its answer that keeps the save
+  int maxCounter = 10;     // presses of the spot that open the menu the first time
+  int zoomSize = 16;       // the camera's orthographic size as this menu last set it
 
   static void Reflect(Fields<Cheats>& f);
   static Cheats* active();

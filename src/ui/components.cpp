@@ -25,8 +25,8 @@ void RegisterUiComponents(ComponentRegistry& registry) {
 }
 
 void RegisterUiCommands(DebugCommands& commands) {
-  commands.Add(MenuCommand("cheat-menu", "shows or hides the cheat menu", KeyCode::L,
-                           &Cheats::Toggle));
+  commands.Add(
+      MenuCommand("cheat-menu", "shows or hides the cheat menu", KeyCode::L, &Cheats::Toggle));
   commands.Add({"money", "adds 100 coins", KeyCode::M,
                 [] {
                   if (Cheats* c = Cheats::active()) c->Money(100);
@@ -47,8 +47,8 @@ void RegisterUiCommands(DebugCommands& commands) {
                            "creative zoom",
                            KeyCode::None, &Cheats::Creative));
   commands.Add(MenuCommand("ads", "advertisements on or off", KeyCode::None, &Cheats::Ads));
-  commands.Add(MenuCommand("test-group", "the other test group, from the next start",
-                           KeyCode::None, &Cheats::Group));
+  commands.Add(MenuCommand("test-group", "the other test group, from the next start", KeyCode::None,
+                           &Cheats::Group));
   commands.Add(MenuCommand("test-rewarded", "a rewarded advertisement; its reward closes the menu",
                            KeyCode::None, &Cheats::Rewarded));
   commands.Add(MenuCommand("test-interstitial", "an interstitial advertisement", KeyCode::None,
@@ -57,12 +57,11 @@ void RegisterUiCommands(DebugCommands& commands) {
                            KeyCode::None, &Cheats::SizeMinus));
   commands.Add(MenuCommand("camera-larger", "the camera shows more (orthographic size + 1)",
                            KeyCode::None, &Cheats::SizePlus));
-  commands.Add(MenuCommand("prev-skin", "the player's previous look", KeyCode::None,
-                           &Cheats::PrevSkin));
-  commands.Add(MenuCommand("next-skin", "the player's next look", KeyCode::None,
-                           &Cheats::NextSkin));
-  commands.Add(MenuCommand("fps", "the frame-rate readout on or off", KeyCode::None,
-                           &Cheats::Fps));
+  commands.Add(
+      MenuCommand("prev-skin", "the player's previous look", KeyCode::None, &Cheats::PrevSkin));
+  commands.Add(
+      MenuCommand("next-skin", "the player's next look", KeyCode::None, &Cheats::NextSkin));
+  commands.Add(MenuCommand("fps", "the frame-rate readout on or off", KeyCode::None, &Cheats::Fps));
 }
 
 }  // namespace hl

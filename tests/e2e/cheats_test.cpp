@@ -1,5 +1,7 @@
 // The cheat menu's progress reset on the real game: a farm in the middle of a purchase is
 // wiped, and the save on disk is then that of a new game, value for value.
+#include "ui/cheats.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -14,7 +16,6 @@
 #include "player/player.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
-#include "ui/cheats.h"
 
 namespace hl {
 namespace {

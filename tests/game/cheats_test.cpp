@@ -70,9 +70,7 @@ struct Played {
   }
   void TapSpot() { TapOn(cheats()->spot->transform()); }
   // The menu's button named `name`.
-  Transform* ButtonNamed(const char* name) const {
-    return cheats()->menu->Find(name);
-  }
+  Transform* ButtonNamed(const char* name) const { return cheats()->menu->Find(name); }
   int Clicks() const { return w.Plays("Click"); }
   float cameraSize() const { return CameraRig::active()->cam->orthographicSize; }
 };

@@ -12,7 +12,10 @@ EngineOptions Options(uint32_t seed, bool developmentBuild) {
 }
 }  // namespace
 
-World::World(uint32_t seed, bool developmentBuild) : engine(Options(seed, developmentBuild)) { engine.log.echo = false; engine.log.capture = true; }
+World::World(uint32_t seed, bool developmentBuild) : engine(Options(seed, developmentBuild)) {
+  engine.log.echo = false;
+  engine.log.capture = true;
+}
 
 void World::Advance(float seconds) {
   int frames = static_cast<int>(std::lround(seconds / kFrame));
