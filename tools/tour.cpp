@@ -4,6 +4,8 @@
 // reach with the GL renderer at 1080 x 1920, one PNG each:
 //   start.png    a new game's first frame: the first pay pad under the tutorial's arrow
 //   tutorial.png the tutorial's arrow on its second spot, the shop's pad, the marker to it
+//   cheats.png   the cheat menu, opened at its hidden spot, with the frame-rate readout
+//   cheats_reset.png  its question before the save is wiped
 //   ring.png     the caught chickens following the farmer to the egg factory's pen
 //   paddock.png  the factory at work: chickens in the pen, eggs on its output
 //   queue.png    customers queueing at the egg shop and buying from its shelf
@@ -57,6 +59,7 @@
 #include "town/truck.h"
 #include "town/tutorial.h"
 #include "town/unlock_level.h"
+#include "ui/cheats.h"
 
 namespace hl {
 namespace {
@@ -106,6 +109,7 @@ class Tour {
     City* level1 = s_.city();
 
     Shoot("start.png", "a new game, " + std::to_string(Data::money()) + " coins");
+    CheatMenu();
     auto* factory = test::Named<Factory>(s_, "EggFactory1");
     auto* shop = test::Named<Store>(s_, "Shop1");
     Expect(factory, "level 1 has no EggFactory1");
@@ -297,6 +301,33 @@ class Tour {
              "no customer came to the counter for the " + std::to_string(stocked) +
                  " eggs stocked (" + std::to_string(shelf->count()) + " left on the shelf)");
     s_.afterFrame = nullptr;
+  }
+
+  // The hidden spot pressed as a finger does (in this development build once is enough),
+  // the frame-rate readout switched on from the menu, then the menu closed again.
+  void CheatMenu() {
+    Cheats* cheats = Cheats::active();
+    Expect(cheats && cheats->spot && cheats->menu, "the game has no cheat menu");
+    auto tap = [&](Transform* t) {
+      Vec2 c[4];
+      RectTransformOf(t->gameObject())->GetScreenCorners(c);
+      s_.thumb().Tap((c[0] + c[2]) * 0.5f);
+      s_.Frames(20);
+    };
+    tap(cheats->spot->transform());
+    Expect(cheats->isOpen(), "a press of the hidden spot did not open the cheat menu");
+    Transform* fps = cheats->menu->Find("Fps");
+    Expect(fps, "the cheat menu has no frame-rate button");
+    tap(fps);
+    Expect(cheats->fps->gameObject()->activeSelf(), "the frame-rate readout did not come on");
+    Shoot("cheats.png", "the cheat menu open, the readout at " + cheats->fps->text);
+    tap(cheats->menu->Find("Reset"));
+    Expect(cheats->isAsking(), "the reset button did not ask first");
+    Shoot("cheats_reset.png", "the cheat menu asks before it wipes the save");
+    tap(cheats->keep->transform());
+    Expect(!cheats->isAsking(), "keep left the question open");
+    tap(cheats->menu->Find("Close"));
+    Expect(!cheats->isOpen(), "the close button left the cheat menu open");
   }
 
   // With every list complete the boxes and the station stand: the farmer visits each.

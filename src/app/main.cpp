@@ -261,6 +261,10 @@ int main(int argc, char** argv) {
 
   hl::EngineOptions eo;
   eo.seed = options.seed;
+#ifdef NDEBUG
+  // A player's build: the cheat keys wait for the hidden menu.
+  eo.developmentBuild = false;
+#endif
   eo.prefs = hl::OpenSqlitePrefs(save + "/save.db");
   hl::LocalAnalyticsOptions ao;
   ao.remoteFile = save + "/remote.cfg";

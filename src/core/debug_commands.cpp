@@ -25,9 +25,10 @@ bool DebugCommands::Run(std::string_view name) const {
   return true;
 }
 
-void DebugCommands::RunKeys(const Input& input) const {
+void DebugCommands::RunKeys(const Input& input, bool cheatsAllowed) const {
   for (const DebugCommand& c : commands_)
-    if (c.key != KeyCode::None && input.GetKeyDown(c.key) && c.run) c.run();
+    if (c.key != KeyCode::None && input.GetKeyDown(c.key) && c.run && (cheatsAllowed || !c.isCheat))
+      c.run();
 }
 
 }  // namespace hl

@@ -18,6 +18,9 @@ struct DebugCommand {
   std::string what;  // one line for `--help` and the menu
   KeyCode key = KeyCode::None;
   std::function<void()> run;  // finds what it acts on in the current scene when run
+  // A cheat (money, progress, the menu itself): its key works only in a development
+  // build or while the cheat menu is open, so a player's keyboard cannot reach it.
+  bool isCheat = false;
 };
 
 class DebugCommands {
@@ -27,12 +30,19 @@ class DebugCommands {
   const DebugCommand* Find(std::string_view name) const;
   // Runs `name`; false when there is no such command.
   bool Run(std::string_view name) const;
-  // Runs the command of every key that went down this frame.
-  void RunKeys(const Input& input) const;
+  // Runs the command of every key that went down this frame; a cheat's only when
+  // `cheatsAllowed`.
+  void RunKeys(const Input& input, bool cheatsAllowed) const;
   const std::vector<DebugCommand>& all() const { return commands_; }
+
+  // The running game's table, while its library lives (the menus run its entries by
+  // name); null without one.
+  static const DebugCommands* current() { return current_; }
+  static void SetCurrent(const DebugCommands* table) { current_ = table; }
 
  private:
   std::vector<DebugCommand> commands_;
+  static inline const DebugCommands* current_ = nullptr;
 };
 
 }  // namespace hl

@@ -36,6 +36,11 @@ void Factory::Upgrade(float delay) {
   RestartInvokes(1);
 }
 
+void Factory::ForceUpgrade() {
+  Building::ForceUpgrade();
+  RestartInvokes(1);
+}
+
 void Factory::Restart() {
   Building::Restart();
   RestartInvokes(1);  // level 0 now: this only stops the timer

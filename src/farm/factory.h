@@ -31,6 +31,8 @@ class Factory : public Building {
   void RestartInvokes(float delay);
 
   void Upgrade(float delay) override;
+  // Built by the cheat's unlock: produces from then on, as a paid one does.
+  void ForceUpgrade() override;
   void Restart() override;
 
   // Built, room on the output stack, an animal in the paddock.

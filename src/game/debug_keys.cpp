@@ -3,12 +3,16 @@
 #include "game/game.h"
 #include "platform/engine.h"
 #include "town/city.h"
+#include "ui/cheats.h"
 
 namespace hl {
 
 void DebugKeys::Update() {
   if (!commands) return;
-  commands->RunKeys(CurrentEngine().input);
+  // A player's keyboard reaches the cheats only through the menu they opened.
+  Cheats* cheats = Cheats::active();
+  commands->RunKeys(CurrentEngine().input,
+                    CurrentEngine().developmentBuild() || (cheats && cheats->isOpen()));
   if (pending.empty()) return;
   // Commands act on the level: wait until it stands and the cover is gone.
   Game* g = Game::active();

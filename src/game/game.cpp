@@ -9,6 +9,7 @@
 #include "rewards/reward_menu.h"
 #include "shared/hud.h"
 #include "town/city.h"
+#include "ui/cheats.h"
 
 namespace hl {
 namespace {
@@ -22,7 +23,8 @@ Tween FadeCover(Image* cover, float alpha, float duration) {
 
 void Game::Reflect(Fields<Game>& f) {
   f("hud", &Game::hud)("load", &Game::load)("cityPrefabs", &Game::cityPrefabs, AssetKind::Level,
-                                            Range::NonEmpty())("rewards", &Game::rewards);
+                                            Range::NonEmpty())("rewards", &Game::rewards)(
+      "cheats", &Game::cheats);
 }
 
 void Game::DeclareLevels(TemplateLibrary& templates) { templates.RequireRoot<City>("levels/"); }
@@ -64,6 +66,11 @@ void Game::Load(bool throughGate) {
   loading_ = Own(FadeCover(cover, 1, 0.5f)).OnComplete([this] { SwapCity(); });
 }
 
+void Game::LoadAfter(std::function<void()> betweenLevels) {
+  betweenLevels_ = std::move(betweenLevels);
+  Load();
+}
+
 void Game::SwapCity() {
   if (City* old = city.get()) old->Destroy();
   city.Reset();
@@ -77,6 +84,8 @@ void Game::SwapCity() {
 }
 
 void Game::BuildCity() {
+  // The old city's objects went at the end of the frame it was destroyed in.
+  if (betweenLevels_) std::exchange(betweenLevels_, nullptr)();
   int level = Data::level();
   if (level < 0 || level >= static_cast<int>(cityPrefabs.size()) || !HasTemplates()) return;
   const Template* t = CurrentTemplates().Load(cityPrefabs[static_cast<size_t>(level)]);

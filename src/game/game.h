@@ -5,7 +5,9 @@
 // from 0.75 s, the player can move from 1.25 s.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/reflect.h"
@@ -15,6 +17,7 @@
 
 namespace hl {
 
+class Cheats;
 class City;
 class Hud;
 class Player;
@@ -28,6 +31,7 @@ class Game : public Behaviour {
   std::vector<std::string> cityPrefabs;  // level templates, below the asset root
   Ref<City> city;
   Ref<RewardMenu> rewards;  // the reward menu, which outlives the levels
+  Ref<Cheats> cheats;       // the hidden test menu
 
   static void Reflect(Fields<Game>& f);
   static Game* active();
@@ -41,6 +45,10 @@ class Game : public Behaviour {
   // the cover's current alpha, so the latest stored level wins and exactly one city
   // exists once the cover is gone.
   void Load(bool throughGate = false);
+  // Load, with `betweenLevels` run once the old city is gone and before the next is
+  // built: a progress reset wipes the save there, where nothing of the old level is left
+  // to write its values back.
+  void LoadAfter(std::function<void()> betweenLevels);
 
   bool isLoading() const { return loading_.IsAlive(); }
 
@@ -55,6 +63,7 @@ class Game : public Behaviour {
   void LeaveThroughGate() { Load(true); }
   Tween loading_;
   bool throughGate_ = false;
+  std::function<void()> betweenLevels_;
   static inline Ref<Game> active_;
 };
 

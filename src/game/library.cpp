@@ -12,10 +12,15 @@ std::unique_ptr<GameLibrary> MakeGameLibrary(Engine& engine, const std::string& 
   RegisterEngineComponents(library->registry);
   RegisterGameComponents(library->registry);
   RegisterGameCommands(library->commands);
+  DebugCommands::SetCurrent(&library->commands);
   library->templates = std::make_unique<TemplateLibrary>(library->registry, assetRoot);
   RegisterGameNames(engine, library->templates.get());
   Game::DeclareLevels(*library->templates);
   return library;
+}
+
+GameLibrary::~GameLibrary() {
+  if (DebugCommands::current() == &commands) DebugCommands::SetCurrent(nullptr);
 }
 
 }  // namespace hl

@@ -16,8 +16,9 @@ namespace hl {
 class Engine;
 
 struct GameLibrary {
+  ~GameLibrary();
   ComponentRegistry registry;
-  DebugCommands commands;
+  DebugCommands commands;  // the current table while this library lives
   // The current template library while it lives; made after the registry it reads.
   std::unique_ptr<TemplateLibrary> templates;
 };

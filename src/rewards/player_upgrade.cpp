@@ -57,6 +57,9 @@ void PlayerUpgrade::Upgrade(float delay) {
 
 void PlayerUpgrade::ForceUpgrade() {
   Building::ForceUpgrade();
+  // The layer a paid raise gives, without the show.
+  Data::SetCapacity(Data::capacity() + 1);
+  SetHeight(Data::capacity());
   if (hl::Reward* r = reward.get()) r->active = true;
 }
 

@@ -222,10 +222,13 @@ TEST(Factory, ThePaddockWakesItsFactoryASecondLaterOnlyWhenItWasEmpty) {
     f.w.Advance(2);
     EXPECT_EQ(f.penned(), 1);
     EXPECT_EQ(Data::Get("Works", -1), 0);
-    // A forced unlock builds it without waking it: the stopped timer stays stopped.
+    // A forced unlock (the cheat menu's) builds it as a purchase does: it starts work a
+    // second later.
     f.factory->ForceUpgrade();
-    f.w.Advance(2);
+    f.w.Advance(1 - 3 * kFrame);
     EXPECT_EQ(f.penned(), 1);
+    f.w.Advance(6 * kFrame);
+    EXPECT_EQ(f.penned(), 0) << "the forced build produces";
   }
 }
 

@@ -76,6 +76,19 @@ TEST_F(PlayerUpgradeTest, EachPurchaseRaisesThePileByOneForGood) {
       << "a built station offers its bonus from the start";
 }
 
+// The cheat menu's unlock builds the station without the show, but with its layer.
+TEST_F(PlayerUpgradeTest, AForcedBuildRaisesThePileAsAPurchaseDoes) {
+  Load();
+  station->ForceUpgrade();
+  EXPECT_EQ(station->level(), 1);
+  EXPECT_EQ(height(), 4);
+  EXPECT_EQ(Data::capacity(), 4) << "stored at once";
+  EXPECT_TRUE(w.player()->enabled()) << "no lifting show";
+  EXPECT_TRUE(zone()->active) << "the bonus is offered at once";
+  w.Reload();
+  EXPECT_EQ(height(), 4) << "and kept after a restart";
+}
+
 TEST_F(PlayerUpgradeTest, TheBonusDoublesTheStoredHeightWhileTheGaugeCountsDown) {
   Data::SetCapacity(4);
   Load();

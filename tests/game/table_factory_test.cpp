@@ -235,6 +235,18 @@ TEST(TableFactory, TurnsEachInputIntoOneOutputAtItsLevelsSpeed) {
   }
 }
 
+// The cheat menu's unlock builds an unbuilt table at its first level, working.
+TEST(TableFactory, AForcedBuildGetsItsFirstLevelAndWorks) {
+  Works t(0);
+  t.table->ForceUpgrade();
+  EXPECT_EQ(t.table->level(), 1);
+  EXPECT_EQ(t.Shown(), 1) << "the first level's model";
+  t.Feed(1);
+  float made = t.Until([&] { return t.output->count() >= 1; });
+  EXPECT_LT(made, 20) << "it produces";
+  EXPECT_EQ(t.input->count(), 0);
+}
+
 // The kinds are the stacks': the rarer animals' goods go through the same two tables.
 TEST(TableFactory, RarerKindsComeOutAsTheOutputStacksKind) {
   struct Case {

@@ -13,8 +13,9 @@
 
 namespace hl::test {
 
-GameWorld::GameWorld(std::string assetRoot)
-    : library(MakeGameLibrary(
+GameWorld::GameWorld(std::string assetRoot, bool developmentBuild)
+    : World(1, developmentBuild),
+      library(MakeGameLibrary(
           engine, assetRoot.empty() ? std::string(HAYLOFT_BIN_DIR) + "/no-assets" : assetRoot)),
       registry(library->registry),
       templates(library->templates) {

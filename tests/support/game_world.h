@@ -40,7 +40,7 @@ struct Shell {
 class GameWorld : public World {
  public:
   // `assetRoot` empty: only what tests add with AddFile exists.
-  explicit GameWorld(std::string assetRoot = "");
+  explicit GameWorld(std::string assetRoot = "", bool developmentBuild = true);
   ~GameWorld();
 
   std::unique_ptr<GameLibrary> library;  // as the game makes it: components, commands, names

@@ -4,14 +4,18 @@
 
 namespace hl::test {
 namespace {
-EngineOptions Options(uint32_t seed) {
+EngineOptions Options(uint32_t seed, bool developmentBuild) {
   EngineOptions o;
   o.seed = seed;
+  o.developmentBuild = developmentBuild;
   return o;
 }
 }  // namespace
 
-World::World(uint32_t seed) : engine(Options(seed)) { engine.log.echo = false; engine.log.capture = true; }
+World::World(uint32_t seed, bool developmentBuild) : engine(Options(seed, developmentBuild)) {
+  engine.log.echo = false;
+  engine.log.capture = true;
+}
 
 void World::Advance(float seconds) {
   int frames = static_cast<int>(std::lround(seconds / kFrame));

@@ -15,7 +15,8 @@ class World {
  public:
   static constexpr float kFrame = 1.0f / 60.0f;
 
-  explicit World(uint32_t seed = 1);
+  // `developmentBuild` false: a player's build, where the cheat keys wait for the menu.
+  explicit World(uint32_t seed = 1, bool developmentBuild = true);
   Engine engine;
   // The scripted thumb and keys; what they do reaches the game at the next frame.
   ScriptedInput script{engine.input};

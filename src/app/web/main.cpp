@@ -27,6 +27,8 @@ constexpr const char* kBundledAssets = "/assets";
 
 int main() {
   hl::EngineOptions eo;
+  // Players' build: the cheat keys wait for the hidden menu.
+  eo.developmentBuild = false;
   eo.prefs = hl::OpenSnapshotPrefs(std::string(hl::kBrowserSaveFolder) + "/hayloft.save",
                                    hl::SyncBrowserStorage);
   eo.haptics = std::make_unique<hl::BrowserHaptics>();
