@@ -9,6 +9,7 @@
 #include "rewards/reward_menu.h"
 #include "shared/hud.h"
 #include "town/city.h"
+#include "ui/settings.h"
 
 namespace hl {
 namespace {
@@ -22,7 +23,8 @@ Tween FadeCover(Image* cover, float alpha, float duration) {
 
 void Game::Reflect(Fields<Game>& f) {
   f("hud", &Game::hud)("load", &Game::load)("cityPrefabs", &Game::cityPrefabs, AssetKind::Level,
-                                            Range::NonEmpty())("rewards", &Game::rewards);
+                                            Range::NonEmpty())("rewards", &Game::rewards)(
+      "settings", &Game::settings);
 }
 
 void Game::DeclareLevels(TemplateLibrary& templates) { templates.RequireRoot<City>("levels/"); }
@@ -37,7 +39,12 @@ Player* Game::player() const {
 void Game::Awake() {
   CurrentEngine().clock.targetFrameRate = 60;
   if (Image* cover = load.get()) cover->SetAlpha(1);
+  if (Hud* h = hud.get()) h->onSettings.Add(this, &Game::Settings);
   Load();
+}
+
+void Game::Settings() {
+  if (hl::Settings* s = settings.get()) s->Show();
 }
 
 void Game::ClampLevel() {

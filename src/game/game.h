@@ -19,6 +19,7 @@ class City;
 class Hud;
 class Player;
 class RewardMenu;
+class Settings;
 class TemplateLibrary;
 
 class Game : public Behaviour {
@@ -27,7 +28,8 @@ class Game : public Behaviour {
   Ref<Image> load;                       // the loading cover
   std::vector<std::string> cityPrefabs;  // level templates, below the asset root
   Ref<City> city;
-  Ref<RewardMenu> rewards;  // the reward menu, which outlives the levels
+  Ref<RewardMenu> rewards;     // the reward menu, which outlives the levels
+  Ref<hl::Settings> settings;  // the settings panel
 
   static void Reflect(Fields<Game>& f);
   static Game* active();
@@ -41,6 +43,8 @@ class Game : public Behaviour {
   // the cover's current alpha, so the latest stored level wins and exactly one city
   // exists once the cover is gone.
   void Load(bool throughGate = false);
+  // Opens the settings panel; the money display's settings button asks for it.
+  void Settings();
 
   bool isLoading() const { return loading_.IsAlive(); }
 

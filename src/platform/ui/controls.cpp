@@ -60,7 +60,9 @@ void Button::ScaleTo(Vec3 scale, float duration, Ease ease) {
   Transform* t = transform();
   press_ = tween::To([t] { return t->localScale(); }, [t](Vec3 v) { t->SetLocalScale(v); }, scale,
                      duration, this)
-               .SetEase(ease);
+               .SetEase(ease)
+               // A paused game's buttons (an advertisement's close) still answer the thumb.
+               .SetUnscaled();
 }
 
 void Button::OnPointerDown(Vec2 screen) {
