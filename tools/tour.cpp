@@ -3,6 +3,7 @@
 // the end-to-end tests do, and draws the moments a plain `hayloft --screenshot` cannot
 // reach with the GL renderer at 1080 x 1920, one PNG each:
 //   start.png    a new game's first frame: the first pay pad and the build marker
+//   settings.png the settings panel open over the farm, opened by its button
 //   ring.png     the caught chickens following the farmer to the egg factory's pen
 //   paddock.png  the factory at work: chickens in the pen, eggs on its output
 //   queue.png    customers queueing at the egg shop and buying from its shelf
@@ -52,6 +53,7 @@
 #include "town/store.h"
 #include "town/truck.h"
 #include "town/unlock_level.h"
+#include "ui/settings.h"
 
 namespace hl {
 namespace {
@@ -101,6 +103,7 @@ class Tour {
     City* level1 = s_.city();
 
     Shoot("start.png", "a new game, " + std::to_string(Data::money()) + " coins");
+    SettingsPanel();
     auto* factory = test::Named<Factory>(s_, "EggFactory1");
     auto* shop = test::Named<Store>(s_, "Shop1");
     Expect(factory, "level 1 has no EggFactory1");
@@ -114,6 +117,27 @@ class Tour {
   }
 
  private:
+  // A tap in the middle of an interface element, as a thumb gives it.
+  void Press(Transform* element) {
+    Vec2 corners[4];
+    RectTransformOf(element->gameObject())->GetScreenCorners(corners);
+    s_.thumb().Tap((corners[0] + corners[2]) * 0.5f);
+  }
+
+  // Opened with the money display's settings button, shot once it has scaled in, and
+  // closed with its close button.
+  void SettingsPanel() {
+    Game* game = Game::active();
+    Settings* panel = game->settings.get();
+    Expect(panel && game->hud && game->hud->settings, "no settings panel or settings button");
+    Press(game->hud->settings.get());
+    Expect(s_.WaitFor([&] { return panel->enabled(); }, 2), "the settings button opened nothing");
+    Shoot("settings.png", "the settings panel, zoom step " + std::to_string(Settings::zoom()));
+    Press(panel->closeButton->transform());
+    Expect(s_.WaitFor([&] { return !panel->isOpen(); }, 2),
+           "the panel's close button did not close it");
+  }
+
   // Where a player stands to trade with a stack: the middle of its trigger, which may lie
   // in front of the model that shows the stack.
   static Vec3 ZoneOf(Stack* stack) {
@@ -305,7 +329,8 @@ class Tour {
       table->input->Push(pool->Get(ItemType::Wool, table->input->transform()));
     Expect(s_.WalkRound(table->transform()->position() + Vec3{0, 0, -4}, 1.5f, 1800),
            "the farmer never reached the yarn table");
-    Expect(s_.WaitFor([&] { return table->output->count() > 0; }, 10), "the yarn table made no yarn");
+    Expect(s_.WaitFor([&] { return table->output->count() > 0; }, 10),
+           "the yarn table made no yarn");
     Shoot("table.png", std::to_string(table->output->count()) + " yarn made, " +
                            std::to_string(table->input->count()) + " wool waiting");
   }

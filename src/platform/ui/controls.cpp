@@ -103,14 +103,16 @@ void Slider::Set(float v, bool notify) {
 
 void Slider::UpdateVisuals() {
   float t = normalizedValue();
-  if (RectTransform* f = fillRect.get()) {
-    f->anchorMin = {0, f->anchorMin.y};
-    f->anchorMax = {t, f->anchorMax.y};
-  }
-  if (RectTransform* h = handleRect.get()) {
-    h->anchorMin = {t, h->anchorMin.y};
-    h->anchorMax = {t, h->anchorMax.y};
-  }
+  // Each keeps its offset from its anchors now, not at the next layout pass: a value set
+  // before the first pass (a stored one, at creation) would otherwise leave it behind.
+  auto follow = [](RectTransform* r, float minX, float maxX) {
+    Vec2 offset = r->anchoredPosition();
+    r->anchorMin = {minX, r->anchorMin.y};
+    r->anchorMax = {maxX, r->anchorMax.y};
+    r->SetAnchoredPosition(offset);
+  };
+  if (RectTransform* f = fillRect.get()) follow(f, 0, t);
+  if (RectTransform* h = handleRect.get()) follow(h, t, t);
 }
 
 void Slider::OnDrag(Vec2 screen) {
