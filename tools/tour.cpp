@@ -6,6 +6,7 @@
 //   tutorial.png the tutorial's arrow on its second spot, the shop's pad, the marker to it
 //   cheats.png   the cheat menu, opened at its hidden spot, with the frame-rate readout
 //   cheats_reset.png  its question before the save is wiped
+//   settings.png the settings panel open over the farm, opened by its button
 //   ring.png     the caught chickens following the farmer to the egg factory's pen
 //   paddock.png  the factory at work: chickens in the pen, eggs on its output
 //   queue.png    customers queueing at the egg shop and buying from its shelf
@@ -60,6 +61,7 @@
 #include "town/tutorial.h"
 #include "town/unlock_level.h"
 #include "ui/cheats.h"
+#include "ui/settings.h"
 
 namespace hl {
 namespace {
@@ -110,6 +112,7 @@ class Tour {
 
     Shoot("start.png", "a new game, " + std::to_string(Data::money()) + " coins");
     CheatMenu();
+    SettingsPanel();
     auto* factory = test::Named<Factory>(s_, "EggFactory1");
     auto* shop = test::Named<Store>(s_, "Shop1");
     Expect(factory, "level 1 has no EggFactory1");
@@ -125,6 +128,27 @@ class Tour {
   }
 
  private:
+  // A tap in the middle of an interface element, as a thumb gives it.
+  void Press(Transform* element) {
+    Vec2 corners[4];
+    RectTransformOf(element->gameObject())->GetScreenCorners(corners);
+    s_.thumb().Tap((corners[0] + corners[2]) * 0.5f);
+  }
+
+  // Opened with the money display's settings button, shot once it has scaled in, and
+  // closed with its close button.
+  void SettingsPanel() {
+    Game* game = Game::active();
+    Settings* panel = game->settings.get();
+    Expect(panel && game->hud && game->hud->settings, "no settings panel or settings button");
+    Press(game->hud->settings.get());
+    Expect(s_.WaitFor([&] { return panel->enabled(); }, 2), "the settings button opened nothing");
+    Shoot("settings.png", "the settings panel, zoom step " + std::to_string(Settings::zoom()));
+    Press(panel->closeButton->transform());
+    Expect(s_.WaitFor([&] { return !panel->isOpen(); }, 2),
+           "the panel's close button did not close it");
+  }
+
   // Where a player stands to trade with a stack: the middle of its trigger, which may lie
   // in front of the model that shows the stack.
   static Vec3 ZoneOf(Stack* stack) {

@@ -13,6 +13,7 @@
 #include "backend/gl/window.h"
 #include "backend/headless.h"
 #include "backend/house_ads.h"
+#include "backend/house_review.h"
 #include "backend/local_services.h"
 #include "core/data.h"
 #include "game/boot.h"
@@ -286,6 +287,8 @@ int main(int argc, char** argv) {
     for (const std::string& f : faults) std::fprintf(stderr, "hayloft: %s\n", f.c_str());
     engine.SetAds(std::make_unique<hl::HouseAds>(engine, std::move(ads)));
   }
+  // The game asks for its rating itself; the answers go to the event log.
+  engine.SetReview(std::make_unique<hl::HouseReview>(engine.analytics()));
   std::unique_ptr<hl::GameContext> game;
   if (!options.gallery.empty()) {
     int shown =

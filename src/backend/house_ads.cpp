@@ -191,17 +191,7 @@ void HouseAds::Show(AdFormat format, std::string_view adUnit) {
 }
 
 // As on a phone when an advertisement covers the app: the game's clock and its sound stop.
-void HouseAds::Pause(bool on) {
-  if (on) {
-    savedTimeScale_ = engine_.clock.timeScale;
-    savedVolume_ = engine_.audio.masterVolume();
-    engine_.clock.timeScale = 0;
-    engine_.audio.SetMasterVolume(0);
-  } else {
-    engine_.clock.timeScale = savedTimeScale_;
-    engine_.audio.SetMasterVolume(savedVolume_);
-  }
-}
+void HouseAds::Pause(bool on) { engine_.SetPaused(PauseReason::Advertisement, on); }
 
 void HouseAds::Click() {
   if (!showing_.active) return;

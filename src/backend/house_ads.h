@@ -92,7 +92,6 @@ class HouseAds final : public Ads {
   Slot slots_[2];
   Showing showing_;
   AdView* view_ = nullptr;
-  float savedTimeScale_ = 1, savedVolume_ = 1;
   uint32_t random_;
 };
 

@@ -10,6 +10,7 @@
 #include "shared/hud.h"
 #include "town/city.h"
 #include "ui/cheats.h"
+#include "ui/settings.h"
 
 namespace hl {
 namespace {
@@ -24,7 +25,7 @@ Tween FadeCover(Image* cover, float alpha, float duration) {
 void Game::Reflect(Fields<Game>& f) {
   f("hud", &Game::hud)("load", &Game::load)("cityPrefabs", &Game::cityPrefabs, AssetKind::Level,
                                             Range::NonEmpty())("rewards", &Game::rewards)(
-      "cheats", &Game::cheats);
+      "cheats", &Game::cheats)("settings", &Game::settings);
 }
 
 void Game::DeclareLevels(TemplateLibrary& templates) { templates.RequireRoot<City>("levels/"); }
@@ -39,7 +40,12 @@ Player* Game::player() const {
 void Game::Awake() {
   CurrentEngine().clock.targetFrameRate = 60;
   if (Image* cover = load.get()) cover->SetAlpha(1);
+  if (Hud* h = hud.get()) h->onSettings.Add(this, &Game::Settings);
   Load();
+}
+
+void Game::Settings() {
+  if (hl::Settings* s = settings.get()) s->Show();
 }
 
 void Game::ClampLevel() {

@@ -22,6 +22,7 @@ class City;
 class Hud;
 class Player;
 class RewardMenu;
+class Settings;
 class TemplateLibrary;
 
 class Game : public Behaviour {
@@ -30,8 +31,9 @@ class Game : public Behaviour {
   Ref<Image> load;                       // the loading cover
   std::vector<std::string> cityPrefabs;  // level templates, below the asset root
   Ref<City> city;
-  Ref<RewardMenu> rewards;  // the reward menu, which outlives the levels
-  Ref<Cheats> cheats;       // the hidden test menu
+  Ref<RewardMenu> rewards;     // the reward menu, which outlives the levels
+  Ref<Cheats> cheats;          // the hidden test menu
+  Ref<hl::Settings> settings;  // the settings panel
 
   static void Reflect(Fields<Game>& f);
   static Game* active();
@@ -49,6 +51,8 @@ class Game : public Behaviour {
   // built: a progress reset wipes the save there, where nothing of the old level is left
   // to write its values back.
   void LoadAfter(std::function<void()> betweenLevels);
+  // Opens the settings panel; the money display's settings button asks for it.
+  void Settings();
 
   bool isLoading() const { return loading_.IsAlive(); }
 

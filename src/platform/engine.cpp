@@ -27,6 +27,7 @@ Engine::Engine(EngineOptions options)
       analytics_(options.analytics ? std::move(options.analytics)
                                    : std::make_unique<FakeAnalytics>()),
       social_(options.social ? std::move(options.social) : std::make_unique<FakeSocial>()),
+      review_(options.review ? std::move(options.review) : std::make_unique<FakeReview>()),
       random(options.seed),
       haptics_(options.haptics ? std::move(options.haptics) : std::make_unique<DesktopHaptics>()),
       serial_(++engineSerial),
@@ -55,6 +56,7 @@ void Engine::Frame(float realSeconds) {
   // Services deliver what arrived since the last frame (remote values, completions).
   analytics_->Tick(clock.unscaledDeltaTime());
   social_->Tick(clock.unscaledDeltaTime());
+  review_->Tick(clock.unscaledDeltaTime());
 
   // 2. Fixed steps. Behaviours made last frame Start before their first FixedUpdate.
   scene.RunPendingStarts();
@@ -87,6 +89,21 @@ void Engine::Frame(float realSeconds) {
   ui.Draw(render);  // the interface fills the screen overlay from what survived the frame
   prefs_->Tick(clock.unscaledDeltaTime());
   clock.EndFrame();
+}
+
+void Engine::SetPaused(PauseReason why, bool paused) {
+  bool was = isPaused();
+  pauses_ = paused ? (pauses_ | Bit(why)) : (pauses_ & ~Bit(why));
+  if (isPaused() == was) return;
+  if (paused) {
+    unpausedTimeScale_ = clock.timeScale;
+    unpausedVolume_ = audio.masterVolume();
+    clock.timeScale = 0;
+    audio.SetMasterVolume(0);
+  } else {
+    clock.timeScale = unpausedTimeScale_;
+    audio.SetMasterVolume(unpausedVolume_);
+  }
 }
 
 }  // namespace hl

@@ -23,6 +23,7 @@
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/render/render.h"
+#include "platform/review.h"
 #include "platform/scene.h"
 #include "platform/timers.h"
 #include "platform/tween/tween.h"
@@ -44,7 +45,14 @@ struct EngineOptions {
   // Null gives the fakes, which keep every call in memory; the apps pass the backend's.
   std::unique_ptr<AnalyticsService> analytics;
   std::unique_ptr<SocialService> social;
+  // Null gives the fake, which completes only when a test says; the apps pass the backend's.
+  std::unique_ptr<ReviewService> review;
 };
+
+// Why the game stands still. Each reason is held and let go on its own; the game runs
+// again only once none is held, so an advertisement that closes while the window is in
+// the background does not start the game behind the player's back.
+enum class PauseReason : uint8_t { Advertisement, Background };
 
 class Engine {
   // Declared first so it is torn down last: restores the previous engine as current
@@ -60,6 +68,7 @@ class Engine {
   // Before the scene, so objects that report as they are destroyed still reach them.
   std::unique_ptr<AnalyticsService> analytics_;
   std::unique_ptr<SocialService> social_;
+  std::unique_ptr<ReviewService> review_;
 
  public:
   explicit Engine(EngineOptions options = {});
@@ -90,6 +99,8 @@ class Engine {
   void SetAds(std::unique_ptr<Ads> a) { ads_ = std::move(a); }
   AnalyticsService& analytics() { return *analytics_; }
   SocialService& social() { return *social_; }
+  ReviewService& review() { return *review_; }
+  void SetReview(std::unique_ptr<ReviewService> r) { review_ = std::move(r); }
   bool developmentBuild() const { return developmentBuild_; }
   // Process-wide count of engines made so far; lets static caches notice a new world.
   uint64_t serial() const { return serial_; }
@@ -97,7 +108,18 @@ class Engine {
   // Runs one frame of `realSeconds` of real time.
   void Frame(float realSeconds);
 
+  // Holds or lets go of one reason to pause. While any is held the game's clock stands
+  // (time scale 0: game time, timers and game-time tweens stop; real-time ones run on)
+  // and its sound is muted; when the last goes, the time scale and volume from before
+  // the first come back.
+  void SetPaused(PauseReason why, bool paused);
+  bool isPaused() const { return pauses_ != 0; }
+  bool isPaused(PauseReason why) const { return (pauses_ & Bit(why)) != 0; }
+
  private:
+  static uint8_t Bit(PauseReason why) { return static_cast<uint8_t>(1u << static_cast<int>(why)); }
+  uint8_t pauses_ = 0;
+  float unpausedTimeScale_ = 1, unpausedVolume_ = 1;
   std::unique_ptr<Haptics> haptics_;
   uint64_t serial_ = 0;
   bool developmentBuild_ = true;

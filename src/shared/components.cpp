@@ -2,6 +2,7 @@
 #include "shared/components.h"
 
 #include "platform/reflect.h"
+#include "shared/button_click.h"
 #include "shared/feedback.h"
 #include "shared/hand_ik.h"
 #include "shared/hud.h"
@@ -17,6 +18,7 @@ void RegisterSharedComponents(ComponentRegistry& registry) {
   registry.Add<Mark>("Mark");
   registry.Add<VisibilityWatcher>("VisibilityWatcher");
   registry.Add<VisibilityEye>("VisibilityEye");
+  registry.Add<ButtonClick>("ButtonClick");
 }
 
 }  // namespace hl

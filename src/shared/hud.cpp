@@ -56,8 +56,7 @@ void Hud::CheckMoney() {
     if (Transform* panel = l->transform()->parent()) Punch(panel, 1.0f, 5);
 }
 
-void Hud::Settings() {
-  if (Feedback* e = Feedback::active()) e->Click();
-}
+// The button's click comes from its ButtonClick.
+void Hud::Settings() { onSettings(); }
 
 }  // namespace hl

@@ -29,8 +29,9 @@ class Hud : public Behaviour {
 
   // The no-money feedback when the player has nothing.
   void CheckMoney();
-  // The settings button: its click; the settings panel opens here once it exists.
+  // The settings button: tells whoever opens the settings panel (the game).
   void Settings();
+  Event<> onSettings;
 
  protected:
   void Awake() override;

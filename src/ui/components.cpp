@@ -4,6 +4,9 @@
 #include "core/debug_commands.h"
 #include "platform/reflect.h"
 #include "ui/cheats.h"
+#include "ui/rate.h"
+#include "ui/rate_dialog.h"
+#include "ui/settings.h"
 
 namespace hl {
 namespace {
@@ -20,6 +23,9 @@ DebugCommand MenuCommand(std::string name, std::string what, KeyCode key, void (
 }  // namespace
 
 void RegisterUiComponents(ComponentRegistry& registry) {
+  registry.Add<Settings>("Settings");
+  registry.Add<Rate>("Rate");
+  registry.Add<RateDialog>("RateDialog");
   registry.Add<Cheats>("Cheats");
   registry.Add<CommandButton>("CommandButton");
 }

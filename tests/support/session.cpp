@@ -43,7 +43,15 @@ BoxWay InBox(const BoxCollider& box, Vec3 from, Vec3 to, float clear) {
 
 }  // namespace
 
-Session::Session(const std::filesystem::path& save) : engine_(Options(save)) {
+Session::Session(const std::filesystem::path& save) : Session(save, nullptr) {}
+
+Session::Session(const std::filesystem::path& save,
+                 const std::function<void(EngineOptions&)>& configure)
+    : engine_([&] {
+        EngineOptions o = Options(save);
+        if (configure) configure(o);
+        return o;
+      }()) {
   engine_.log.echo = false;
   game_ = BootGame(engine_, HAYLOFT_ASSETS);
   thumb_ = std::make_unique<ScriptedInput>(engine_.input);

@@ -26,6 +26,8 @@ class Session {
  public:
   // The save lives in `save` (save.db); a second session on it is a restart.
   explicit Session(const std::filesystem::path& save);
+  // `configure` adds to the engine's options (a fake service) before the engine is made.
+  Session(const std::filesystem::path& save, const std::function<void(EngineOptions&)>& configure);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

@@ -1,6 +1,7 @@
 // The web build in Debian's chromium (headless, software WebGL) through playwright-core:
-// first frame, touch and mouse steering, a screenshot (build/web-test.png), money and
-// level across reloads, the message where WebGL 2 is missing; prints the figures it saw.
+// first frame, touch and mouse steering, a hidden page that stops the play-time clock, a
+// screenshot (build/web-test.png), money and level across reloads, the message where
+// WebGL 2 is missing; prints the figures it saw.
 // Exit 0: passed; 1: failed, with the reason; 77: skipped (no build or no browser).
 'use strict';
 
@@ -191,6 +192,29 @@ async function run(browser, url) {
     const back = (await readState(page)).player;
     check(back[0] < after.player[0] - 1,
           `the player did not walk back under the mouse: from ${JSON.stringify(after.player)} to ${JSON.stringify(back)}`);
+
+    // A hidden page stands still: the play-time clock stops while it is hidden, even if
+    // the browser goes on painting it, and runs on from where it was once it shows again.
+    // The page is told it is hidden as a browser tells it when the tab goes to the back.
+    const setHidden = (hidden) =>
+      page.evaluate((h) => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+    const ticking = await waitFor(page, 'the play-time clock to tick', (s) => s.playTime >= 2);
+    await setHidden(true);
+    const hidden = await waitFor(page, 'the game to pause', (s) => s.paused);
+    await sleep(3500);
+    const stillHidden = await readState(page);
+    check(stillHidden.frames > hidden.frames, 'the hidden page stopped painting; the test proves nothing');
+    check(stillHidden.playTime <= hidden.playTime,
+          `the play-time clock ran while the page was hidden: ${hidden.playTime} then ${stillHidden.playTime}`);
+    await setHidden(false);
+    const shownAgain = await waitFor(page, 'the clock to run again once shown',
+                                     (s) => !s.paused && s.playTime >= stillHidden.playTime + 2);
+    console.log(`hidden page: play time held at ${stillHidden.playTime} s for 3.5 s, ` +
+                `then ran on to ${shownAgain.playTime} s (it was ${ticking.playTime} s)`);
 
     // Money through the game's own path; the save writes within a second, then the page
     // copies it to the browser.

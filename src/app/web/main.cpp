@@ -9,6 +9,7 @@
 #include "backend/al/openal_audio.h"
 #include "backend/event_log.h"
 #include "backend/house_ads.h"
+#include "backend/house_review.h"
 #include "backend/local_services.h"
 #include "backend/snapshot_prefs.h"
 #include "backend/web/browser_device.h"
@@ -53,6 +54,8 @@ int main() {
   ads.ReadRemoteFile(folder + "/remote.cfg");
   for (const std::string& pairs : hl::PageQueryValues("ads")) ads.Parse(pairs);
   engine.SetAds(std::make_unique<hl::HouseAds>(engine, std::move(ads)));
+  // The game asks for its rating itself; the answers go to the event log.
+  engine.SetReview(std::make_unique<hl::HouseReview>(engine.analytics()));
   std::unique_ptr<hl::GameContext> game = hl::BootGame(engine, kBundledAssets);
   if (!game->root) {
     hl::ShowPageMessage(

@@ -28,9 +28,10 @@ std::string StateLine() {
   }
   const Clock& clock = CurrentEngine().clock;
   std::snprintf(text, sizeof text,
-                "{\"player\":%s,\"money\":%d,\"level\":%d,\"frames\":%lld,\"time\":%.3f}", player,
-                Wallet::money(), Data::level(), static_cast<long long>(clock.frameCount()),
-                clock.unscaledTime());
+                "{\"player\":%s,\"money\":%d,\"level\":%d,\"frames\":%lld,\"time\":%.3f,"
+                "\"playTime\":%d,\"paused\":%s}",
+                player, Wallet::money(), Data::level(), static_cast<long long>(clock.frameCount()),
+                clock.unscaledTime(), Data::time(), CurrentEngine().isPaused() ? "true" : "false");
   return text;
 }
 

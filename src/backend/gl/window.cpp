@@ -1,6 +1,7 @@
 // The GLFW window and the desktop run loop. One loop turn:
 //   1. poll window events (input goes through the callbacks to the engine's Input);
-//   2. in the background: wait for events, advance nothing;
+//   2. in the background (unfocused or minimised): the game is paused; wait for events,
+//      advance nothing;
 //   3. hand this turn's input to the engine, run one frame;
 //   4. draw it offscreen, show it, and wait out the target frame rate if vsync did not.
 #include "backend/gl/window.h"
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "backend/focus_pause.h"
 #include "backend/gl/gl_renderer.h"
 #include "backend/gl/pin_libraries.h"
 #include "backend/gl/png.h"
@@ -152,12 +154,17 @@ WindowResult RunWindow(Engine& engine, const WindowOptions& options, std::string
     // Unattended runs (a frame or time limit) keep going in the background.
     bool pauses =
         options.pauseWhenUnfocused && options.visible && options.frames < 0 && options.seconds < 0;
+    FocusPause away(engine);
     while (true) {
       glfwPollEvents();
       if (glfwWindowShouldClose(window)) break;
       int fw = 0, fh = 0;
       glfwGetFramebufferSize(window, &fw, &fh);
       bool focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
+      if (pauses) {
+        away.SetFocused(focused);
+        away.SetHidden(fw == 0 || fh == 0);
+      }
       if ((pauses && !focused) || fw == 0 || fh == 0) {
         // In the background (or minimised) the game stands still; the time spent there
         // is not handed to the next frame.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "backend/focus_pause.h"
 #include "backend/gl/gl_renderer.h"
 #include "platform/engine.h"
 
@@ -28,8 +29,9 @@ constexpr float kFirstFrame = 1.0f / 60.0f;
 constexpr int kMsaaSamples = 4;
 
 struct Page {
-  explicit Page(Engine& e) : engine(e) {}
+  explicit Page(Engine& e) : engine(e), away(e) {}
   Engine& engine;
+  FocusPause away;  // the game stands still while the page is hidden or unfocused
   GLFWwindow* window = nullptr;
   GlRenderer renderer;
   int width = 0, height = 0;  // canvas pixels
@@ -144,16 +146,19 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* data) {
   return EM_FALSE;
 }
 
-EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* data) {
-  static_cast<Page*>(data)->engine.input.OnFocusLost();
+// A page that is shown but not focused (another window in front) still gets repaints:
+// the game is paused, so its frames draw a game that stands still.
+EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void* data) {
+  static_cast<Page*>(data)->away.SetFocused(type == EMSCRIPTEN_EVENT_FOCUS);
   return EM_FALSE;
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* data) {
   Page& p = *static_cast<Page*>(data);
-  // Hidden pages get no repaints: the game stands still, and the time spent hidden is
-  // not handed to the next frame. What is held is let go; its release will not come.
-  if (e->hidden) p.engine.input.OnFocusLost();
+  // Hidden pages may still get a repaint now and then (or every frame, in some
+  // browsers): the pause, not the browser, keeps the game still; the time spent hidden
+  // is not handed to the next frame either.
+  p.away.SetHidden(e->hidden != 0);
   p.clockStopped = true;
   return EM_FALSE;
 }
@@ -168,7 +173,8 @@ void Listen(Page& p) {
   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &p, EM_TRUE, OnMouse);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &p, EM_TRUE, OnKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &p, EM_TRUE, OnKey);
-  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &p, EM_TRUE, OnBlur);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &p, EM_TRUE, OnFocus);
+  emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &p, EM_TRUE, OnFocus);
   emscripten_set_visibilitychange_callback(&p, EM_TRUE, OnVisibility);
 }
 

@@ -60,7 +60,9 @@ void Button::ScaleTo(Vec3 scale, float duration, Ease ease) {
   Transform* t = transform();
   press_ = tween::To([t] { return t->localScale(); }, [t](Vec3 v) { t->SetLocalScale(v); }, scale,
                      duration, this)
-               .SetEase(ease);
+               .SetEase(ease)
+               // A paused game's buttons (an advertisement's close) still answer the thumb.
+               .SetUnscaled();
 }
 
 void Button::OnPointerDown(Vec2 screen) {
@@ -101,14 +103,16 @@ void Slider::Set(float v, bool notify) {
 
 void Slider::UpdateVisuals() {
   float t = normalizedValue();
-  if (RectTransform* f = fillRect.get()) {
-    f->anchorMin = {0, f->anchorMin.y};
-    f->anchorMax = {t, f->anchorMax.y};
-  }
-  if (RectTransform* h = handleRect.get()) {
-    h->anchorMin = {t, h->anchorMin.y};
-    h->anchorMax = {t, h->anchorMax.y};
-  }
+  // Each keeps its offset from its anchors now, not at the next layout pass: a value set
+  // before the first pass (a stored one, at creation) would otherwise leave it behind.
+  auto follow = [](RectTransform* r, float minX, float maxX) {
+    Vec2 offset = r->anchoredPosition();
+    r->anchorMin = {minX, r->anchorMin.y};
+    r->anchorMax = {maxX, r->anchorMax.y};
+    r->SetAnchoredPosition(offset);
+  };
+  if (RectTransform* f = fillRect.get()) follow(f, 0, t);
+  if (RectTransform* h = handleRect.get()) follow(h, t, t);
 }
 
 void Slider::OnDrag(Vec2 screen) {

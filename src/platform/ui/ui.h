@@ -246,8 +246,8 @@ class Selectable : public Behaviour {
 };
 
 // Fires onClick when a press that began on it ends inside it. While pressed it shrinks to
-// `pressScale` of its resting scale and springs back on release; the tweens belong to the
-// button (they die with it) and a new press takes over from the last one mid-way.
+// `pressScale` of its resting scale and springs back on release, on real time; the tweens belong to
+// the button (they die with it) and a new press takes over from the last one mid-way.
 class Button : public Selectable {
  public:
   Event<> onClick;
