@@ -13,6 +13,8 @@
 //   money_box.png  the money box open, its gift pouring onto the pile beside it
 //   tip_box.png  the tip box at the egg shop counting its bonus down
 //   station.png  the built upgrade station with its reward zone, and the bin
+//   zone.png     the station's reward zone with its bubble, the farmer beside it
+//   reward_button.png  a reward zone's button on the left of the screen
 //   table.png    level 1's yarn table at work, wool in and yarn out
 //   dog.png      the kennel's dog herding chickens towards the pen
 //   gate.png     the open gate to the next level
@@ -42,6 +44,8 @@
 #include "farm/paddock.h"
 #include "farm/shepherd.h"
 #include "farm/table_factory.h"
+#include "rewards/reward.h"
+#include "rewards/reward_button.h"
 #include "game/game.h"
 #include "platform/engine.h"
 #include "player/player.h"
@@ -108,6 +112,9 @@ class Tour {
     // The thumb lands where a player's does, on the joystick's resting place low on the
     // screen, not over the farmer.
     s_.thumb().landing = {0.5f, 0.21f};
+    // Rewards come without the house network, as with the cheat menu's advertisement
+    // switch off: the zones are on offer at once and nothing paces interstitials.
+    Data::SetAd(false);
     City* level1 = s_.city();
 
     Shoot("start.png", "a new game, " + std::to_string(Data::money()) + " coins");
@@ -378,6 +385,25 @@ class Tour {
            "the farmer never reached the upgrade station");
     s_.Frames(30);
     Shoot("station.png", "the station, its zone and the bin");
+    // The station's zone with its bubble, the farmer a step from it; and the menu's button
+    // for a zone on offer.
+    Reward* strength = station->GetComponentInChildren<Reward>(true);
+    Expect(strength, "the upgrade station has no reward zone");
+    Expect(s_.WaitFor([&] { return strength->isOffered(); }, 5), "the station's zone is not offered");
+    Expect(s_.WalkRound(strength->transform()->position() + Vec3{0, 0, -3.2f}, 0.8f, 900),
+           "the farmer never came up to the station's zone");
+    s_.Frames(40);
+    Shoot("zone.png", "the station's reward zone and its bubble");
+    auto shownButton = [&] {
+      std::vector<RewardButton*> buttons;
+      CurrentScene().FindObjectsOfType(buttons);
+      for (RewardButton* b : buttons)
+        if (b->gameObject()->activeInHierarchy() && b->reward) return true;
+      return false;
+    };
+    Expect(s_.WaitFor(shownButton, 30), "no reward button came on screen");
+    s_.Frames(30);
+    Shoot("reward_button.png", "a reward button on the left of the screen");
     auto* table = test::Named<TableFactory>(s_, "YarnTable1");
     Expect(table && table->input && table->output && table->level() > 0,
            "level 1's yarn table is not built");
