@@ -44,12 +44,11 @@
 #include "farm/paddock.h"
 #include "farm/shepherd.h"
 #include "farm/table_factory.h"
-#include "rewards/reward.h"
-#include "rewards/reward_button.h"
 #include "game/game.h"
 #include "platform/engine.h"
 #include "player/player.h"
 #include "rewards/reward.h"
+#include "rewards/reward_button.h"
 #include "rewards/save_box.h"
 #include "rewards/tip_box.h"
 #include "shared/hud.h"
@@ -389,7 +388,8 @@ class Tour {
     // for a zone on offer.
     Reward* strength = station->GetComponentInChildren<Reward>(true);
     Expect(strength, "the upgrade station has no reward zone");
-    Expect(s_.WaitFor([&] { return strength->isOffered(); }, 5), "the station's zone is not offered");
+    Expect(s_.WaitFor([&] { return strength->isOffered(); }, 5),
+           "the station's zone is not offered");
     Expect(s_.WalkRound(strength->transform()->position() + Vec3{0, 0, -3.2f}, 0.8f, 900),
            "the farmer never came up to the station's zone");
     s_.Frames(40);

@@ -21,9 +21,11 @@
 #include "rewards/reward.h"
 #include "rewards/reward_button.h"
 #include "rewards/reward_menu.h"
+#include "rewards/save_box.h"
 #include "services/ad.h"
 #include "services/ad_screen.h"
 #include "town/city.h"
+#include "town/tutorial.h"
 
 namespace hl {
 namespace {
@@ -154,6 +156,60 @@ TEST(RewardZoneE2E, TheHudsRewardButtonPressedMovesThePlayerOntoItsZoneAndPlaysT
   run.house->Close();
   run.Frames(20);
   EXPECT_FALSE(button->gameObject()->activeInHierarchy());
+}
+
+}  // namespace
+}  // namespace hl
+
+namespace hl {
+namespace {
+
+// Level 1's own money box, its second gift: the zone's fill ends in the house
+// advertisement, game time stands still for its countdown, the coins pour onto the pile,
+// and the farmer collecting them raises the stored money by exactly the gift.
+TEST(RewardZoneE2E, LevelOnesMoneyBoxPaysItsGiftThroughTheAdvertisementIntoTheStoredMoney) {
+  Playing run;
+  ASSERT_TRUE(run.game->root);
+  Game* game = Game::active();
+  ASSERT_GT(run.Until([&] { return !game->isLoading() && Ad::active()->RewardedIsReady(); }, 10),
+            0);
+  City* city = game->city.get();
+  ASSERT_NE(city, nullptr);
+  if (Tutorial* t = city->tutorial.get()) t->ForceComplete();
+  city->ForceUnlock();
+  city->SetBuildings();  // the boxes see the finished main chain
+  SaveBox* box = city->saveBox.get();
+  ASSERT_TRUE(box && box->reward && box->moneyStack);
+  Reward* zone = box->reward.get();
+  Data::Set(zone->id, 1);  // the free first gift was taken long ago
+  const int gift = box->currentOffer();
+  ASSERT_EQ(gift, box->offer[1]);
+  ASSERT_GT(run.Until([&] { return zone->coll && zone->coll->enabled(); }, 3), 0)
+      << "the money box's zone is offered";
+
+  int before = Data::money();
+  run.player()->transform()->SetPosition(zone->transform()->position());
+  ASSERT_GT(run.Until([&] { return run.IsCovered(); }, 5), 0)
+      << "the fill ends in the advertisement";
+  double gameTime = run.engine.clock.time();
+  run.Until([&] { return box->moneyStack->count() > 0 || !run.IsCovered(); }, 4.9);
+  EXPECT_EQ(run.engine.clock.time(), gameTime) << "game time stands still under it";
+  EXPECT_EQ(box->moneyStack->count(), 0) << "nothing pours while it covers the game";
+  run.Frames(30);  // the countdown's end: the close button
+  run.house->Close();
+  // Off the zone and clear of the pile while it fills.
+  run.player()->transform()->SetPosition(box->transform()->position() + Vec3{0, 0, -9});
+  ASSERT_GT(run.Until([&] { return Data::Get(zone->id, 0) == 2; }, 3), 0)
+      << "the door opens and the use is counted as the pour starts";
+  ASSERT_GT(run.Until([&] { return box->moneyStack->count() >= gift; }, 15), 0)
+      << "the gift pours onto the pile";
+  EXPECT_EQ(Data::money(), before) << "poured, not yet collected";
+
+  run.player()->transform()->SetPosition(box->moneyStack->transform()->position());
+  ASSERT_GT(run.Until([&] { return box->moneyStack->count() == 0; }, 15), 0)
+      << "the farmer collects the pile";
+  run.Frames(60);
+  EXPECT_EQ(Data::money(), before + gift) << "exactly the gift, once";
 }
 
 }  // namespace
