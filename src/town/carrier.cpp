@@ -9,6 +9,7 @@
 #include "player/player.h"
 #include "rewards/reward.h"
 #include "shared/hand_ik.h"
+#include "town/character.h"
 #include "town/store.h"
 
 namespace hl {
@@ -23,15 +24,6 @@ constexpr float kHomeRadius = 1;
 // shelf, whose trigger reaches out to the counter.
 constexpr float kFactoryGap = 1;
 constexpr float kShelfGap = 4;
-
-MeshRenderer* FindRenderer(Transform* root, std::string_view name) {
-  if (!root) return nullptr;
-  if (root->name() == name)
-    if (auto* r = root->GetComponent<MeshRenderer>()) return r;
-  for (int i = 0; i < root->childCount(); ++i)
-    if (MeshRenderer* r = FindRenderer(root->GetChild(i), name)) return r;
-  return nullptr;
-}
 
 Vec3 Flat(Vec3 v, float y) { return {v.x, y, v.z}; }
 

@@ -1,6 +1,7 @@
 #include "town/character.h"
 
 #include "building/building.h"
+#include "platform/render/render.h"
 
 namespace hl {
 namespace {
@@ -165,6 +166,15 @@ void Character::FullReported() {
 
 void Character::EmptyReported() {
   if (listenEmpty_) OnEmpty();
+}
+
+MeshRenderer* FindRenderer(Transform* root, std::string_view name) {
+  if (!root) return nullptr;
+  if (root->name() == name)
+    if (auto* r = root->GetComponent<MeshRenderer>()) return r;
+  for (int i = 0; i < root->childCount(); ++i)
+    if (MeshRenderer* r = FindRenderer(root->GetChild(i), name)) return r;
+  return nullptr;
 }
 
 }  // namespace hl

@@ -6,6 +6,8 @@
 // two notifications; a subclass may raise them itself.
 #pragma once
 
+#include <string_view>
+
 #include "core/stack.h"
 #include "platform/reflect.h"
 #include "platform/scene.h"
@@ -71,5 +73,11 @@ class Character : public Behaviour {
   bool listenFull_ = false;
   bool listenEmpty_ = false;
 };
+
+class MeshRenderer;
+
+// The first renderer named `name` under `root`, depth first: a walker's body and hat
+// parts, which its look colours.
+MeshRenderer* FindRenderer(Transform* root, std::string_view name);
 
 }  // namespace hl

@@ -10,19 +10,7 @@
 #include "town/store.h"
 
 namespace hl {
-namespace {
-
-// The first renderer named `name` under `root`, depth first.
-MeshRenderer* FindRenderer(Transform* root, std::string_view name) {
-  if (!root) return nullptr;
-  if (root->name() == name)
-    if (auto* r = root->GetComponent<MeshRenderer>()) return r;
-  for (int i = 0; i < root->childCount(); ++i)
-    if (MeshRenderer* r = FindRenderer(root->GetChild(i), name)) return r;
-  return nullptr;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void Customer::Reflect(Fields<Customer>& f) {
   f.Inherit<Character>()("money", &Customer::money)("tip", &Customer::tip)(
