@@ -119,16 +119,23 @@ void Kennel::Caress() {
       if (HandIK* h = pl->ik.get()) h->Pet(kPetStrokes);
   });
   s.AppendInterval(kPetStrokes * kStrokeTime);
+  EndScene(s, petEnergy);
+}
+
+// The end both scenes share: hearts over the dog, its gauge filling, the player's
+// controls back, and the dog at work for `seconds`.
+void Kennel::EndScene(Sequence& s, float seconds) {
   s.AppendInterval(0.5f);
   s.AppendCall([this] {
     if (Feedback* e = Feedback::active())
       if (Dog* dd = dog.get()) e->Love(dd->transform()->position() + kHeartsAbove);
   });
-  if (Energy* e = d->energy.get()) s.Append(e->Max(kFillTime));
-  s.AppendCall([this] {
+  if (Dog* d = dog.get())
+    if (Energy* e = d->energy.get()) s.Append(e->Max(kFillTime));
+  s.AppendCall([this, seconds] {
     scene_.Reset();
     if (Player* pl = Player::active()) pl->GiveControl();
-    if (Dog* dd = dog.get()) dd->AddEnergy(1, petEnergy);
+    if (Dog* dd = dog.get()) dd->AddEnergy(1, seconds);
   });
   scene_ = s;
   UpdatePatio();
@@ -163,20 +170,7 @@ void Kennel::ReceiveReward() {
     }));
     s.Join(tween::Scale(b, 0.66f, 0.5f).OnComplete([b] { b->SetLocalScale(Vec3::Zero()); }));
   }
-  s.AppendInterval(0.5f);
-  s.AppendCall([this] {
-    if (Feedback* e = Feedback::active())
-      if (Dog* dd = dog.get()) e->Love(dd->transform()->position() + kHeartsAbove);
-  });
-  if (Energy* e = d->energy.get()) s.Append(e->Max(kFillTime));
-  s.AppendCall([this] {
-    scene_.Reset();
-    if (Player* pl = Player::active()) pl->GiveControl();
-    float seconds = reward ? static_cast<float>(reward->duration) : petEnergy;
-    if (Dog* dd = dog.get()) dd->AddEnergy(1, seconds);
-  });
-  scene_ = s;
-  UpdatePatio();
+  EndScene(s, reward ? static_cast<float>(reward->duration) : petEnergy);
 }
 
 void Kennel::ResumeReward(float value) {

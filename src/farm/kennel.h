@@ -48,6 +48,7 @@ class Kennel : public Pasture {
   void OnDestroy() override;
 
  private:
+  void EndScene(Sequence& s, float seconds);
   // The dog stops waiting and turns to the player, who is taken over and turns to it.
   bool BeginScene();
   void OfferBone();
