@@ -21,41 +21,18 @@
 #include "services/ad.h"
 #include "services/ad_screen.h"
 #include "services/config.h"
+#include "support/house_game.h"
 #include "support/temp_dir.h"
 
 namespace hl {
 namespace {
 
-class Session {
+class Session : public test::HouseGame {
  public:
   // With `save`, analytics and the social service are this machine's, logging every event
   // to events.db there; without, the engine's fakes.
   explicit Session(const std::filesystem::path* save = nullptr, RemoteValues remote = {})
-      : engine(Options(save, std::move(remote))) {
-    engine.log.echo = false;
-    auto ads = std::make_unique<HouseAds>(engine, HouseAdSettings{});
-    house = ads.get();
-    engine.SetAds(std::move(ads));
-    game = BootGame(engine, HAYLOFT_ASSETS);
-    thumb = std::make_unique<ScriptedInput>(engine.input);
-  }
-  ~Session() {
-    thumb.reset();
-    game.reset();
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) engine.Frame(1.0f / 60);
-  }
-  // Real seconds until `done` holds, in frames; -1 when it does not within `limit`.
-  template <class F>
-  double Until(F done, double limit) {
-    double start = engine.clock.unscaledTime();
-    while (engine.clock.unscaledTime() - start < limit) {
-      Frames(1);
-      if (done()) return engine.clock.unscaledTime() - start;
-    }
-    return -1;
-  }
+      : HouseGame(Options(save, std::move(remote))) {}
   void Press(Button* b) {
     Vec2 c[4];
     b->rectTransform()->GetScreenCorners(c);
@@ -74,10 +51,6 @@ class Session {
     return out;
   }
   size_t seen = 0;
-  bool IsCovered() {
-    AdScreen* s = CurrentScene().FindObjectOfType<AdScreen>();
-    return s && s->isOpen() && s->cover->gameObject()->activeInHierarchy();
-  }
 
   static EngineOptions Options(const std::filesystem::path* save, RemoteValues remote) {
     EngineOptions o;
@@ -90,11 +63,6 @@ class Session {
     o.social = std::move(services.social);
     return o;
   }
-
-  Engine engine;
-  HouseAds* house = nullptr;
-  std::unique_ptr<GameContext> game;
-  std::unique_ptr<ScriptedInput> thumb;
 };
 
 TEST(AdPacing, TheFirstPacedInterstitialCoversTheGameFor3sWhileGameTimeStandsStill) {

@@ -24,43 +24,15 @@
 #include "rewards/save_box.h"
 #include "services/ad.h"
 #include "services/ad_screen.h"
+#include "support/house_game.h"
 #include "town/city.h"
 #include "town/tutorial.h"
 
 namespace hl {
 namespace {
 
-class Playing {
+class Playing : public test::HouseGame {
  public:
-  Playing() {
-    engine.log.echo = false;
-    auto ads = std::make_unique<HouseAds>(engine, HouseAdSettings{});
-    house = ads.get();
-    engine.SetAds(std::move(ads));
-    game = BootGame(engine, HAYLOFT_ASSETS);
-    thumb = std::make_unique<ScriptedInput>(engine.input);
-  }
-  ~Playing() {
-    thumb.reset();
-    game.reset();
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) engine.Frame(1.0f / 60);
-  }
-  // Real seconds until `done`, in frames; -1 when not within `limit`.
-  template <class F>
-  double Until(F done, double limit) {
-    double start = engine.clock.unscaledTime();
-    while (engine.clock.unscaledTime() - start < limit) {
-      Frames(1);
-      if (done()) return engine.clock.unscaledTime() - start;
-    }
-    return -1;
-  }
-  bool IsCovered() {
-    AdScreen* s = CurrentScene().FindObjectOfType<AdScreen>();
-    return s && s->isOpen() && s->cover->gameObject()->activeInHierarchy();
-  }
   // The game's zone prefab under the level, beside the player's start, with an owner that
   // starts its bonus as soon as the reward comes.
   Reward* PlaceZone(const std::string& id) {
@@ -84,10 +56,6 @@ class Playing {
   }
   Player* player() { return Player::active(); }
 
-  Engine engine;
-  HouseAds* house = nullptr;
-  std::unique_ptr<GameContext> game;
-  std::unique_ptr<ScriptedInput> thumb;
   int receives = 0;
 };
 
