@@ -1,6 +1,6 @@
-// The workers at their busiest: 10 carriers and 4 herding dogs on one farm, for 60 s of
-// game time after a warm-up. Each dog works a flock of 8 chickens and its own egg
-// factory, herding without pause; the carriers (four for eggs, three for wool, three for
+// The workers at their busiest: 10 carriers, 4 herding dogs and 4 managers in their boost
+// on one farm, for 60 s of game time after a warm-up. Each dog works a flock of 8 chickens and its
+// own egg factory, herding without pause; the carriers (four for eggs, three for wool, three for
 // milk) fetch from the egg factories the dogs feed and from three wool and three milk
 // factories whose output is kept topped up, and take the goods to the three shops (the
 // game's shop prefabs, each with its customers on its road), where customers buy them
@@ -22,8 +22,10 @@
 #include "platform/engine.h"
 #include "platform/render/render.h"
 #include "platform/templates/templates.h"
+#include "rewards/reward.h"
 #include "shared/feedback.h"
 #include "town/carrier.h"
+#include "town/manager.h"
 #include "town/store.h"
 
 namespace {
@@ -31,6 +33,7 @@ namespace {
 using namespace hl;
 
 constexpr int kDogs = 4;
+constexpr int kManagers = 4;
 constexpr int kFlock = 8;
 constexpr int kTopped = 3;  // wool and milk factories each
 constexpr float kFrame = 1.0f / 60;
@@ -45,6 +48,7 @@ struct Workers {
   TemplateLibrary* templates = nullptr;
   std::vector<Dog*> dogs;
   std::vector<Carrier*> carriers;
+  std::vector<Manager*> managers;
   std::vector<Stack*> topped;  // outputs kept from running dry
   std::vector<Stack*> tills;   // emptied as the player would, so coins keep flowing
   int made = 0;
@@ -113,10 +117,22 @@ struct Workers {
                            R"(, "components": {"Carrier": {"type": ")" + types[c] + R"("}}})");
       carriers.push_back(g->GetComponent<Carrier>());
     }
+    // Four managers along the north, each in a boost that lasts the whole run.
+    for (int m = 0; m < kManagers; ++m) {
+      GameObject* g =
+          Make(R"({"prefab": "town/manager", "name": "Manager)" + std::to_string(m) +
+               R"(", "position": )" + Vec({static_cast<float>(m) * 12 - 18, 0, 60}) + "}");
+      managers.push_back(g->GetComponentInChildren<Manager>());
+    }
     std::vector<Store*> stores;
     engine.scene.FindObjectsOfType(stores);
     for (Store* s : stores) tills.push_back(s->money.get());
     engine.Frame(kFrame);
+    for (Manager* m : managers)
+      if (Reward* zone = m ? m->reward.get() : nullptr) {
+        zone->duration = 1000000;
+        zone->onReceive.Invoke();  // the hand-over scene, then the boost
+      }
     // Energy for the whole run: the dogs never stop.
     for (Dog* d : dogs) d->AddEnergy(1, 1e6f);
   }
@@ -133,7 +149,7 @@ struct Workers {
   [[gnu::noinline]] void SteadyFrame() { Frame(); }
 };
 
-void WorkersFrame10Carriers4Dogs(benchmark::State& state) {
+void WorkersFrame10Carriers4Dogs4Managers(benchmark::State& state) {
   Workers w;
   for (int i = 0; i < 600; ++i) w.Frame();  // ten seconds: every pool warmed up
   // What the carriers bring to the shops during the timed minute.
@@ -153,7 +169,7 @@ void WorkersFrame10Carriers4Dogs(benchmark::State& state) {
   state.counters["tweens"] = static_cast<double>(w.engine.tweens.aliveCount());
 }
 // 3600 frames: one minute of game time.
-BENCHMARK(WorkersFrame10Carriers4Dogs)->Unit(benchmark::kMicrosecond)->Iterations(3600);
+BENCHMARK(WorkersFrame10Carriers4Dogs4Managers)->Unit(benchmark::kMicrosecond)->Iterations(3600);
 
 }  // namespace
 
