@@ -23,6 +23,7 @@
 #include "platform/render/render.h"
 #include "platform/templates/templates.h"
 #include "rewards/reward.h"
+#include "services/ad.h"
 #include "shared/feedback.h"
 #include "town/carrier.h"
 #include "town/manager.h"
@@ -66,6 +67,9 @@ struct Workers {
     Make(R"({"name": "Pool", "active": false, "components": {"Pool": {"itemPrefabs":
         ["items/Money", "items/Egg", "items/Wool", "items/Milk"]}}})");
     engine.scene.CreateObject("Feedback")->AddComponent<Feedback>();
+    // The advertising facade, as the persistent scene has it: every reward zone asks it
+    // twice a second whether a rewarded advertisement is ready.
+    engine.scene.CreateObject("Ad")->AddComponent<Ad>();
     GameObject* cam = engine.scene.CreateObject("Camera");
     cam->transform()->SetPositionAndRotation({0, 80, 0}, Quat::Euler(90, 0, 0));
     cam->AddComponent<Camera>()->orthographicSize = 90;
