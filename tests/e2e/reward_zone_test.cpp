@@ -5,6 +5,7 @@
 // as a thumb presses it, moves the player onto its zone and plays the advertisement.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -22,9 +23,12 @@
 #include "rewards/reward_button.h"
 #include "rewards/reward_menu.h"
 #include "rewards/save_box.h"
+#include "rewards/tip_box.h"
 #include "services/ad.h"
 #include "services/ad_screen.h"
 #include "support/house_game.h"
+#include "support/session.h"
+#include "support/temp_dir.h"
 #include "town/city.h"
 #include "town/tutorial.h"
 
@@ -178,6 +182,52 @@ TEST(RewardZoneE2E, LevelOnesMoneyBoxPaysItsGiftThroughTheAdvertisementIntoTheSt
       << "the farmer collects the pile";
   run.Frames(60);
   EXPECT_EQ(Data::money(), before + gift) << "exactly the gift, once";
+}
+
+}  // namespace
+}  // namespace hl
+
+namespace hl {
+namespace {
+
+// A tip bonus running when the game closes runs on after the restart for the play time
+// that was left: the farmer earns it on level 1's own tip box, plays ten seconds, quits,
+// and finds the box tipping again with the rest of its countdown.
+TEST(RewardZoneE2E, ATipBonusRunningAtExitResumesAfterARestartForThePlayTimeLeft) {
+  test::TempDir dir{"hayloft-tips"};
+  int left = 0;
+  {
+    test::Session s(dir.path);
+    ASSERT_TRUE(s.booted());
+    Data::SetAd(false);  // the reward comes at the end of the fill, as after an advertisement
+    ASSERT_TRUE(s.WaitFor([&] { return s.city() && !Game::active()->isLoading(); }, 3));
+    City* city = s.city();
+    if (Tutorial* t = city->tutorial.get()) t->ForceComplete();
+    city->ForceUnlock();
+    city->SetBuildings();
+    TipBox* box = city->tipBox.get();
+    ASSERT_TRUE(box && box->reward);
+    Reward* zone = box->reward.get();
+    ASSERT_TRUE(s.WaitFor([&] { return zone->isOffered(); }, 3)) << "the tip box's zone is offered";
+    s.player()->transform()->SetPosition(zone->transform()->position());
+    ASSERT_TRUE(s.WaitFor([&] { return box->isTipping; }, 6)) << "the fill ends in the bonus";
+    int start = Data::time();
+    s.Frames(600);
+    ASSERT_GE(Data::time(), start + 9) << "the play-time clock runs while he plays";
+    left = zone->finishTime() - Data::time();
+    ASSERT_GT(left, 0);
+    ASSERT_LT(left, zone->duration);
+  }
+  test::Session s(dir.path);
+  ASSERT_TRUE(s.WaitFor([&] { return s.city() && !Game::active()->isLoading(); }, 3));
+  TipBox* box = s.city()->tipBox.get();
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isTipping) << "the bonus runs on after the restart";
+  int shown = 0, minutes = 0, seconds = 0;
+  ASSERT_EQ(std::sscanf(box->timer->text.c_str(), "%d:%d", &minutes, &seconds), 2)
+      << box->timer->text;
+  shown = minutes * 60 + seconds;
+  EXPECT_NEAR(shown, left, 1) << "for the play time that was left, not a whole bonus";
 }
 
 }  // namespace
