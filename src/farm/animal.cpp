@@ -298,6 +298,14 @@ void Animal::LetOut() {
   SetHeld(true);
 }
 
+void Animal::FaceHome() {
+  if (VisibilityWatcher* m = model.get()) {
+    Transform* mt = m->transform();
+    Vec3 look{home.x, mt->position().y, home.z};
+    if ((look - mt->position()).SqrLength() > 1e-10f) mt->LookAt(look);
+  }
+}
+
 void Animal::GoHome() {
   caught = false;
   Punch();
@@ -305,11 +313,7 @@ void Animal::GoHome() {
   if (Animal* b = baby.get()) b->GoHome();
   Transform* t = transform();
   Vec3 from = t->position();
-  if (VisibilityWatcher* m = model.get()) {
-    Transform* mt = m->transform();
-    Vec3 look{home.x, mt->position().y, home.z};
-    if ((look - mt->position()).SqrLength() > 1e-10f) mt->LookAt(look);
-  }
+  FaceHome();
   walk_.Kill();
   walk_ = Own(tween::Move(t, home, Vec3::Distance(from, home) / speed))
               .SetEase(Ease::Linear)

@@ -76,6 +76,8 @@ class Animal : public Behaviour {
   void OnTriggerEnter(Collider* other) override;
 
  protected:
+  // Turns the model, upright, towards home.
+  void FaceHome();
   void Awake() override;
   void Start() override;
   void OnDestroy() override;

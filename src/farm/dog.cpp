@@ -240,11 +240,7 @@ void Dog::GoHome() {
   if (Collider* c = coll.get()) c->SetEnabled(false);
   Transform* t = transform();
   Vec3 from = t->position();
-  if (VisibilityWatcher* m = model.get()) {
-    Transform* mt = m->transform();
-    Vec3 look{home.x, mt->position().y, home.z};
-    if ((look - mt->position()).SqrLength() > 1e-10f) mt->LookAt(look);
-  }
+  FaceHome();
   moving =
       NewSequence()
           .Append(tween::Move(t, home, Vec3::Distance(from, home) / speed).SetEase(Ease::Linear))

@@ -20,15 +20,15 @@ Sequence WoolFactory::StartStep() {
   s.Append(tween::Move(body, out, d / 4).SetEase(Ease::Linear))
       .Join(tween::LookAt(look, behind, d / 8).SetEase(Ease::Linear));
   s.Append(tween::Scale(fleece, 0.5f, d / 2).SetEase(Ease::Linear));
-  s.AppendCall([a = Ref<Animal>(animal)] {
-    Animal* leaving = a.get();
-    if (!leaving) return;
-    leaving->GoHome();
-    // Apart from the sequence: the fleece grows back on the way home.
-    if (Transform* f = leaving->skin.get())
-      tween::Scale(f, 1.0f, 1.0f).SetDelay(2).SetEase(Ease::OutBack);
-  });
+  s.AppendCall([a = Ref<Animal>(animal)] { SendShornHome(a.get()); });
   return s;
+}
+
+void SendShornHome(Animal* animal) {
+  if (!animal) return;
+  animal->GoHome();
+  if (Transform* f = animal->skin.get())
+    tween::Scale(f, 1.0f, 1.0f).SetDelay(2).SetEase(Ease::OutBack);
 }
 
 }  // namespace hl

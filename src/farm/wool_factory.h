@@ -13,4 +13,8 @@ class WoolFactory : public Factory {
   Sequence StartStep() override;
 };
 
+// A shorn animal leaves: it walks home and, apart from the step, its fleece grows back
+// on the way.
+void SendShornHome(Animal* animal);
+
 }  // namespace hl

@@ -1,5 +1,6 @@
 #include "farm/wool_factory_no_roof.h"
 
+#include "farm/wool_factory.h"
 #include "player/camera_rig.h"
 
 namespace hl {
@@ -62,12 +63,7 @@ Sequence WoolFactoryNoRoof::StartStep() {
   s.AppendCall([this, a = Ref<Animal>(animal)] {
     SetRun(0);
     GiveBack();
-    Animal* leaving = a.get();
-    if (!leaving) return;
-    leaving->GoHome();
-    // Apart from the step: the fleece grows back on the way home.
-    if (Transform* f = leaving->skin.get())
-      tween::Scale(f, 1.0f, 1.0f).SetDelay(2).SetEase(Ease::OutBack);
+    SendShornHome(a.get());
   });
   return s;
 }

@@ -12,12 +12,6 @@
 #include "shared/hand_ik.h"
 
 namespace hl {
-namespace {
-
-// The zone keeps its bonus's end on the play-time clock.
-int FinishTime(const Reward& zone) { return zone.finishTime(); }
-
-}  // namespace
 
 void Manager::Reflect(Fields<Manager>& f) {
   f("money", &Manager::money)("output", &Manager::output)("reward", &Manager::reward)(
@@ -41,7 +35,7 @@ void Manager::Awake() {
   // The boost ran out while this level was not loaded (play time runs only while the game
   // does). At the very second of its end the zone does not resume either, so that second
   // is caught up here too, or the earnings would wait for the next boost and be lost.
-  int finish = FinishTime(*zone);
+  int finish = zone->finishTime();
   if (start() > 0 && finish <= Data::time()) {
     Pay(start(), finish);
     SetStart(0);
@@ -64,7 +58,7 @@ void Manager::Pay(int from, int to) {
   // Nothing earns before a boost started; and only seconds inside the boost count, so a
   // stale start or a clock that jumped cannot pay more than one boost is worth.
   if (!zone || !coins || !pile || from <= 0) return;
-  int finish = FinishTime(*zone);
+  int finish = zone->finishTime();
   from = std::max(from, finish - zone->duration);
   to = std::min(to, finish);
   if (to <= from || factor <= 0) return;
@@ -157,7 +151,7 @@ void Manager::GiveBack() {
 }
 
 void Manager::FinishReward() {
-  if (const Reward* zone = reward.get()) Pay(start(), FinishTime(*zone));
+  if (const Reward* zone = reward.get()) Pay(start(), zone->finishTime());
   SetStart(0);
 }
 
