@@ -48,7 +48,8 @@ function(hayloft_web_page target)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX .html
                         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-               ${web}/shell.html ${web}/storage.js ${assets} ${HAYLOFT_WEB_FONT})
+               ${web}/shell.html ${web}/sw.js.in ${web}/manifest.webmanifest
+               ${web}/icon-192.png ${web}/icon-512.png ${web}/storage.js ${assets} ${HAYLOFT_WEB_FONT})
   target_link_libraries(${target} PRIVATE hayloft_web)
   target_link_options(${target} PRIVATE
     "SHELL:--shell-file ${web}/shell.html"
@@ -63,4 +64,9 @@ function(hayloft_web_page target)
     -sDISABLE_EXCEPTION_CATCHING=0
     # Debian's emscripten has no HTML minifier; the page is small anyway.
     -sMINIFY_HTML=0)
+  # Installable and playable offline: the manifest, its icons and the service worker.
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DWEB_SOURCE=${web} -DWEB_DIR=${CMAKE_BINARY_DIR}
+            -P ${CMAKE_SOURCE_DIR}/cmake/web_offline.cmake
+    VERBATIM)
 endfunction()

@@ -1,7 +1,8 @@
 // The web build in Debian's chromium (headless, software WebGL) through playwright-core:
 // first frame, touch and mouse steering, a hidden page that stops the play-time clock, a
 // screenshot (build/web-test.png), money and level across reloads, the message where
-// WebGL 2 is missing; prints the figures it saw.
+// WebGL 2 is missing, the manifest and its icons, a second load with the network cut, and a
+// new deployment reaching a returning player; prints the figures it saw.
 // Exit 0: passed; 1: failed, with the reason; 77: skipped (no build or no browser).
 'use strict';
 
@@ -64,9 +65,16 @@ function serve(dir) {
     '.js': 'text/javascript',
     '.wasm': 'application/wasm',
     '.data': 'application/octet-stream',
+    '.png': 'image/png',
+    '.webmanifest': 'application/manifest+json',
   };
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    if (server.overrides[name]) {
+      response.writeHead(200, { 'Content-Type': types[path.extname(name)], 'Cache-Control': 'no-store' });
+      response.end(server.overrides[name]);
+      return;
+    }
     const file = path.join(dir, name === '/' ? 'index.html' : name);
     if (!file.startsWith(dir + path.sep)) {
       response.writeHead(403);
@@ -86,6 +94,8 @@ function serve(dir) {
       response.end(bytes);
     });
   });
+  // What a test deploys over the build's files: path -> body.
+  server.overrides = {};
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
@@ -272,6 +282,91 @@ async function runWithoutWebGL2(browser, url) {
   }
 }
 
+// Installable: the manifest names the game, asks for portrait full screen and lists icons
+// that load as PNGs of their sizes.
+async function checkManifest(browser, url) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  try {
+    await page.goto(url);
+    const found = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel=manifest]');
+      const manifest = await (await fetch(link.href)).json();
+      const icons = [];
+      for (const icon of manifest.icons) {
+        const image = new Image();
+        image.src = new URL(icon.src, link.href).href;
+        await image.decode();
+        icons.push({ sizes: icon.sizes, width: image.naturalWidth, height: image.naturalHeight });
+      }
+      return { manifest, icons };
+    });
+    const m = found.manifest;
+    check(m.name === 'Hayloft' && m.display === 'fullscreen' && m.orientation === 'portrait' && m.start_url,
+          `the manifest does not make an installable portrait game: ${JSON.stringify(m)}`);
+    for (const size of ['192x192', '512x512']) {
+      const icon = found.icons.find((i) => i.sizes === size);
+      check(icon && `${icon.width}x${icon.height}` === size, `no ${size} icon of that size: ${JSON.stringify(found.icons)}`);
+    }
+  } finally {
+    await context.close();
+  }
+}
+
+// Offline after the first visit, and a new deployment reaches a returning player: the
+// worker keeps the game, a load with the network cut still reaches the first frame, and
+// once a changed game is deployed the next visits run the new one (online and off).
+async function runOffline(browser, url, server) {
+  const context = await browser.newContext({ viewport: { width: 360, height: 640 } });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(String(error)));
+  const controlled = () => page.waitForFunction(() => navigator.serviceWorker.controller !== null, null,
+                                                { timeout: STEP_TIMEOUT_MS, polling: 200 });
+  const cacheNames = () => page.evaluate(() => caches.keys());
+  try {
+    await page.goto(url);
+    await waitFor(page, 'the first frame', (s) => s.frames > 0, START_TIMEOUT_MS);
+    await controlled();
+    const kept = await cacheNames();
+
+    await context.setOffline(true);
+    await page.reload();
+    const offline = await waitFor(page, 'the first frame without a network', (s) => s.frames > 0, START_TIMEOUT_MS);
+    console.log(`offline: first frame ${offline.firstFrameMs.toFixed(0)} ms after navigation began, network cut`);
+    await context.setOffline(false);
+
+    // A deployment: a changed game and the worker the build writes for it.
+    const js = fs.readFileSync(path.join(webDir, 'index.js'));
+    const sw = fs.readFileSync(path.join(webDir, 'sw.js'), 'utf8');
+    check(/const CACHE = 'hayloft-[0-9a-f]{16}'/.test(sw), 'the worker carries no version of the build');
+    server.overrides['/index.js'] = Buffer.concat([js, Buffer.from('\nwindow.hayloftDeployed = 2;\n')]);
+    server.overrides['/sw.js'] = sw.replace(/const CACHE = 'hayloft-[0-9a-f]+'/, "const CACHE = 'hayloft-deployed2'");
+    await page.reload();
+    await waitFor(page, 'the first frame after the deployment', (s) => s.frames > 0, START_TIMEOUT_MS);
+    // The browser looks for a new worker on each visit; the new one keeps the new files
+    // and drops the old ones.
+    const end = Date.now() + STEP_TIMEOUT_MS;
+    let names = await cacheNames();
+    while (!(names.length === 1 && names[0] === 'hayloft-deployed2') && Date.now() < end) {
+      await sleep(200);
+      names = await cacheNames();
+    }
+    check(names.length === 1 && names[0] === 'hayloft-deployed2',
+          `the new deployment's worker did not take over: caches ${names.join(', ')}`);
+    await context.setOffline(true);
+    await page.reload();
+    await waitFor(page, 'the first frame of the new version offline', (s) => s.frames > 0, START_TIMEOUT_MS);
+    const deployed = await page.evaluate(() => window.hayloftDeployed);
+    check(deployed === 2, `the returning player still runs the old version (caches before: ${kept.join(', ')})`);
+    check(problems.length === 0, 'the page reported errors:\n  ' + problems.join('\n  '));
+  } finally {
+    delete server.overrides['/index.js'];
+    delete server.overrides['/sw.js'];
+    await context.close();
+  }
+}
+
 async function main() {
   if (!fs.existsSync(path.join(webDir, 'index.html')))
     skip(`${shown(webDir)}/index.html is missing (make web builds it; it needs emscripten)`);
@@ -293,7 +388,9 @@ async function main() {
   try {
     const url = `http://127.0.0.1:${server.address().port}/?test`;
     await runWithoutWebGL2(browser, url);
+    await checkManifest(browser, url);
     await run(browser, url);
+    await runOffline(browser, url, server);
   } finally {
     await browser.close();
     server.close();
