@@ -21,6 +21,8 @@
 //   level2.png   the arrival in level 2
 //   truck.png    level 2's truck at the bay with its order board
 //   milking.png  the farmer milking a cow by hand in level 2's open-air yard, close up
+//   levelN.png, levelN_<building>.png  each level after the second, built, at the widest
+//                zoom: on arrival and beside each of its factories and shops
 // Every place is found from the level's objects, so the tour follows the layout when it
 // moves. A step that does not happen ends the tour with a message and exit status 1.
 // Needs a display: run it under `xvfb-run -a`.
@@ -34,6 +36,7 @@
 #include "backend/gl/gl_renderer.h"
 #include "backend/gl/offscreen.h"
 #include "backend/gl/png.h"
+#include "building/building.h"
 #include "building/pay_pad.h"
 #include "core/data.h"
 #include "core/pool.h"
@@ -46,6 +49,7 @@
 #include "farm/table_factory.h"
 #include "game/game.h"
 #include "platform/engine.h"
+#include "player/camera_rig.h"
 #include "player/player.h"
 #include "rewards/reward.h"
 #include "rewards/reward_button.h"
@@ -131,6 +135,7 @@ class Tour {
     Queue(factory, shop);
     Gate(level1);
     Milking();
+    LaterLevels();
   }
 
  private:
@@ -482,6 +487,33 @@ class Tour {
     s_.Frames(static_cast<int>(yard->duration * 0.75f * 60));
     Expect(!s_.player()->enabled(), "the farmer is not at work in the yard");
     Shoot("milking.png", "the farmer milking by hand in the close view");
+  }
+
+  // Every level after the second, loaded as a stored level loads, built in full, from the
+  // widest zoom: where the farmer arrives, and beside each factory and shop.
+  void LaterLevels() {
+    Data::Set("Zoom", 2);
+    int levels = static_cast<int>(Game::active()->cityPrefabs.size());
+    for (int level = 2; level < levels; ++level) {
+      Data::SetLevel(level);
+      Game::active()->Load();
+      s_.Frames(120);
+      City* c = s_.city();
+      Expect(c && Data::level() == level, "level " + std::to_string(level + 1) + " did not load");
+      if (CameraRig* rig = CameraRig::active()) rig->UpdateZoom(0);
+      c->ForceUnlock();
+      s_.Frames(90);
+      const std::string n = std::to_string(level + 1);
+      Shoot(("level" + n + ".png").c_str(), "arrived in " + c->name() + ", built");
+      std::vector<Building*> buildings;
+      c->GetComponentsInChildren(buildings, true);
+      for (Building* b : buildings) {
+        if (!dynamic_cast<Factory*>(b) && !dynamic_cast<Store*>(b)) continue;
+        s_.player()->transform()->SetPosition(b->transform()->position() + Vec3{0, 0, -6});
+        s_.Frames(90);
+        Shoot(("level" + n + "_" + b->name() + ".png").c_str(), b->name());
+      }
+    }
   }
 
   Session& s_;
