@@ -21,8 +21,8 @@
 //   level2.png   the arrival in level 2
 //   truck.png    level 2's truck at the bay with its order board
 //   milking.png  the farmer milking a cow by hand in level 2's open-air yard, close up
-//   levelN.png, levelN_<building>.png  each level after the second, built, at the widest
-//                zoom: on arrival and beside each of its factories and shops
+//   levelN.png, levelN_<name>.png  each level after the second, built, at the widest zoom:
+//                on arrival and beside each factory, shop, portal, livestock truck, manager
 // Every place is found from the level's objects, so the tour follows the layout when it
 // moves. A step that does not happen ends the tour with a message and exit status 1.
 // Needs a display: run it under `xvfb-run -a`.
@@ -61,6 +61,8 @@
 #include "support/temp_dir.h"
 #include "town/city.h"
 #include "town/customer.h"
+#include "town/gate.h"
+#include "town/manager.h"
 #include "town/next_level.h"
 #include "town/road.h"
 #include "town/store.h"
@@ -507,11 +509,23 @@ class Tour {
       Shoot(("level" + n + ".png").c_str(), "arrived in " + c->name() + ", built");
       std::vector<Building*> buildings;
       c->GetComponentsInChildren(buildings, true);
-      for (Building* b : buildings) {
-        if (!dynamic_cast<Factory*>(b) && !dynamic_cast<Store*>(b)) continue;
-        s_.player()->transform()->SetPosition(b->transform()->position() + Vec3{0, 0, -6});
+      std::vector<Transform*> spots;
+      for (Building* b : buildings)
+        if (dynamic_cast<Factory*>(b) || dynamic_cast<Store*>(b)) spots.push_back(b->transform());
+      // The level's own pieces: the portal, the livestock truck, the managers.
+      std::vector<::hl::Gate*> portals;
+      c->GetComponentsInChildren(portals, true);
+      for (::hl::Gate* g : portals) spots.push_back(g->transform());
+      std::vector<LivestockTruck*> trucks;
+      c->GetComponentsInChildren(trucks, true);
+      for (LivestockTruck* t : trucks) spots.push_back(t->transform());
+      std::vector<Manager*> managers;
+      c->GetComponentsInChildren(managers, true);
+      for (Manager* m : managers) spots.push_back(m->transform());
+      for (Transform* spot : spots) {
+        s_.player()->transform()->SetPosition(spot->position() + Vec3{0, 0, -6});
         s_.Frames(90);
-        Shoot(("level" + n + "_" + b->name() + ".png").c_str(), b->name());
+        Shoot(("level" + n + "_" + spot->name() + ".png").c_str(), spot->name());
       }
     }
   }
