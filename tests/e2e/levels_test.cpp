@@ -800,3 +800,95 @@ TEST_F(Levels, EachLevelsBuildingsAreUsefulThereAndTheLevelsGrow) {
 
 }  // namespace
 }  // namespace hl
+
+namespace hl {
+namespace {
+
+// Walks round whatever stands in the way onto a building's pay pad, once it shows, and
+// stays until the building is bought.
+bool BuyRound(Session& s, Building* b) {
+  if (!s.WaitFor([&] { return b->payPad->gameObject()->activeInHierarchy(); }, 3)) return false;
+  if (!s.WalkRound(b->payPad->transform()->position(), 0.3f, 1800)) return false;
+  return s.WaitFor([&] { return b->level() == 1; }, 8);
+}
+
+// Carries everything `from` (an output) holds to `to` (an input), a pile at a time,
+// waiting at `to` while it is full until it has worked some off.
+void Carry(Session& s, Stack* from, Stack* to) {
+  Stack* carry = s.player()->stack.get();
+  while (!from->isEmpty() || !carry->isEmpty()) {
+    if (carry->isEmpty()) {
+      ASSERT_TRUE(s.WalkRound(from->transform()->position(), 1.0f, 1800)) << "reached the output";
+      ASSERT_TRUE(s.WaitFor([&] { return carry->isFull() || from->isEmpty(); }, 6));
+      ASSERT_GT(carry->count(), 0) << "picked up";
+    }
+    ASSERT_TRUE(s.WalkRound(to->transform()->position(), 1.0f, 1800)) << "reached the input";
+    ASSERT_TRUE(s.WaitFor([&] { return carry->isEmpty(); }, 20)) << "given";
+  }
+}
+
+// On every level after the second, the level's own coins buy its main chain up to the
+// first shop, and the loop then earns: animals of the first factory's kind, caught on
+// their pasture and walked into its pen, give their goods (worked at the level's table
+// where the shop sells the finer kind), which customers buy and pay for into the till.
+TEST_F(Levels, OnEachLaterLevelTheFirstLoopEarns) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  for (int level = 2, levels = LevelCount(); level < levels; ++level) {
+    City* c = LoadLevel(s, level);
+    ASSERT_NE(c, nullptr);
+    SCOPED_TRACE(c->name());
+    Factory* factory = nullptr;
+    TableFactory* table = nullptr;
+    Store* shop = nullptr;
+    for (const Ref<Building>& r : c->List(IndexType::marked)) {
+      ASSERT_TRUE(BuyRound(s, r.get())) << r->name() << " bought";
+      if (auto* t = dynamic_cast<TableFactory*>(r.get()); t && !table) table = t;
+      if (auto* f = dynamic_cast<Factory*>(r.get()); f && !factory && f != table) factory = f;
+      if ((shop = dynamic_cast<Store*>(r.get()))) break;
+    }
+    ASSERT_TRUE(factory && shop);
+
+    Shepherd* ring = s.player()->GetComponentInChildren<Shepherd>();
+    std::vector<Animal*> herd;
+    c->GetComponentsInChildren(herd, false);
+    for (Animal* a : herd)
+      if (!a->isSkin && ItemOf(a->type) == factory->output->type && ring->animals.size() < 4)
+        s.WalkRound(a->transform()->position(), 0.8f, 600);
+    const int caught = static_cast<int>(ring->animals.size());
+    ASSERT_GE(caught, 2) << "animals follow the farmer";
+    const Vec3 pen = factory->paddock->transform()->position();
+    // In through the gate; one left behind a post is fetched as a player does, out to
+    // the gate and in again.
+    const Vec3 gate = pen + Vec3{0, 0, -4.5f};
+    ASSERT_TRUE(s.WalkRound(gate, 0.8f, 1800)) << "at the pen's gate";
+    for (int tries = 0; tries < 3 && !ring->isEmpty(); ++tries) {
+      ASSERT_TRUE(s.WalkTo(gate, 0.8f));
+      ASSERT_TRUE(s.WalkTo(pen, 1.0f)) << "into the pen";
+      s.WaitFor([&] { return ring->isEmpty(); }, 3);
+    }
+    ASSERT_TRUE(ring->isEmpty()) << "the pen took them";
+    Stack* goods = factory->output.get();
+    ASSERT_TRUE(s.WaitFor([&] { return goods->count() >= caught; }, factory->duration * 2 * caught))
+        << "goods for every animal";
+
+    if (table) {
+      Carry(s, goods, table->input.get());
+      goods = table->output.get();
+      ASSERT_TRUE(s.WaitFor([&] { return table->input->isEmpty(); }, 30))
+          << table->name() << " works";
+    }
+    ASSERT_EQ(goods->type, shop->input->type) << "the shop sells what the loop makes";
+    Carry(s, goods, shop->input.get());
+    // Out of the way while the customers buy (a walk past the till collects from it).
+    const int before = Data::money();
+    ASSERT_TRUE(s.WalkRound(c->portal->position(), 1.0f, 1800));
+    Stack* till = shop->money.get();
+    EXPECT_TRUE(s.WaitFor([&] { return till->count() + Data::money() > before; }, 60))
+        << "a customer paid";
+  }
+}
+
+}  // namespace
+}  // namespace hl
