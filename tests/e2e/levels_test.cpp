@@ -892,3 +892,52 @@ TEST_F(Levels, OnEachLaterLevelTheFirstLoopEarns) {
 
 }  // namespace
 }  // namespace hl
+
+namespace hl {
+namespace {
+
+// Level 4's livestock truck: dinosaurs walked into its pen ride in it; released, it drives
+// off with them and they walk home from its tailgate.
+TEST_F(Levels, LevelFoursLivestockTruckTakesItsLoadAwayAndLetsItOut) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  City* c = nullptr;
+  for (int level = 0, levels = LevelCount(); level < levels && !c; ++level)
+    if (City* at = LoadLevel(s, level); at && at->GetComponentInChildren<LivestockTruck>(true))
+      c = at;
+  ASSERT_NE(c, nullptr) << "no level has a livestock truck";
+  auto* truck = c->GetComponentInChildren<LivestockTruck>(true);
+  Shepherd* ring = s.player()->GetComponentInChildren<Shepherd>();
+  std::vector<Animal*> herd;
+  c->GetComponentsInChildren(herd, false);
+  for (Animal* a : herd)
+    if (!a->isSkin && a->type != AnimalType::Dog && ring->animals.size() < 2)
+      s.WalkRound(a->transform()->position(), 0.8f, 600);
+  const size_t caught = ring->animals.size();
+  ASSERT_GE(caught, 1u);
+  // Up to the tailgate, behind the truck.
+  Transform* door = truck->door.get();
+  ASSERT_TRUE(s.WalkRound(door->position() - door->forward() * 2.5f, 1.0f, 1800)) << "at the truck";
+  const size_t aboard = std::min(caught, static_cast<size_t>(truck->maxCount));
+  ASSERT_TRUE(s.WaitFor([&] { return truck->animals.size() == aboard; }, 5))
+      << "aboard, up to its room";
+  std::vector<Animal*> load;
+  for (const Ref<Animal>& a : truck->animals) load.push_back(a.get());
+  const float parked = truck->truck->position().z;
+  truck->Release();
+  EXPECT_TRUE(s.WaitFor([&] { return truck->animals.empty(); }, 10)) << "it let them out";
+  EXPECT_GT(std::fabs(truck->truck->position().z - parked), 3) << "after driving off";
+  ASSERT_TRUE(s.WaitFor(
+      [&] {
+        return std::all_of(load.begin(), load.end(), [](Animal* a) {
+          return a->inZone && (a->transform()->position() - a->home).Length() < 3;
+        });
+      },
+      20))
+      << "they walked home";
+  EXPECT_TRUE(s.player()->enabled());
+}
+
+}  // namespace
+}  // namespace hl
