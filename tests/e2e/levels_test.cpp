@@ -941,3 +941,60 @@ TEST_F(Levels, LevelFoursLivestockTruckTakesItsLoadAwayAndLetsItOut) {
 
 }  // namespace
 }  // namespace hl
+
+namespace hl {
+namespace {
+
+// The copying portal as it stands on its level: the animals walked through it gain a
+// twin each, which goes to graze with its herd, not at the portal.
+TEST_F(Levels, TheCopyingPortalGivesEachAnimalThroughItATwinThatGrazesWithTheHerd) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  Gate* portal = nullptr;
+  for (int level = 0, levels = LevelCount(); level < levels && !portal; ++level) {
+    City* c = LoadLevel(s, level);
+    ASSERT_NE(c, nullptr);
+    std::vector<Gate*> gates;
+    c->GetComponentsInChildren(gates, false);
+    for (Gate* g : gates)
+      if (g->factor > 0) portal = g;
+  }
+  ASSERT_NE(portal, nullptr) << "no level has a copying portal";
+  auto grazing = [&] {
+    std::vector<Animal*> all;
+    s.city()->GetComponentsInChildren(all, false);
+    all.erase(std::remove_if(all.begin(), all.end(),
+                             [](Animal* a) { return a->isSkin || a->type == AnimalType::Dog; }),
+              all.end());
+    return all;
+  };
+  const std::vector<Animal*> before = grazing();
+  // The two animals nearest the portal, then through its arch, front to back.
+  std::vector<Animal*> near = before;
+  const Vec3 at = portal->transform()->position();
+  std::sort(near.begin(), near.end(), [&](Animal* a, Animal* b) {
+    return (a->home - at).Length() < (b->home - at).Length();
+  });
+  Shepherd* ring = s.player()->GetComponentInChildren<Shepherd>();
+  for (size_t i = 0; i < 2; ++i) s.WalkRound(near[i]->transform()->position(), 0.8f, 600);
+  const size_t caught = ring->animals.size();
+  ASSERT_GE(caught, 1u);
+  const Vec3 through = portal->transform()->forward();
+  ASSERT_TRUE(s.WalkRound(at - through * 4, 0.8f, 1800));
+  ASSERT_TRUE(s.WalkTo(at + through * 4, 0.8f));
+  s.Frames(60 * 6);
+  const std::vector<Animal*> after = grazing();
+  ASSERT_GE(after.size(), before.size() + caught) << "a twin for each one through";
+  const int animalLayer = s.engine().scene.layers.NameToLayer("Animal");
+  for (Animal* a : after) {
+    if (std::find(before.begin(), before.end(), a) != before.end()) continue;
+    Vec3 off = a->transform()->position() - a->home;
+    EXPECT_LT(std::hypot(off.x, off.z), a->roamRadius + 1) << a->name() << " grazes at home";
+    EXPECT_GT((a->home - portal->portal->position()).Length(), 2) << "its home is its herd's";
+    EXPECT_EQ(a->gameObject()->layer, animalLayer) << a->name();
+  }
+}
+
+}  // namespace
+}  // namespace hl
