@@ -41,21 +41,37 @@ function(hayloft_web_backend)
   set_source_files_properties(${loader} PROPERTIES COMPILE_OPTIONS -sDISABLE_EXCEPTION_CATCHING=0)
 endfunction()
 
+# The assets as the bundle carries them: a copy with the JSON files minified. Emscripten
+# runs on Python, so the interpreter that makes the copy is there wherever the page builds.
+find_program(HAYLOFT_PYTHON NAMES python3 python NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+
 # Turns the app target into the page: build/web/index.html and its companions.
 function(hayloft_web_page target)
   set(web ${CMAKE_SOURCE_DIR}/src/backend/web)
   file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+  set(packed ${CMAKE_BINARY_DIR}/packed-assets)
+  set(stamp ${CMAKE_BINARY_DIR}/packed-assets.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${HAYLOFT_PYTHON} ${CMAKE_SOURCE_DIR}/cmake/pack_assets.py ${CMAKE_SOURCE_DIR}/assets
+            ${packed}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${assets} ${CMAKE_SOURCE_DIR}/cmake/pack_assets.py
+    COMMENT "Packing the assets for the web bundle")
+  add_custom_target(${target}_assets DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_assets)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX .html
                         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
                ${web}/shell.html ${web}/sw.js.in ${web}/manifest.webmanifest
-               ${web}/icon-192.png ${web}/icon-512.png ${web}/storage.js ${assets} ${HAYLOFT_WEB_FONT})
+               ${web}/icon-192.png ${web}/icon-512.png ${web}/storage.js ${stamp} ${HAYLOFT_WEB_FONT})
   target_link_libraries(${target} PRIVATE hayloft_web)
   target_link_options(${target} PRIVATE
     "SHELL:--shell-file ${web}/shell.html"
     "SHELL:--pre-js ${web}/storage.js"
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+    "SHELL:--preload-file ${packed}@/assets"
     "SHELL:--preload-file ${HAYLOFT_WEB_FONT}@${HAYLOFT_FONT_IN_BUNDLE}"
+    # The bundle is LZ4-compressed; files are unpacked as they are read.
+    -sLZ4=1
     -lidbfs.js
     -sFORCE_FILESYSTEM=1
     -sALLOW_MEMORY_GROWTH=1

@@ -21,6 +21,8 @@
 //   level2.png   the arrival in level 2
 //   truck.png    level 2's truck at the bay with its order board
 //   milking.png  the farmer milking a cow by hand in level 2's open-air yard, close up
+//   levelN.png, levelN_<name>.png  each level after the second, built, at the widest zoom:
+//                on arrival and beside each factory, shop, portal, livestock truck, manager
 // Every place is found from the level's objects, so the tour follows the layout when it
 // moves. A step that does not happen ends the tour with a message and exit status 1.
 // Needs a display: run it under `xvfb-run -a`.
@@ -34,6 +36,7 @@
 #include "backend/gl/gl_renderer.h"
 #include "backend/gl/offscreen.h"
 #include "backend/gl/png.h"
+#include "building/building.h"
 #include "building/pay_pad.h"
 #include "core/data.h"
 #include "core/pool.h"
@@ -46,6 +49,7 @@
 #include "farm/table_factory.h"
 #include "game/game.h"
 #include "platform/engine.h"
+#include "player/camera_rig.h"
 #include "player/player.h"
 #include "rewards/reward.h"
 #include "rewards/reward_button.h"
@@ -57,6 +61,8 @@
 #include "support/temp_dir.h"
 #include "town/city.h"
 #include "town/customer.h"
+#include "town/gate.h"
+#include "town/manager.h"
 #include "town/next_level.h"
 #include "town/road.h"
 #include "town/store.h"
@@ -131,6 +137,7 @@ class Tour {
     Queue(factory, shop);
     Gate(level1);
     Milking();
+    LaterLevels();
   }
 
  private:
@@ -482,6 +489,45 @@ class Tour {
     s_.Frames(static_cast<int>(yard->duration * 0.75f * 60));
     Expect(!s_.player()->enabled(), "the farmer is not at work in the yard");
     Shoot("milking.png", "the farmer milking by hand in the close view");
+  }
+
+  // Every level after the second, loaded as a stored level loads, built in full, from the
+  // widest zoom: where the farmer arrives, and beside each factory and shop.
+  void LaterLevels() {
+    Data::Set("Zoom", 2);
+    int levels = static_cast<int>(Game::active()->cityPrefabs.size());
+    for (int level = 2; level < levels; ++level) {
+      Data::SetLevel(level);
+      Game::active()->Load();
+      s_.Frames(120);
+      City* c = s_.city();
+      Expect(c && Data::level() == level, "level " + std::to_string(level + 1) + " did not load");
+      if (CameraRig* rig = CameraRig::active()) rig->UpdateZoom(0);
+      c->ForceUnlock();
+      s_.Frames(90);
+      const std::string n = std::to_string(level + 1);
+      Shoot(("level" + n + ".png").c_str(), "arrived in " + c->name() + ", built");
+      std::vector<Building*> buildings;
+      c->GetComponentsInChildren(buildings, true);
+      std::vector<Transform*> spots;
+      for (Building* b : buildings)
+        if (dynamic_cast<Factory*>(b) || dynamic_cast<Store*>(b)) spots.push_back(b->transform());
+      // The level's own pieces: the portal, the livestock truck, the managers.
+      std::vector<::hl::Gate*> portals;
+      c->GetComponentsInChildren(portals, true);
+      for (::hl::Gate* g : portals) spots.push_back(g->transform());
+      std::vector<LivestockTruck*> trucks;
+      c->GetComponentsInChildren(trucks, true);
+      for (LivestockTruck* t : trucks) spots.push_back(t->transform());
+      std::vector<Manager*> managers;
+      c->GetComponentsInChildren(managers, true);
+      for (Manager* m : managers) spots.push_back(m->transform());
+      for (Transform* spot : spots) {
+        s_.player()->transform()->SetPosition(spot->position() + Vec3{0, 0, -6});
+        s_.Frames(90);
+        Shoot(("level" + n + "_" + spot->name() + ".png").c_str(), spot->name());
+      }
+    }
   }
 
   Session& s_;

@@ -55,8 +55,8 @@ void Animal::Start() {
   isLine_ = level && level->isLine;
   if (Collider* c = coll.get()) c->isTrigger = isLine_;
   distance_ = {100, 100, 100};
-  home = transform()->position();
-  lastPosition_ = home;
+  if (!homeGiven_) home = transform()->position();
+  lastPosition_ = transform()->position();
   Idle();
   if (isSkin) {
     if (Rigidbody* b = body.get()) {
@@ -67,7 +67,7 @@ void Animal::Start() {
     isEating = true;
     caught = false;
     inZone = true;
-    Eat(true);
+    if (!homeGiven_) Eat(true);
   }
   Random& random = CurrentEngine().random;
   if (Transform* front = forwardLegs.get()) {
@@ -82,6 +82,14 @@ void Animal::Start() {
     m->onShow.Add(this, &Animal::OnShow);
     hooked_ = true;
   }
+  // A copy starts where it was made, on the caught layer of its original: the walk home
+  // ends on the grazing layer, and grazing there.
+  if (homeGiven_ && !isSkin) GoHome();
+}
+
+void Animal::GiveHome(Vec3 at) {
+  home = at;
+  homeGiven_ = true;
 }
 
 void Animal::OnDestroy() {

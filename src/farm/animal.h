@@ -58,6 +58,9 @@ class Animal : public Behaviour {
   void LetOut();
   // Walks back to `home` and grazes again. Does not take it out of a ring.
   virtual void GoHome();
+  // For a copy made before its first activation: it keeps this home instead of the spot
+  // it was made at, and walks there to graze.
+  void GiveHome(Vec3 at);
   // A squash and stretch with a puff of feathers or dust, on every change of state.
   virtual void Punch();
   // Grazing: force also wants it from now on; without force only a wanted loop goes on.
@@ -123,6 +126,7 @@ class Animal : public Behaviour {
   Tween walk_;  // the walk home
   int animalLayer_ = 0, defaultLayer_ = 0;
   bool hooked_ = false;
+  bool homeGiven_ = false;
   bool isLine_ = false;  // the level's following mode  // OnHide / OnShow are on the model's events
 };
 

@@ -22,7 +22,7 @@ void Gate::OnTriggerEnter(Collider* other) {
     auto* twin = copy ? copy->GetComponent<Animal>() : nullptr;
     if (!twin) return;
     if (at) twin->transform()->SetPosition(at->position());
-    twin->home = animal->home;
+    twin->GiveHome(animal->home);
     return;
   }
   if (++k % 2 != 0) return;

@@ -17,13 +17,16 @@
 #include "core/stack.h"
 #include "farm/animal.h"
 #include "farm/factory.h"
+#include "farm/family.h"
 #include "farm/hand_worked_factory.h"
 #include "farm/paddock.h"
 #include "farm/shepherd.h"
 #include "farm/table_factory.h"
 #include "game/game.h"
 #include "platform/physics/physics.h"
+#include "platform/reflect.h"
 #include "platform/render/render.h"
+#include "platform/templates/templates.h"
 #include "player/player.h"
 #include "player/trash.h"
 #include "rewards/player_upgrade.h"
@@ -36,6 +39,7 @@
 #include "support/temp_dir.h"
 #include "town/city.h"
 #include "town/fence.h"
+#include "town/gate.h"
 #include "town/next_level.h"
 #include "town/store.h"
 #include "town/unlock_level.h"
@@ -588,6 +592,407 @@ TEST_F(Levels, LevelTwosPortalTakesEverySecondAnimalHome) {
     if (!a->gameObject()->activeSelf()) {
       EXPECT_LT((a->transform()->position() - a->home).Length(), 0.1f) << "sent home";
     }
+  }
+}
+
+}  // namespace
+}  // namespace hl
+
+namespace hl {
+namespace {
+
+// Each level's unlock building opens a gate forward; walking through it loads the next
+// level the game lists, and past the last one the last level again, fresh, at its
+// arrival point. And every pay pad of every level pays for a building of that level.
+TEST_F(Levels, EachLevelsGateLeadsToTheNextAndTheLastOnesToItself) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  const int levels = LevelCount();
+  ASSERT_GE(levels, 5);
+  std::vector<std::string> names;
+  for (int level = 0; level < levels; ++level) {
+    City* c = LoadLevel(s, level);
+    ASSERT_NE(c, nullptr);
+    names.push_back(c->name());
+    std::vector<PayPad*> pads;
+    c->GetComponentsInChildren(pads, true);
+    for (PayPad* pad : pads) {
+      Building* owner = pad->owner();
+      ASSERT_NE(owner, nullptr) << c->name() << ": a pad pays for nothing";
+      EXPECT_TRUE(owner->transform()->IsChildOf(c->transform())) << owner->name();
+    }
+    ASSERT_TRUE(c->unlockLevel && c->unlockLevel->nextLevel) << c->name() << " has no way on";
+    NextLevel* gate = c->unlockLevel->nextLevel.get();
+    EXPECT_TRUE(gate->isNext) << c->name() << ": its unlock building opens a gate back";
+    c->ForceUnlock();
+    s.Frames(40);
+    gate->PlayerEnter();
+    ASSERT_TRUE(s.WaitFor([&] { return s.city() && s.city() != c; }, 3)) << names.back();
+    c = nullptr;  // gone with its level
+    const int next = std::min(level + 1, levels - 1);
+    EXPECT_EQ(Data::level(), next) << "from " << names.back();
+    s.Frames(60);
+    EXPECT_LT((s.player()->transform()->position() - s.city()->portal->position()).Length(), 2)
+        << "at " << s.city()->name() << "'s arrival point";
+    if (level + 1 < levels) continue;
+    EXPECT_EQ(s.city()->name(), names.back()) << "past the last level the last one again";
+  }
+  for (size_t i = 0; i < names.size(); ++i)
+    for (size_t j = i + 1; j < names.size(); ++j) EXPECT_NE(names[i], names[j]);
+}
+
+// Everything the game can place is placed somewhere: across the levels every kind of
+// building, pen, worker, reward and progression piece stands at least once, as does every
+// animal kind, every item kind on some stack, and the portal both ways (taking and copying).
+TEST_F(Levels, AcrossTheLevelsEveryKindAppears) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  // The registered names of every kind that makes a level; Building is the plain one
+  // (a worker's post), Pasture only the kennel's base and never placed by itself.
+  const std::vector<std::string> kinds = {"Building",
+                                          "EggFactory",
+                                          "WoolFactory",
+                                          "MilkFactory",
+                                          "YarnFactory",
+                                          "CheeseFactory",
+                                          "WoolFactoryNoRoof",
+                                          "MilkFactoryNoRoof",
+                                          "MilkFactoryBucket",
+                                          "Kennel",
+                                          "Patio",
+                                          "Store",
+                                          "TruckStore",
+                                          "PlayerUpgrade",
+                                          "UnlockLevel",
+                                          "Paddock",
+                                          "BuffaloPaddock",
+                                          "LivestockTruck",
+                                          "Dog",
+                                          "Carrier",
+                                          "Manager",
+                                          "Truck",
+                                          "Customer",
+                                          "Reward",
+                                          "TipBox",
+                                          "SaveBox",
+                                          "NextLevel",
+                                          "Gate",
+                                          "Tutorial",
+                                          "Barrier",
+                                          "Animal",
+                                          "Shepherd",
+                                          "Trash"};
+  const ComponentRegistry& registry = CurrentTemplates().registry();
+  std::map<const ComponentType*, std::string> wanted;
+  for (const std::string& k : kinds) {
+    const ComponentType* type = registry.Find(k);
+    ASSERT_NE(type, nullptr) << k << " is not a registered kind";
+    wanted[type] = k;
+  }
+  std::map<std::string, int> placed;
+  std::map<ItemType, int> items;
+  std::map<AnimalType, int> animals;
+  bool copies = false, takes = false;
+  for (int level = 0, levels = LevelCount(); level < levels; ++level) {
+    City* c = LoadLevel(s, level);
+    ASSERT_NE(c, nullptr);
+    std::vector<Component*> all;
+    c->GetComponentsInChildren(all, true);
+    for (Component* comp : all)
+      if (auto at = wanted.find(registry.Find(typeid(*comp))); at != wanted.end())
+        ++placed[at->second];
+    std::vector<Stack*> stacks;
+    c->GetComponentsInChildren(stacks, true);
+    for (Stack* st : stacks) ++items[st->type];
+    std::vector<Animal*> herd;
+    c->GetComponentsInChildren(herd, true);
+    for (Animal* a : herd)
+      if (!a->isSkin) ++animals[a->type];
+    std::vector<Gate*> portals;
+    c->GetComponentsInChildren(portals, true);
+    for (Gate* g : portals) (g->factor > 0 ? copies : takes) = true;
+  }
+  for (const std::string& k : kinds) EXPECT_GT(placed[k], 0) << "no level places a " << k;
+  for (size_t i = 1; i < kItemTypeNames.size(); ++i)
+    EXPECT_GT(items[static_cast<ItemType>(i)], 0) << "no stack holds " << kItemTypeNames[i];
+  for (size_t i = 0; i < kAnimalTypeNames.size(); ++i)
+    EXPECT_GT(animals[static_cast<AnimalType>(i)], 0) << "no " << kAnimalTypeNames[i];
+  EXPECT_TRUE(copies) << "no portal copies";
+  EXPECT_TRUE(takes) << "no portal takes";
+}
+
+// A level's loop closes: every animal factory has animals of its own kind on the level,
+// every table gets its input from a factory there, whatever is made is sold in a shop or
+// taken by a table, and every shop sells something the level makes. The first coins buy
+// up to the first shop, so money comes in before it runs out; and each level offers more
+// to build, for more, than the one before.
+TEST_F(Levels, EachLevelsBuildingsAreUsefulThereAndTheLevelsGrow) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  int lastCount = 0, lastTotal = 0;
+  for (int level = 0, levels = LevelCount(); level < levels; ++level) {
+    City* c = LoadLevel(s, level);
+    ASSERT_NE(c, nullptr);
+    const std::string name = c->name();
+    std::vector<Animal*> herd;
+    c->GetComponentsInChildren(herd, true);
+    std::vector<Factory*> factories;
+    c->GetComponentsInChildren(factories, true);
+    std::vector<Store*> shops;
+    c->GetComponentsInChildren(shops, true);
+    auto made = [&](ItemType item) {
+      for (Factory* f : factories)
+        if (f->output && f->output->type == item) return true;
+      return false;
+    };
+    auto used = [&](ItemType item) {
+      for (Store* shop : shops)
+        if (shop->input && shop->input->type == item) return true;
+      for (Factory* f : factories)
+        if (dynamic_cast<TableFactory*>(f) && f->input && f->input->type == item) return true;
+      return false;
+    };
+    // Level 1's yarn and cheese have no buyer yet, nor its cheese table milk: it is left
+    // out of the market's checks until it gets them.
+    const bool market = level > 0;
+    for (Factory* f : factories) {
+      ASSERT_TRUE(f->output) << f->name();
+      const ItemType out = f->output->type;
+      if (market)
+        EXPECT_TRUE(used(out)) << name << ": nothing takes " << f->name() << "'s "
+                               << kItemTypeNames[static_cast<size_t>(out)];
+      if (dynamic_cast<TableFactory*>(f)) {
+        ASSERT_TRUE(f->input) << f->name();
+        if (market) EXPECT_TRUE(made(f->input->type)) << name << ": nothing feeds " << f->name();
+        continue;
+      }
+      EXPECT_TRUE(f->paddock) << f->name() << " has no pen";
+      EXPECT_TRUE(std::any_of(herd.begin(), herd.end(),
+                              [&](Animal* a) { return !a->isSkin && ItemOf(a->type) == out; }))
+          << name << ": no animal on the level gives " << f->name() << " its "
+          << kItemTypeNames[static_cast<size_t>(out)];
+    }
+    for (Store* shop : shops)
+      EXPECT_TRUE(made(shop->input->type)) << name << ": " << shop->name() << " sells nothing made";
+
+    int spent = 0, count = 0, total = 0;
+    bool shopReached = false;
+    for (const Ref<Building>& b : c->List(IndexType::marked)) {
+      if (shopReached) break;
+      spent += b->costs.front();
+      shopReached = dynamic_cast<Store*>(b.get()) != nullptr;
+    }
+    EXPECT_TRUE(shopReached) << name << "'s main chain has a shop";
+    EXPECT_LE(spent, c->startMoney) << name << ": its own coins reach the first shop";
+    for (IndexType kind : {IndexType::marked, IndexType::zone1, IndexType::zone2, IndexType::zone3})
+      for (const Ref<Building>& b : c->List(kind)) ++count, total += b->costs.front();
+    if (c->unlockLevel) total += c->unlockLevel->costs.front();
+    // Level 2 has fewer, dearer buildings than the first; from then on none has fewer.
+    if (level > 1)
+      EXPECT_GE(count, lastCount) << name << " offers fewer buildings than the one before";
+    EXPECT_GT(total, lastTotal) << name << " costs no more than the level before";
+    lastCount = count, lastTotal = total;
+  }
+}
+
+}  // namespace
+}  // namespace hl
+
+namespace hl {
+namespace {
+
+// Walks round whatever stands in the way onto a building's pay pad, once it shows, and
+// stays until the building is bought.
+bool BuyRound(Session& s, Building* b) {
+  if (!s.WaitFor([&] { return b->payPad->gameObject()->activeInHierarchy(); }, 3)) return false;
+  if (!s.WalkRound(b->payPad->transform()->position(), 0.3f, 1800)) return false;
+  return s.WaitFor([&] { return b->level() == 1; }, 8);
+}
+
+// Carries everything `from` (an output) holds to `to` (an input), a pile at a time,
+// waiting at `to` while it is full until it has worked some off.
+void Carry(Session& s, Stack* from, Stack* to) {
+  Stack* carry = s.player()->stack.get();
+  while (!from->isEmpty() || !carry->isEmpty()) {
+    if (carry->isEmpty()) {
+      ASSERT_TRUE(s.WalkRound(from->transform()->position(), 1.0f, 1800)) << "reached the output";
+      ASSERT_TRUE(s.WaitFor([&] { return carry->isFull() || from->isEmpty(); }, 6));
+      ASSERT_GT(carry->count(), 0) << "picked up";
+    }
+    ASSERT_TRUE(s.WalkRound(to->transform()->position(), 1.0f, 1800)) << "reached the input";
+    ASSERT_TRUE(s.WaitFor([&] { return carry->isEmpty(); }, 20)) << "given";
+  }
+}
+
+// On every level after the second, the level's own coins buy its main chain up to the
+// first shop, and the loop then earns: animals of the first factory's kind, caught on
+// their pasture and walked into its pen, give their goods (worked at the level's table
+// where the shop sells the finer kind), which customers buy and pay for into the till.
+TEST_F(Levels, OnEachLaterLevelTheFirstLoopEarns) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  for (int level = 2, levels = LevelCount(); level < levels; ++level) {
+    City* c = LoadLevel(s, level);
+    ASSERT_NE(c, nullptr);
+    SCOPED_TRACE(c->name());
+    Factory* factory = nullptr;
+    TableFactory* table = nullptr;
+    Store* shop = nullptr;
+    for (const Ref<Building>& r : c->List(IndexType::marked)) {
+      ASSERT_TRUE(BuyRound(s, r.get())) << r->name() << " bought";
+      if (auto* t = dynamic_cast<TableFactory*>(r.get()); t && !table) table = t;
+      if (auto* f = dynamic_cast<Factory*>(r.get()); f && !factory && f != table) factory = f;
+      if ((shop = dynamic_cast<Store*>(r.get()))) break;
+    }
+    ASSERT_TRUE(factory && shop);
+
+    Shepherd* ring = s.player()->GetComponentInChildren<Shepherd>();
+    std::vector<Animal*> herd;
+    c->GetComponentsInChildren(herd, false);
+    for (Animal* a : herd)
+      if (!a->isSkin && ItemOf(a->type) == factory->output->type && ring->animals.size() < 4)
+        s.WalkRound(a->transform()->position(), 0.8f, 600);
+    const int caught = static_cast<int>(ring->animals.size());
+    ASSERT_GE(caught, 2) << "animals follow the farmer";
+    const Vec3 pen = factory->paddock->transform()->position();
+    // In through the gate; one left behind a post is fetched as a player does, out to
+    // the gate and in again.
+    const Vec3 gate = pen + Vec3{0, 0, -4.5f};
+    ASSERT_TRUE(s.WalkRound(gate, 0.8f, 1800)) << "at the pen's gate";
+    for (int tries = 0; tries < 3 && !ring->isEmpty(); ++tries) {
+      ASSERT_TRUE(s.WalkTo(gate, 0.8f));
+      ASSERT_TRUE(s.WalkTo(pen, 1.0f)) << "into the pen";
+      s.WaitFor([&] { return ring->isEmpty(); }, 3);
+    }
+    ASSERT_TRUE(ring->isEmpty()) << "the pen took them";
+    Stack* goods = factory->output.get();
+    ASSERT_TRUE(s.WaitFor([&] { return goods->count() >= caught; }, factory->duration * 2 * caught))
+        << "goods for every animal";
+
+    if (table) {
+      Carry(s, goods, table->input.get());
+      goods = table->output.get();
+      ASSERT_TRUE(s.WaitFor([&] { return table->input->isEmpty(); }, 30))
+          << table->name() << " works";
+    }
+    ASSERT_EQ(goods->type, shop->input->type) << "the shop sells what the loop makes";
+    Carry(s, goods, shop->input.get());
+    // Out of the way while the customers buy (a walk past the till collects from it).
+    const int before = Data::money();
+    ASSERT_TRUE(s.WalkRound(c->portal->position(), 1.0f, 1800));
+    Stack* till = shop->money.get();
+    EXPECT_TRUE(s.WaitFor([&] { return till->count() + Data::money() > before; }, 60))
+        << "a customer paid";
+  }
+}
+
+}  // namespace
+}  // namespace hl
+
+namespace hl {
+namespace {
+
+// Level 4's livestock truck: dinosaurs walked into its pen ride in it; released, it drives
+// off with them and they walk home from its tailgate.
+TEST_F(Levels, LevelFoursLivestockTruckTakesItsLoadAwayAndLetsItOut) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  City* c = nullptr;
+  for (int level = 0, levels = LevelCount(); level < levels && !c; ++level)
+    if (City* at = LoadLevel(s, level); at && at->GetComponentInChildren<LivestockTruck>(true))
+      c = at;
+  ASSERT_NE(c, nullptr) << "no level has a livestock truck";
+  auto* truck = c->GetComponentInChildren<LivestockTruck>(true);
+  Shepherd* ring = s.player()->GetComponentInChildren<Shepherd>();
+  std::vector<Animal*> herd;
+  c->GetComponentsInChildren(herd, false);
+  for (Animal* a : herd)
+    if (!a->isSkin && a->type != AnimalType::Dog && ring->animals.size() < 2)
+      s.WalkRound(a->transform()->position(), 0.8f, 600);
+  const size_t caught = ring->animals.size();
+  ASSERT_GE(caught, 1u);
+  // Up to the tailgate, behind the truck.
+  Transform* door = truck->door.get();
+  ASSERT_TRUE(s.WalkRound(door->position() - door->forward() * 2.5f, 1.0f, 1800)) << "at the truck";
+  const size_t aboard = std::min(caught, static_cast<size_t>(truck->maxCount));
+  ASSERT_TRUE(s.WaitFor([&] { return truck->animals.size() == aboard; }, 5))
+      << "aboard, up to its room";
+  std::vector<Animal*> load;
+  for (const Ref<Animal>& a : truck->animals) load.push_back(a.get());
+  const float parked = truck->truck->position().z;
+  truck->Release();
+  EXPECT_TRUE(s.WaitFor([&] { return truck->animals.empty(); }, 10)) << "it let them out";
+  EXPECT_GT(std::fabs(truck->truck->position().z - parked), 3) << "after driving off";
+  ASSERT_TRUE(s.WaitFor(
+      [&] {
+        return std::all_of(load.begin(), load.end(), [](Animal* a) {
+          return a->inZone && (a->transform()->position() - a->home).Length() < 3;
+        });
+      },
+      20))
+      << "they walked home";
+  EXPECT_TRUE(s.player()->enabled());
+}
+
+}  // namespace
+}  // namespace hl
+
+namespace hl {
+namespace {
+
+// The copying portal as it stands on its level: the animals walked through it gain a
+// twin each, which goes to graze with its herd, not at the portal.
+TEST_F(Levels, TheCopyingPortalGivesEachAnimalThroughItATwinThatGrazesWithTheHerd) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  Gate* portal = nullptr;
+  for (int level = 0, levels = LevelCount(); level < levels && !portal; ++level) {
+    City* c = LoadLevel(s, level);
+    ASSERT_NE(c, nullptr);
+    std::vector<Gate*> gates;
+    c->GetComponentsInChildren(gates, false);
+    for (Gate* g : gates)
+      if (g->factor > 0) portal = g;
+  }
+  ASSERT_NE(portal, nullptr) << "no level has a copying portal";
+  auto grazing = [&] {
+    std::vector<Animal*> all;
+    s.city()->GetComponentsInChildren(all, false);
+    all.erase(std::remove_if(all.begin(), all.end(),
+                             [](Animal* a) { return a->isSkin || a->type == AnimalType::Dog; }),
+              all.end());
+    return all;
+  };
+  const std::vector<Animal*> before = grazing();
+  // The two animals nearest the portal, then through its arch, front to back.
+  std::vector<Animal*> near = before;
+  const Vec3 at = portal->transform()->position();
+  std::sort(near.begin(), near.end(), [&](Animal* a, Animal* b) {
+    return (a->home - at).Length() < (b->home - at).Length();
+  });
+  Shepherd* ring = s.player()->GetComponentInChildren<Shepherd>();
+  for (size_t i = 0; i < 2; ++i) s.WalkRound(near[i]->transform()->position(), 0.8f, 600);
+  const size_t caught = ring->animals.size();
+  ASSERT_GE(caught, 1u);
+  const Vec3 through = portal->transform()->forward();
+  ASSERT_TRUE(s.WalkRound(at - through * 4, 0.8f, 1800));
+  ASSERT_TRUE(s.WalkTo(at + through * 4, 0.8f));
+  s.Frames(60 * 6);
+  const std::vector<Animal*> after = grazing();
+  ASSERT_GE(after.size(), before.size() + caught) << "a twin for each one through";
+  const int animalLayer = s.engine().scene.layers.NameToLayer("Animal");
+  for (Animal* a : after) {
+    if (std::find(before.begin(), before.end(), a) != before.end()) continue;
+    Vec3 off = a->transform()->position() - a->home;
+    EXPECT_LT(std::hypot(off.x, off.z), a->roamRadius + 1) << a->name() << " grazes at home";
+    EXPECT_GT((a->home - portal->portal->position()).Length(), 2) << "its home is its herd's";
+    EXPECT_EQ(a->gameObject()->layer, animalLayer) << a->name();
   }
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "building/building.h"
 #include "building/pay_pad.h"
 #include "core/data.h"
@@ -348,6 +351,37 @@ TEST_F(PortalTest, WithAFactorEveryAnimalIsCopiedToThePortal) {
     }
   EXPECT_EQ(atPortal, 2);
   EXPECT_TRUE(Active(animals[0]) && Active(animals[1])) << "the originals stay";
+}
+
+// A copy is one of its herd: it comes out at the portal, walks to the original's home and
+// grazes there, on the layer that grazing animals use, not the caught one it was copied in.
+TEST_F(PortalTest, ACopyWalksToItsHerdAndGrazesThereOnTheAnimalsLayer) {
+  gate->factor = 1;
+  Shepherd* ring = w.player()->GetComponentInChildren<Shepherd>();
+  Animal* sheep = animals[1];
+  const Vec3 home = sheep->home;
+  Collider* catcher = ring->GetComponent<Collider>();
+  ASSERT_NE(catcher, nullptr);
+  sheep->OnTriggerEnter(catcher);  // caught as the farmer's ring touches it
+  ASSERT_TRUE(sheep->caught);
+  const int caughtLayer = sheep->gameObject()->layer;
+  const int grazingLayer = w.engine.scene.layers.NameToLayer("Animal");
+  ASSERT_NE(caughtLayer, grazingLayer);
+  sheep->transform()->SetPosition({0, 0, 10});
+  Through(sheep);
+  std::vector<Animal*> all;
+  w.city()->GetComponentsInChildren(all, true);
+  Animal* copy = nullptr;
+  for (Animal* a : all)
+    if (a != sheep && a->name() == sheep->name()) copy = a;
+  ASSERT_NE(copy, nullptr);
+  w.Advance(4.0f);
+  EXPECT_EQ(copy->home, home) << "the home the portal gave it, not the portal's exit";
+  Vec3 off = copy->transform()->position() - home;
+  EXPECT_LT(std::hypot(off.x, off.z), copy->roamRadius + 0.5f) << "with its herd";
+  EXPECT_EQ(copy->gameObject()->layer, grazingLayer);
+  EXPECT_TRUE(copy->inZone && copy->isEating && !copy->caught);
+  EXPECT_EQ(sheep->home, home) << "the original keeps its own";
 }
 
 }  // namespace
