@@ -28,6 +28,24 @@ set(HAYLOFT_FONT_IN_BUNDLE /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
 find_file(HAYLOFT_WEB_FONT DejaVuSans-Bold.ttf
           PATHS /usr/share/fonts/truetype/dejavu /usr/share/fonts/TTF /usr/share/fonts/dejavu
           NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+# The bundle carries the font cut down to the scripts the game's texts use (Latin with its
+# accents, Cyrillic, the punctuation, arrows and symbols): a quarter of the whole font.
+find_program(HAYLOFT_FONT_SUBSET pyftsubset NO_CMAKE_FIND_ROOT_PATH)
+set(HAYLOFT_WEB_FONT_PACKED ${CMAKE_BINARY_DIR}/font/DejaVuSans-Bold.ttf)
+if(HAYLOFT_FONT_SUBSET)
+  add_custom_command(OUTPUT ${HAYLOFT_WEB_FONT_PACKED}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/font
+    COMMAND ${HAYLOFT_FONT_SUBSET} ${HAYLOFT_WEB_FONT}
+            --unicodes=U+0020-007E,U+00A0-017F,U+0400-04FF,U+2000-206F,U+20AC,U+2190-21FF,U+2600-27BF
+            --layout-features=kern --legacy-kern --output-file=${HAYLOFT_WEB_FONT_PACKED}
+    DEPENDS ${HAYLOFT_WEB_FONT}
+    COMMENT "Cutting the font down for the web bundle")
+else()
+  message(STATUS "pyftsubset (Debian: fonttools) is missing: the web bundle carries the whole font")
+  add_custom_command(OUTPUT ${HAYLOFT_WEB_FONT_PACKED}
+    COMMAND ${CMAKE_COMMAND} -E copy ${HAYLOFT_WEB_FONT} ${HAYLOFT_WEB_FONT_PACKED}
+    DEPENDS ${HAYLOFT_WEB_FONT})
+endif()
 
 # The browser backend: the run loop on the page's canvas and the save's browser storage.
 function(hayloft_web_backend)
@@ -55,7 +73,7 @@ function(hayloft_web_page target)
     COMMAND ${HAYLOFT_PYTHON} ${CMAKE_SOURCE_DIR}/cmake/pack_assets.py ${CMAKE_SOURCE_DIR}/assets
             ${packed}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS ${assets} ${CMAKE_SOURCE_DIR}/cmake/pack_assets.py
+    DEPENDS ${assets} ${CMAKE_SOURCE_DIR}/cmake/pack_assets.py ${HAYLOFT_WEB_FONT_PACKED}
     COMMENT "Packing the assets for the web bundle")
   add_custom_target(${target}_assets DEPENDS ${stamp})
   add_dependencies(${target} ${target}_assets)
@@ -63,13 +81,13 @@ function(hayloft_web_page target)
                         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
                ${web}/shell.html ${web}/sw.js.in ${web}/manifest.webmanifest
-               ${web}/icon-192.png ${web}/icon-512.png ${web}/storage.js ${stamp} ${HAYLOFT_WEB_FONT})
+               ${web}/icon-192.png ${web}/icon-512.png ${web}/storage.js ${stamp} ${HAYLOFT_WEB_FONT_PACKED})
   target_link_libraries(${target} PRIVATE hayloft_web)
   target_link_options(${target} PRIVATE
     "SHELL:--shell-file ${web}/shell.html"
     "SHELL:--pre-js ${web}/storage.js"
     "SHELL:--preload-file ${packed}@/assets"
-    "SHELL:--preload-file ${HAYLOFT_WEB_FONT}@${HAYLOFT_FONT_IN_BUNDLE}"
+    "SHELL:--preload-file ${HAYLOFT_WEB_FONT_PACKED}@${HAYLOFT_FONT_IN_BUNDLE}"
     # The bundle is LZ4-compressed; files are unpacked as they are read.
     -sLZ4=1
     -lidbfs.js

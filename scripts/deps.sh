@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev nlohmann-json3-dev libstb-dev
-  libglfw3-dev libgles-dev libgl1-mesa-dri libopenal-dev fonts-dejavu-core
+  libglfw3-dev libgles-dev libgl1-mesa-dri libopenal-dev fonts-dejavu-core fonttools
   xvfb xauth
   emscripten nodejs npm chromium
 )
