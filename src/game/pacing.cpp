@@ -10,9 +10,9 @@
 #include "core/data.h"
 #include "core/stack.h"
 #include "game/game.h"
-#include "player/player.h"
 #include "town/city.h"
 #include "town/store.h"
+#include "town/truck.h"
 #include "town/truck_store.h"
 
 namespace hl {
@@ -327,18 +327,16 @@ void Pacing::Watch(City* city) {
   LevelPacing& p = levels_.back();
   p.money.push_back({time_, Wallet::money()});
 
-  Player* player = Player::active();
-  Ref<Stack> carry = player ? player->stack.get() : nullptr;
-  auto sale = [this, carry](Stack* shelf) {
-    // The player's own pile taking back is no sale; a customer or a truck pulling is.
+  // A shelf pulls from the player's pile and only customers take from it; a bay's items
+  // count once the station's truck has pulled them.
+  auto sale = [this](Stack* shelf, Ref<TruckStore> station) {
     shelf->onPop.Add(
-        [this, shelf, carry] {
-          Stack* by = shelf->taker();
-          if (by && by == carry.get()) return;
-          ItemType kind = shelf->type != ItemType::None ? shelf->type
-                          : by                          ? by->type
-                                                        : ItemType::None;
-          ++current().sold[kind];
+        [this, shelf, station] {
+          if (station) {
+            Truck* t = station->truck.get();
+            if (!t || shelf->taker() != t->stack.get()) return;
+          }
+          ++current().sold[shelf->type];
         },
         this);
   };
@@ -347,10 +345,10 @@ void Pacing::Watch(City* city) {
   for (Building* b : buildings) {
     b->onBuilt.Add(this, &Pacing::Built);
     if (auto* store = dynamic_cast<Store*>(b)) {
-      if (Stack* shelf = store->input.get()) sale(shelf);
+      if (Stack* shelf = store->input.get()) sale(shelf, nullptr);
     } else if (auto* station = dynamic_cast<TruckStore*>(b)) {
       for (const Ref<Stack>& r : station->inputs)
-        if (Stack* bay = r.get()) sale(bay);
+        if (Stack* bay = r.get()) sale(bay, station);
     } else if (Stack* out = b->output.get(); out && out->type != ItemType::Money) {
       ItemType kind = out->type;
       out->onPush.Add([this, kind] { ++current().made[kind]; }, this);

@@ -2,6 +2,8 @@
 // factory's and the egg shop's pads, the eggs sell, and the coins from the till come
 // back onto the pile. Every coin is booked where it came from or went, and the books
 // balance against the stored money; a change of money from nowhere unbalances them.
+#include "game/ledger.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,7 +17,6 @@
 #include "farm/animal.h"
 #include "farm/factory.h"
 #include "farm/shepherd.h"
-#include "game/ledger.h"
 #include "game/pacing.h"
 #include "player/player.h"
 #include "support/session.h"
@@ -105,9 +106,13 @@ TEST(Ledger, BalancesOverAFirstLevelThatEarnsAndPaysAndCatchesMoneyFromNowhere) 
   } plants[] = {
       {"an untagged Wallet::Add", [] { Wallet::Add(3); }},
       {"a coin 'collected' from no stack",
-       [] { Wallet::Add(1, MoneyChange::Coin, {MoneySource::Collected, nullptr}); }},
+       [] {
+         Wallet::Add(1, MoneyChange::Coin, {MoneySource::Collected, nullptr});
+       }},
       {"a coin 'paid' into the till, no pad",
-       [&] { Wallet::Add(-1, MoneyChange::Coin, {MoneySource::Given, till}); }},
+       [&] {
+         Wallet::Add(-1, MoneyChange::Coin, {MoneySource::Given, till});
+       }},
       {"the stored money written directly", [] { Data::SetMoney(Data::money() + 1); }},
   };
   for (const Plant& p : plants) {

@@ -2,6 +2,8 @@
 // with the new game's coins, the activity told frame by frame as the bot will tell it.
 // The page holds one plot of each kind for the level, the purchase timeline lists the
 // prices the level file asks, and the figures read what was played.
+#include "game/pacing.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "building/building.h"
-#include "game/pacing.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
 
