@@ -27,7 +27,11 @@ double MiB(size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0)
 }  // namespace
 
 void Soak::Frame() {
-  if (engine_.clock.time() >= next_) Hour();
+  // The run's own hours, as --soak counts them: an advertisement stops the game's clock
+  // but not the run.
+  double now = engine_.clock.unscaledTime() + 1e-6;
+  if (now >= next_) Hour();
+  if (now >= nextTurn_) NextLevel();
 }
 
 void Soak::Hour() {
@@ -39,8 +43,11 @@ void Soak::Hour() {
   std::printf("soak: hour %d, level %d, rss %.1f MiB, money %d\n  %s\n", hours_, Data::level() + 1,
               MiB(rss), Data::money(), ledger_.Report().c_str());
   std::fflush(stdout);
-  // The next level, round and round: loading and unloading levels is where memory
-  // would creep.
+}
+
+void Soak::NextLevel() {
+  nextTurn_ += kLevelTurn;
+  // Round and round: loading and unloading levels is where memory would creep.
   if (Game* g = Game::active(); g && !g->cityPrefabs.empty()) {
     Data::SetLevel((Data::level() + 1) % static_cast<int>(g->cityPrefabs.size()));
     g->Load();

@@ -1,6 +1,7 @@
 // The soak: hours of game time headless, the levels in turn, watching that memory stays
-// flat and that the money's books balance. Each game hour it prints the resident memory
-// and the books and moves on to the next level (after the last, the first again).
+// flat and that the money's books balance. Every ten minutes it moves on to the next
+// level (after the last, the first again), so that the first hour has seen every level
+// already; each hour it prints the resident memory and the books.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,7 @@ size_t ResidentBytes();
 class Soak {
  public:
   static constexpr double kHour = 3600;
+  static constexpr double kLevelTurn = 600;
   // Memory may grow this share above the first hour's before the soak fails.
   static constexpr double kGrowth = 0.01;
 
@@ -28,9 +30,10 @@ class Soak {
 
  private:
   void Hour();
+  void NextLevel();
   Engine& engine_;
   const MoneyLedger& ledger_;
-  double next_ = kHour;
+  double next_ = kHour, nextTurn_ = kLevelTurn;
   int hours_ = 0;
   size_t firstHour_ = 0, peak_ = 0;
 };
