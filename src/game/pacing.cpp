@@ -62,12 +62,12 @@ std::string Seconds(double s) {
   return Num(s / 60.0) + " min (" + Num(s, 0) + " s)";
 }
 
-// The top of an axis: 1, 2 or 5 times a power of ten, at least `v`.
+// The top of an axis: a round number at least `v` whose fifths read well.
 double NiceTop(double v) {
   if (!(v > 0)) return 1;
   double p = std::pow(10.0, std::floor(std::log10(v)));
-  for (double m : {1.0, 2.0, 5.0, 10.0})
-    if (m * p >= v) return m * p;
+  for (double m : {1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0})
+    if (m * p >= v * (1 - 1e-9)) return m * p;
   return 10 * p;
 }
 
@@ -221,6 +221,9 @@ std::string BarPlot(const std::string& plot, int level, const std::string& title
          Num(Frame::H - Frame::B + 16) + "\" text-anchor=\"middle\">" + Escape(categories[c]) +
          "</text>";
   }
+  if (categories.empty())
+    s += "<text x=\"" + Num(Frame::W / 2) + "\" y=\"" + Num(Frame::H / 2) +
+         "\" text-anchor=\"middle\" class=\"label\">none in this level</text>";
   return s + "</svg>";
 }
 
