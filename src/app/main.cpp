@@ -370,8 +370,10 @@ int main(int argc, char** argv) {
       if (hl::CameraRig* view = hl::CameraRig::active()) view->UpdateZoom(0);
     }
   }
-  // A soak with nobody at the thumb wanders the levels: a slow square, round and round.
-  if (options.soak > 0 && options.walk.empty() && options.replay.empty())
+  // Whoever holds the thumb besides a walk: a replay (or the bot, once it runs). A soak
+  // with nobody at it wanders the levels: a slow square, round and round.
+  bool thumbHeld = !options.replay.empty();
+  if (options.soak > 0 && options.walk.empty() && !thumbHeld)
     options.walk = hl::ScriptedWalk::Parse("1,0,1,4;0,1,5,4;-1,0,9,4;0,-1,13,4");
   if (!options.walk.empty()) {
     auto* walk = engine.scene.CreateObject("ScriptedWalk")->AddComponent<hl::ScriptedWalk>();
@@ -398,7 +400,8 @@ int main(int argc, char** argv) {
     hl::RunHeadless(engine, seconds, [&](hl::Engine& e) {
       if (!options.record.empty()) recording.Capture(e.input);
       if (pacing) {
-        hl::BotActivity activity = hl::BotActivity::Walking;  // the bot's activity goes here
+        // The one line where the bot's activity feeds the report; without it, walking.
+        hl::BotActivity activity = hl::BotActivity::Walking;
         pacing->Sample(activity, e.clock.deltaTime());
       }
       if (soak) soak->Frame();
