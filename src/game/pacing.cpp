@@ -12,7 +12,6 @@
 #include "game/game.h"
 #include "town/city.h"
 #include "town/store.h"
-#include "town/truck.h"
 #include "town/truck_store.h"
 
 namespace hl {
@@ -330,28 +329,20 @@ void Pacing::Watch(City* city) {
   LevelPacing& p = levels_.back();
   p.money.push_back({time_, Wallet::money()});
 
-  // A shelf pulls from the player's pile and only customers take from it; a bay's items
-  // count once the station's truck has pulled them.
-  auto sale = [this](Stack* shelf, Ref<TruckStore> station) {
-    shelf->onPop.Add(
-        [this, shelf, station] {
-          if (station) {
-            Truck* t = station->truck.get();
-            if (!t || shelf->taker() != t->stack.get()) return;
-          }
-          ++current().sold[shelf->type];
-        },
-        this);
+  // Shelves and bays pull from the player's pile; what leaves them, a customer or the
+  // truck took.
+  auto sale = [this](Stack* shelf) {
+    shelf->onPop.Add([this, shelf] { ++current().sold[shelf->type]; }, this);
   };
   std::vector<Building*> buildings;
   city->GetComponentsInChildren(buildings, true);
   for (Building* b : buildings) {
     b->onBuilt.Add(this, &Pacing::Built);
     if (auto* store = dynamic_cast<Store*>(b)) {
-      if (Stack* shelf = store->input.get()) sale(shelf, nullptr);
+      if (Stack* shelf = store->input.get()) sale(shelf);
     } else if (auto* station = dynamic_cast<TruckStore*>(b)) {
       for (const Ref<Stack>& r : station->inputs)
-        if (Stack* bay = r.get()) sale(bay, station);
+        if (Stack* bay = r.get()) sale(bay);
     } else if (Stack* out = b->output.get(); out && out->type != ItemType::Money) {
       ItemType kind = out->type;
       out->onPush.Add([this, kind] { ++current().made[kind]; }, this);

@@ -14,8 +14,18 @@
 #include <vector>
 
 #include "building/building.h"
+#include "core/data.h"
+#include "core/pool.h"
+#include "core/stack.h"
+#include "game/game.h"
+#include "game/ledger.h"
+#include "platform/physics/physics.h"
+#include "player/player.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
+#include "town/city.h"
+#include "town/truck.h"
+#include "town/truck_store.h"
 
 namespace hl {
 namespace {
@@ -131,6 +141,62 @@ TEST(PacingReport, PlotsTheFirstLevelsPurchasesAtThePricesOfItsFile) {
   // Money starts at the gift and ends at what the two purchases left.
   EXPECT_EQ(level.money.front().second, 25);
   EXPECT_EQ(level.money.back().second, 0);
+}
+
+// Where the player stands to trade with a stack: the middle of its trigger.
+Vec3 ZoneOf(Stack* stack) {
+  Transform* t = stack->transform();
+  Vec3 at = t->position();
+  if (auto* box = stack->GetComponent<BoxCollider>()) at = t->TransformPoint(box->center);
+  at.y = 0;
+  return at;
+}
+
+// The second level's truck station: milk loaded onto a truck counts as sold once the
+// truck has pulled it, and its payment collected from the till is booked to the truck.
+TEST(PacingReport, ATrucksCargoIsSoldAndItsPaymentBookedToTheTruck) {
+  TempDir dir;
+  Session s(dir.path);
+  s.Frames(90);
+  for (const char* built : {"MilkFactory2", "Shop2", "TruckStation2"}) Data::Set(built, 1);
+  Data::Set("Farm2marked", 3);
+  Data::SetLevel(1);
+  MoneyLedger books;
+  books.Open();
+  auto* pacing = s.engine().scene.CreateObject("Pacing")->AddComponent<Pacing>();
+  s.afterFrame = [&] { pacing->Sample(BotActivity::Trading, s.engine().clock.deltaTime()); };
+  Game::active()->Load();
+  s.Frames(120);
+  ASSERT_EQ(s.city()->name(), "Farm2");
+  auto* station = Named<TruckStore>(s, "TruckStation2");
+  ASSERT_NE(station, nullptr);
+  Truck* truck = station->truck.get();
+  ASSERT_TRUE(s.WaitFor([&] { return truck->hasOrder() && !truck->isMoving; }, 20));
+  s.Frames(30);
+  const int cargo = truck->orderSize();
+  ASSERT_GT(cargo, 0);
+
+  Stack* carry = s.player()->stack.get();
+  for (int i = 0; i < cargo; ++i)
+    carry->Push(Pool::active()->Get(ItemType::Milk, carry->transform()));
+  s.Frames(30);
+  for (const Ref<Stack>& drop : station->inputs) {
+    ASSERT_TRUE(s.WalkTo(ZoneOf(drop.get()), 0.5f));
+    s.WaitFor([&] { return carry->count() == 0 || truck->stack->isFull(); }, 8);
+  }
+  ASSERT_TRUE(s.WaitFor([&] { return truck->stack->isFull(); }, 10)) << "loaded";
+  const int payment = 2 * cargo * Pool::active()->GetPrefab(ItemType::Milk)->cost;
+  ASSERT_TRUE(s.WaitFor([&] { return station->money->count() == payment; }, 6));
+  ASSERT_TRUE(s.WalkTo(ZoneOf(station->money.get()), 0.5f));
+  ASSERT_TRUE(s.WaitFor([&] { return station->money->isEmpty(); }, 10)) << "collected";
+  s.Frames(30);
+
+  ASSERT_FALSE(pacing->levels().empty());
+  const LevelPacing& level = pacing->levels().back();
+  EXPECT_EQ(level.level, 2);
+  EXPECT_EQ(level.sold.at(ItemType::Milk), cargo);
+  EXPECT_EQ(books.in(Account::Truck), payment);
+  EXPECT_TRUE(books.balances()) << books.Report();
 }
 
 }  // namespace
