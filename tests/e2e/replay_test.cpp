@@ -69,7 +69,8 @@ TEST(ReplayRun, TheSameSeedAndThumbEndOnTheSameState) {
   EXPECT_EQ(a.hash, b.hash) << "first:\n" << a.state << "second:\n" << b.state;
   // The hash covers what the purchase changed: the money after the pad took its 10.
   EXPECT_NE(a.state.find("data Money 15\n"), std::string::npos) << a.state;
-  EXPECT_NE(a.state.find("player "), std::string::npos) << a.state;
+  for (const char* part : {"player ", "animal ", "stack "})
+    EXPECT_NE(a.state.find(std::string("\n") + part), std::string::npos) << part << a.state;
 }
 
 TEST(ReplayRun, ARecordedThumbReplaysToItsHashAndAnotherThumbDoesNot) {
