@@ -1,5 +1,6 @@
 #include "app/soak.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,8 +41,12 @@ void Soak::Hour() {
   size_t rss = ResidentBytes();
   if (hours_ == 1) firstHour_ = rss;
   if (hours_ > 1) peak_ = std::max(peak_, rss);
-  std::printf("soak: hour %d, level %d, rss %.1f MiB, money %d\n  %s\n", hours_, Data::level() + 1,
-              MiB(rss), Data::money(), ledger_.Report().c_str());
+  // The heap in use beside the resident size: a leak grows both, a cache that fills up
+  // (the save's pages, the allocator's free lists) only the second.
+  struct mallinfo2 heap = mallinfo2();
+  std::printf("soak: hour %d, level %d, rss %.1f MiB, heap in use %.2f MiB, money %d\n  %s\n",
+              hours_, Data::level() + 1, MiB(rss), MiB(heap.uordblks), Data::money(),
+              ledger_.Report().c_str());
   std::fflush(stdout);
 }
 
