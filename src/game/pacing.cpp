@@ -314,19 +314,24 @@ void Pacing::OnDestroy() {
 
 LevelPacing& Pacing::current() {
   if (levels_.empty()) levels_.push_back({});
-  return levels_.back();
+  return levels_[std::min(current_, levels_.size() - 1)];
 }
 
 void Pacing::Watch(City* city) {
   watched_ = city;
   int level = Data::level() + 1;
-  if (levels_.empty() || levels_.back().level != level) {
+  // A level played again (a reload, a soak going round) goes on where its time stopped.
+  auto it = std::find_if(levels_.begin(), levels_.end(),
+                         [level](const LevelPacing& p) { return p.level == level; });
+  if (it == levels_.end()) {
     levels_.push_back({});
     levels_.back().level = level;
-    time_ = 0;
-    idleRun_ = 0;
+    it = levels_.end() - 1;
   }
-  LevelPacing& p = levels_.back();
+  current_ = static_cast<size_t>(it - levels_.begin());
+  time_ = it->seconds;
+  idleRun_ = 0;
+  LevelPacing& p = *it;
   p.money.push_back({time_, Wallet::money()});
 
   // Shelves and bays pull from the player's pile; what leaves them, a customer or the

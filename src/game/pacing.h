@@ -68,7 +68,8 @@ class Pacing : public Behaviour {
 
   std::vector<LevelPacing> levels_;
   Ref<City> watched_;
-  double time_ = 0;     // since the level started
+  size_t current_ = 0;  // the level being played, in levels_
+  double time_ = 0;     // spent in that level so far
   double idleRun_ = 0;  // the idle stretch going on
   int64_t gifts_ = 0, spent_ = 0;
   bool listening_ = false;

@@ -23,6 +23,12 @@ using test::BuildingJson;
 using test::CityJson;
 using test::TownWorld;
 
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 class PacingTest : public ::testing::Test {
  protected:
   TownWorld w;
@@ -83,7 +89,7 @@ TEST_F(PacingTest, TheFirstPurchaseWithEarnedCoinsComesAfterTheGiftRunsOut) {
   EXPECT_NE(pacing->Report().find(figure), std::string::npos) << figure;
 }
 
-TEST_F(PacingTest, AGiftThatCoversEveryPurchaseLeavesNoneEarned) {
+TEST_F(PacingTest, AGiftThatCoversEveryPurchaseLeavesNoneEarnedAndAReloadGoesOnInTheSameRecord) {
   Load(40);
   Run(0.5f);
   w.StepOn("Barn");
@@ -97,6 +103,15 @@ TEST_F(PacingTest, AGiftThatCoversEveryPurchaseLeavesNoneEarned) {
   EXPECT_FALSE(farm.purchases[1].earned);
   EXPECT_EQ(farm.firstEarnedPurchase(), -1);
   EXPECT_NE(pacing->Report().find("data-figure=\"earned\">never<"), std::string::npos);
+
+  // The level loaded again goes on in the same record, its time running on.
+  const double before = farm.seconds;
+  w.Reload();
+  Run(2);
+  ASSERT_EQ(pacing->levels().size(), 1u);
+  EXPECT_GT(pacing->levels()[0].seconds, before + 1.9);
+  EXPECT_EQ(pacing->levels()[0].purchases.size(), 2u);
+  EXPECT_EQ(Count(pacing->Report(), "<section class=\"level\""), 1);
 }
 
 }  // namespace
