@@ -106,7 +106,7 @@ void PrintHelp() {
       "  --hash            print a hash of the game state at exit (stored data, positions,\n"
       "                    stack counts): the same save, seed and input give the same hash\n"
       "  --report FILE     write the pacing report (SVG plots per level) as one HTML page\n"
-      "  --soak SECONDS    play SECONDS of game time, a level per game hour in turn,\n"
+      "  --soak SECONDS    play SECONDS of game time, the levels in turn ten minutes each,\n"
       "                    printing memory and the money's books each hour; fails when\n"
       "                    memory grows over 1 % after the first hour or the books do not\n"
       "                    balance (these five run headless)\n"
