@@ -8,7 +8,7 @@ ifeq ($(shell test $(JOBS) -gt 4 && echo big),big)
 JOBS := 4
 endif
 
-.PHONY: deps play test test-asan bench build release web serve clean
+.PHONY: deps play test test-asan bench build release web serve report soak clean
 
 deps:
 	@bash scripts/deps.sh
@@ -48,6 +48,26 @@ serve: web
 
 bench: release
 	@for b in build/release/bench/bench_*; do echo "== $$b"; $$b; done
+
+# Who plays a report's or a soak's run: the autoplay bot where this build has one, else a
+# scripted wander (a soak's default; the report's below).
+DRIVER = $$(./build/release/hayloft --help | grep -q -- '--bot' && echo --bot || echo "$(1)")
+
+# The pacing report of a headless run from an empty save: build/report/index.html.
+REPORT_SECONDS ?= 1200
+REPORT_WALK := --walk 0,-1,1,2;-1,0,3,3;0,1,6,3
+report: release
+	@rm -rf build/report && mkdir -p build/report
+	@./build/release/hayloft --headless $(call DRIVER,$(REPORT_WALK)) \
+		--save build/report/save --seconds $(REPORT_SECONDS) --report build/report/index.html
+	@echo "report: build/report/index.html"
+
+# Ten hours of game time headless, a level per game hour; fails when memory grows over
+# 1 % after the first hour or the money's books do not balance. Not part of `make test`.
+SOAK_SECONDS ?= 36000
+soak: release
+	@rm -rf build/soak && mkdir -p build/soak
+	@./build/release/hayloft $(call DRIVER,) --save build/soak/save --soak $(SOAK_SECONDS)
 
 clean:
 	rm -rf build

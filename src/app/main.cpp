@@ -7,6 +7,7 @@
 #include "app/check.h"
 #include "app/gallery.h"
 #include "app/showcase.h"
+#include "app/soak.h"
 #include "app/walk.h"
 #include "backend/al/openal_audio.h"
 #include "backend/event_log.h"
@@ -19,6 +20,11 @@
 #include "game/boot.h"
 #include "game/components.h"
 #include "game/debug_keys.h"
+#include "game/ledger.h"
+#include "game/pacing.h"
+#include "game/replay.h"
+#include "game/state_hash.h"
+#include "platform/clock.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "player/camera_rig.h"
@@ -44,6 +50,10 @@ struct Options {
   hl::RemoteValues remote;
   float remoteDelay = 0.5f;
   std::vector<std::string> commands;  // --command NAME, in order
+  // Replays, the state hash, the pacing report, the soak: headless runs that look back.
+  std::string record, replay, report;
+  bool hash = false;
+  float soak = -1;  // game seconds of the soak, or -1 for none
 };
 
 // The debug commands, one line each, for --help and a refused --command.
@@ -89,6 +99,17 @@ void PrintHelp() {
       "  --events [N]      print the last N events of the event log (default 50), then exit\n"
       "  --zoom STEP       store the camera's zoom step (0 nearest, 2 widest) and start there\n"
       "  --check [FILE...] validate template files (all of assets/ by default), then exit\n"
+      "  --record FILE     keep the thumb's input per frame and the seed in FILE (text)\n"
+      "  --replay FILE     play a recorded run again: its seed, its input, its length\n"
+      "                    (from the same save as the recording: start both from an\n"
+      "                    empty --save folder)\n"
+      "  --hash            print a hash of the game state at exit (stored data, positions,\n"
+      "                    stack counts): the same save, seed and input give the same hash\n"
+      "  --report FILE     write the pacing report (SVG plots per level) as one HTML page\n"
+      "  --soak SECONDS    play SECONDS of game time, the levels in turn ten minutes each,\n"
+      "                    printing memory and the money's books each hour; fails when\n"
+      "                    memory grows over 1 % after the first hour or the books do not\n"
+      "                    balance (these five run headless)\n"
       "  --command NAME    run a debug command once the level has loaded (repeatable);\n"
       "                    the desktop's keys run the same ones:");
   std::fputs(CommandList().c_str(), stdout);
@@ -203,6 +224,22 @@ bool Parse(int argc, char** argv, Options& o) {
         return false;
       }
       o.zoom = static_cast<int>(step);
+    } else if (a == "--record" || a == "--replay" || a == "--report") {
+      const char* v = value(a.c_str());
+      if (!v) return false;
+      (a == "--record" ? o.record : a == "--replay" ? o.replay : o.report) = v;
+      o.headless = true;
+    } else if (a == "--hash") {
+      o.hash = o.headless = true;
+    } else if (a == "--soak") {
+      const char* v = value("--soak");
+      if (!v) return false;
+      o.soak = std::strtof(v, nullptr);
+      if (!(o.soak > 0)) {
+        std::fprintf(stderr, "hayloft: --soak wants game seconds, got %s\n", v);
+        return false;
+      }
+      o.headless = true;
     } else if (a == "--save") {
       const char* v = value("--save");
       if (!v) return false;
@@ -220,6 +257,10 @@ bool Parse(int argc, char** argv, Options& o) {
     o.screenshot = o.gallery;
     if (!o.sized) o.width = 1080, o.height = 1920;
     if (o.frames < 0) o.frames = 3;  // nothing moves: a few frames settle the shadows
+  }
+  if (!o.replay.empty() && !o.walk.empty()) {
+    std::fprintf(stderr, "hayloft: --replay plays a recorded thumb; leave out --walk\n");
+    return false;
   }
   if (o.headless && !o.screenshot.empty()) {
     std::fprintf(stderr,
@@ -259,6 +300,19 @@ int main(int argc, char** argv) {
   if (!Parse(argc, argv, options)) return 2;
   std::string save = options.save.empty() ? DefaultSaveFolder() : options.save;
   if (options.events >= 0) return PrintEvents(save + "/events.db", options.events);
+
+  hl::InputRecording replay;
+  if (!options.replay.empty()) {
+    std::string error;
+    if (!hl::InputRecording::Load(options.replay, replay, error)) {
+      std::fprintf(stderr, "hayloft: %s\n", error.c_str());
+      return 2;
+    }
+    options.seed = replay.seed;
+  }
+  // The test group is drawn from the wall clock's second at a first start: a headless
+  // run reads a clock that stands still, so that two runs from empty saves agree.
+  if (options.headless) hl::SetWallClockReader([] { return int64_t{1767225600}; });
 
   hl::EngineOptions eo;
   eo.seed = options.seed;
@@ -316,21 +370,60 @@ int main(int argc, char** argv) {
       if (hl::CameraRig* view = hl::CameraRig::active()) view->UpdateZoom(0);
     }
   }
+  // Whoever holds the thumb besides a walk: a replay (or the bot, once it runs). A soak
+  // with nobody at it wanders the levels: a slow square, round and round.
+  bool thumbHeld = !options.replay.empty();
+  if (options.soak > 0 && options.walk.empty() && !thumbHeld)
+    options.walk = hl::ScriptedWalk::Parse("1,0,1,4;0,1,5,4;-1,0,9,4;0,-1,13,4");
   if (!options.walk.empty()) {
     auto* walk = engine.scene.CreateObject("ScriptedWalk")->AddComponent<hl::ScriptedWalk>();
     walk->legs = options.walk;
+    walk->loop = options.soak > 0;
   }
 
   if (options.headless) {
-    float seconds = options.seconds;
-    if (seconds < 0)
-      seconds =
-          options.frames >= 0 ? static_cast<float>(options.frames) * hl::kHeadlessFrame : 5.0f;
-    hl::RunHeadless(engine, seconds);
+    float seconds = options.soak > 0 ? options.soak : options.seconds;
+    long frames = options.frames;
+    if (!options.replay.empty() && seconds < 0 && frames < 0) frames = replay.frames;
+    if (seconds < 0) seconds = frames >= 0 ? static_cast<float>(frames) * hl::kHeadlessFrame : 5.0f;
+    std::unique_ptr<hl::InputReplay> player;
+    if (!options.replay.empty()) player = std::make_unique<hl::InputReplay>(engine.input, replay);
+    hl::InputRecording recording;
+    recording.seed = options.seed;
+    hl::Pacing* pacing = nullptr;
+    if (!options.report.empty())
+      pacing = engine.scene.CreateObject("Pacing")->AddComponent<hl::Pacing>();
+    hl::MoneyLedger ledger;
+    ledger.Open();
+    std::unique_ptr<hl::Soak> soak;
+    if (options.soak > 0) soak = std::make_unique<hl::Soak>(engine, ledger);
+    hl::RunHeadless(engine, seconds, [&](hl::Engine& e) {
+      if (!options.record.empty()) recording.Capture(e.input);
+      if (pacing) {
+        // The one line where the bot's activity feeds the report; without it, walking.
+        hl::BotActivity activity = hl::BotActivity::Walking;
+        pacing->Sample(activity, e.clock.deltaTime());
+      }
+      if (soak) soak->Frame();
+      return true;
+    });
+    int rc = 0;
+    std::string error;
+    if (!options.record.empty() && !recording.Save(options.record, error)) {
+      std::fprintf(stderr, "hayloft: %s\n", error.c_str());
+      rc = 1;
+    }
+    if (pacing && !pacing->WriteReport(options.report, error)) {
+      std::fprintf(stderr, "hayloft: %s\n", error.c_str());
+      rc = 1;
+    }
+    if (options.hash) std::printf("hayloft: state hash %s\n", hl::StateHashText(engine).c_str());
+    if (soak && !soak->Finish()) rc = 1;
+    ledger.Close();
     if (game) hl::EndGame(engine, *game);
     std::printf("hayloft: ran %.1f s headless, %lld frames\n", static_cast<double>(seconds),
                 static_cast<long long>(engine.clock.frameCount()));
-    return 0;
+    return rc;
   }
 
   hl::WindowOptions wo;

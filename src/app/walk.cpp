@@ -26,9 +26,14 @@ std::vector<ScriptedWalk::Leg> ScriptedWalk::Parse(std::string_view text) {
 void ScriptedWalk::Awake() { thumb_ = std::make_unique<ScriptedInput>(CurrentEngine().input); }
 
 void ScriptedWalk::Update() {
+  double now = CurrentEngine().clock.time() - base_;
+  if (leg_ >= legs.size() && loop && !legs.empty()) {
+    leg_ = 0;
+    base_ += now;
+    now = 0;
+  }
   if (leg_ >= legs.size()) return;
   const Leg& l = legs[leg_];
-  double now = CurrentEngine().clock.time();
   if (!holding_ && now >= l.start) {
     thumb_->Hold(l.direction);
     holding_ = true;

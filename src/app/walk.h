@@ -19,6 +19,8 @@ class ScriptedWalk : public Behaviour {
     float duration = 2;
   };
   std::vector<Leg> legs;
+  // Starts over once the last leg ends, the times counted from there (a soak's wander).
+  bool loop = false;
 
   // "X,Y,START,SECONDS;X,Y,START,SECONDS..."; empty when any leg is malformed.
   static std::vector<Leg> Parse(std::string_view text);
@@ -31,6 +33,7 @@ class ScriptedWalk : public Behaviour {
   std::unique_ptr<ScriptedInput> thumb_;
   size_t leg_ = 0;
   bool holding_ = false;
+  double base_ = 0;  // game time the legs' times count from
 };
 
 }  // namespace hl

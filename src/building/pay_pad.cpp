@@ -138,7 +138,7 @@ void PayPad::Popped() {
   int n = std::min({Wallet::money() + 1, perPush, cost()});
   if (n < 1) n = 1;
   if (n > 1) {
-    Wallet::Add(-(n - 1), MoneyChange::Lump);
+    Wallet::Add(-(n - 1), MoneyChange::Lump, {MoneySource::Paid, s});
     s->SetCount(s->count() + n - 1, -1);
   }
   // A stored payment may stand above the shown cost (see SetCost): saturate, never wrap.

@@ -105,6 +105,19 @@ std::optional<float> StoredFloat(Prefs& prefs, std::string_view key) {
 
 }  // namespace
 
+std::vector<Data::Cached> Data::AllCached() {
+  Refresh();
+  std::vector<Cached> all;
+  all.reserve(ints.size() + floats.size() + vectors.size());
+  for (const auto& [k, i] : ints) all.push_back({k, Cached::Kind::Int, i, {}});
+  for (const auto& [k, f] : floats) all.push_back({k, Cached::Kind::Float, 0, {f, 0, 0}});
+  for (const auto& [k, v] : vectors) all.push_back({k, Cached::Kind::Vector, 0, v});
+  std::sort(all.begin(), all.end(), [](const Cached& a, const Cached& b) {
+    return a.key != b.key ? a.key < b.key : a.kind < b.kind;
+  });
+  return all;
+}
+
 void Data::Refresh() {
   // Each test (and each run) builds its own engine with its own store; values cached from
   // the previous store would leak one world into the next.

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -55,6 +56,15 @@ class Data {
   static void SetVectors(std::string_view key, const std::vector<Vec3>& values);
   static std::vector<Vec3> GetVectors(std::string_view key);
 
+  // Every value read or written since the store became active, in key order: what this
+  // run has seen of the save. A vector is one entry (x, y, z); an integer has y = z = 0.
+  struct Cached {
+    std::string key;
+    enum class Kind : uint8_t { Int, Float, Vector } kind;
+    int i = 0;
+    Vec3 v;
+  };
+  static std::vector<Cached> AllCached();
   // Erases every stored key, makes that durable, and empties the caches.
   static void Clear();
 

@@ -106,6 +106,7 @@ void Stack::TryPop() {
     if (!s) continue;
     s->nextTaker_ = this;
     if (Item* item = s->Pop(type)) {
+      nextGiver_ = s;
       Push(item);
       return;
     }
@@ -158,6 +159,7 @@ Item* Stack::Pop(ItemType kind) {
 }
 
 void Stack::Push(Item* item) {
+  Stack* from = std::exchange(nextGiver_, nullptr);
   if (items.empty()) firstPush.Invoke();
   int slot = isPool ? 0 : static_cast<int>(items.size());
   if (isPool)
@@ -174,16 +176,19 @@ void Stack::Push(Item* item) {
   tween::PunchScale(t, {0.25f, 0.25f, 0.25f}, pushTime, 10, 1);
   tween::LocalRotate(t, Vec3::Zero(), pushTime).SetEase(Ease::OutSine);
   Ref<Item> ref = item;
+  Ref<Stack> fromRef = from;
   Own(tween::LocalJump(t, Position(slot), 1, 1, pushTime))
       .SetEase(Ease::OutSine)
-      .OnComplete([this, ref, countAtPush] {
-        if (Item* arrived = ref.get()) Arrived(arrived, countAtPush);
+      .OnComplete([this, ref, fromRef, countAtPush] {
+        if (Item* arrived = ref.get()) Arrived(arrived, countAtPush, fromRef.get());
       });
 }
 
-void Stack::Arrived(Item* item, int countAtPush) {
+void Stack::Arrived(Item* item, int countAtPush, Stack* from) {
   ForgetArrival(item);
+  Stack* outer = std::exchange(giver_, from);
   onPush.Invoke();
+  giver_ = outer;
   if (isPool)
     if (Pool* pool = Pool::active()) pool->Put(item);
   if (count() >= maxCount() && countAtPush == maxCount()) onFull.Invoke();

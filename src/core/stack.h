@@ -59,6 +59,10 @@ class Stack : public Behaviour {
   // null for a pop that nobody pulls (a factory taking, a pay zone's bulk removal). A
   // handler that acts for one receiver asks this instead of guessing.
   Stack* taker() const { return taker_; }
+  // The stack the arriving item was pulled from, while onPush runs for it; null for an
+  // item nobody pulled here (a factory's new one, one handed over by a script) and for
+  // a jump cut short by a pop. The books of money ask this for a coin's origin.
+  Stack* giver() const { return giver_; }
 
  protected:
   void Awake() override;
@@ -68,10 +72,10 @@ class Stack : public Behaviour {
   void ReserveGrid();
   void TryPop();
   void Save();
-  void Arrived(Item* item, int countAtPush);
   int dataCount() const;
   // Drops `item` from the arrivals in flight; false when it was not among them.
   bool ForgetArrival(const Item* item);
+  void Arrived(Item* item, int countAtPush, Stack* from);
 
   // Items whose jump onto this stack has not finished yet.
   std::vector<Ref<Item>> arriving_;
@@ -80,6 +84,8 @@ class Stack : public Behaviour {
   int unbuilt_ = 0;
   Stack* taker_ = nullptr;      // while onPop runs
   Stack* nextTaker_ = nullptr;  // set by a pull for the one Pop it calls
+  Stack* giver_ = nullptr;      // while onPush runs for a pulled arrival
+  Stack* nextGiver_ = nullptr;  // set by a pull for the one Push it calls
 };
 
 }  // namespace hl

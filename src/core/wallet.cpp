@@ -9,9 +9,12 @@ Wallet* Wallet::active() { return FindInstance(active_); }
 
 int Wallet::money() { return Data::money(); }
 
-void Wallet::Add(int delta, MoneyChange kind) {
+void Wallet::Add(int delta, MoneyChange kind, MoneyTag tag) {
   Data::SetMoney(Data::money() + delta);
-  if (Wallet* w = active()) w->onChange.Invoke(Data::money(), delta, kind);
+  if (Wallet* w = active()) {
+    w->onBook.Invoke(delta, tag);
+    w->onChange.Invoke(Data::money(), delta, kind);
+  }
 }
 
 }  // namespace hl

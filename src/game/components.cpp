@@ -34,7 +34,7 @@ void Click() {
 void WipeProgress() {
   Data::Clear();
   if (Config* c = Config::active()) c->Initialize();
-  Wallet::Add(0, MoneyChange::Lump);
+  Wallet::Add(0, MoneyChange::Lump, {MoneySource::Reset});
   if (CameraRig* view = CameraRig::active()) view->UpdateZoom(0.5f);
   if (RewardMenu* menu = RewardMenu::active()) menu->Clear();
   if (Cheats* c = Cheats::active()) c->ShowStored();

@@ -170,8 +170,14 @@ void Player::StackExit(Stack* other) {
 }
 
 // The pile is the money: a coin landing on it or leaving it is a coin of the wallet.
-void Player::MoneyArrived() { Wallet::Add(1); }
-void Player::MoneyLeft() { Wallet::Add(-1); }
+void Player::MoneyArrived() {
+  Stack* m = money.get();
+  Wallet::Add(1, MoneyChange::Coin, {MoneySource::Collected, m ? m->giver() : nullptr});
+}
+void Player::MoneyLeft() {
+  Stack* m = money.get();
+  Wallet::Add(-1, MoneyChange::Coin, {MoneySource::Given, m ? m->taker() : nullptr});
+}
 
 void Player::MoneyEmpty() {
   if (Hud* h = Hud::active()) h->CheckMoney();

@@ -91,7 +91,7 @@ void City::Awake() {
   // anything sells (a factory and the shop for its goods) would otherwise be stuck.
   if (startMoney > 0 && !Data::Get(key("Gift"), false)) {
     Data::Set(key("Gift"), true);
-    Wallet::Add(startMoney, MoneyChange::Lump);
+    Wallet::Add(startMoney, MoneyChange::Lump, {MoneySource::LevelGift});
   }
   // Each building learns its list from the lists, and tells the city when it is built.
   for (IndexType kind : kAllLists)

@@ -140,7 +140,7 @@ void Cheats::Fps() {
 void Cheats::Money(int count) {
   Click();
   // A lump: the counter and the player's pile are set to the new sum, quietly.
-  Wallet::Add(count, MoneyChange::Lump);
+  Wallet::Add(count, MoneyChange::Lump, {MoneySource::Cheat});
 }
 
 void Cheats::AskReset() {

@@ -53,5 +53,49 @@ TEST(CommandLine, AHeadlessRunClosesEachAdvertisementAfterItsCountdown) {
   EXPECT_LE(played, 18) << "its countdown still stopped the game\n" << *table;
 }
 
+// The hash line of a run's output.
+std::string HashOf(const std::string& output) {
+  size_t at = output.find("state hash ");
+  return at == std::string::npos ? "" : output.substr(at + 11, 16);
+}
+
+TEST(CommandLine, ARecordedRunReplaysFromItsFileToTheSameHash) {
+  TempDir dir;
+  auto save = [&](const char* name) { return " --save " + Quote((dir.path / name).string()); };
+  const std::string replay = Quote((dir.path / "run.txt").string());
+  // Up, then right, then back down-left, with seed 5: the file must carry the seed too.
+  std::optional<std::string> live =
+      Hayloft("--seconds 12 --seed 5 --walk '0,1,1.5,3;1,0,5,2;-1,-1,8,3' --record " + replay +
+                  " --hash" + save("a"),
+              dir.path / "live.txt");
+  ASSERT_TRUE(live);
+  ASSERT_EQ(HashOf(*live).size(), 16u) << *live;
+  std::string text = test::ReadBytes(dir.path / "run.txt");
+  EXPECT_NE(text.find("seed 5\nframes 720\n"), std::string::npos) << text;
+
+  std::optional<std::string> again =
+      Hayloft("--replay " + replay + " --hash" + save("b"), dir.path / "again.txt");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(HashOf(*again), HashOf(*live)) << *live << *again;
+  EXPECT_NE(again->find("720 frames"), std::string::npos) << "as long as the recording";
+
+  std::optional<std::string> other =
+      Hayloft("--seconds 12 --seed 5 --walk '0,1,1.5,3;1,0,5,2' --hash" + save("c"),
+              dir.path / "other.txt");
+  ASSERT_TRUE(other);
+  EXPECT_NE(HashOf(*other), HashOf(*live)) << "a thumb that stops short ends elsewhere";
+}
+
+TEST(CommandLine, TheReportIsOnePageWithFivePlotsPerLevel) {
+  TempDir dir;
+  const fs::path page = dir.path / "pacing.html";
+  ASSERT_TRUE(Hayloft("--seconds 4 --report " + Quote(page.string()) + " --save " +
+                          Quote((dir.path / "save").string()),
+                      dir.path / "run.txt"));
+  std::string html = test::ReadBytes(page);
+  EXPECT_EQ(Count(html, "<svg class=\"plot\""), 5) << html;
+  EXPECT_EQ(Count(html, "data-level=\"1\""), 6) << "the level's section and its five plots";
+}
+
 }  // namespace
 }  // namespace hl

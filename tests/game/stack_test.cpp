@@ -132,6 +132,27 @@ TEST_F(StackTest, ReceiverOfAKindPullsTheTopmostMatchAndTheRestSlides) {
   EXPECT_EQ(egg->count(), 2) << "nothing more moves";
 }
 
+// Each arrival names the stack it was pulled from while its onPush runs, two sources
+// taking turns; an item pushed straight on, with no pull, names none.
+TEST_F(StackTest, AnArrivalNamesTheStackItWasPulledFrom) {
+  Stack* left = MakeStack("Left", R"("size": [1, 10, 1])");
+  Stack* right = MakeStack("Right", R"("size": [1, 10, 1])");
+  Stack* pile = MakeStack("Pile", R"("size": [1, 10, 1], "popTime": 0.1)");
+  Fill(left, {ItemType::Egg});
+  Fill(right, {ItemType::Wool, ItemType::Wool});
+  std::string givers;
+  pile->onPush.Add([&] { givers += pile->giver() ? pile->giver()->name() + " " : "none "; });
+  pile->AddSource(left);
+  pile->AddSource(right);
+  w.Advance(1);
+  EXPECT_EQ(givers, "Left Right Right ");
+  EXPECT_EQ(pile->giver(), nullptr) << "only while onPush runs";
+  pile->ClearSources();
+  pile->Push(pool->Get(ItemType::Egg, pile->transform()));
+  w.Advance(0.5f);
+  EXPECT_EQ(givers, "Left Right Right none ");
+}
+
 // However it was turned or sized where it came from, an item stands on its slot as the
 // stack stands, at its own size.
 TEST_F(StackTest, AnArrivalLandsOnItsSlotTurnedAsTheStackAndAtItsSize) {

@@ -36,7 +36,7 @@ std::string StateLine() {
 }
 
 // The page's test money arrives as a lump, as a cheat's would: the pile takes it too.
-void AddMoney(int count) { Wallet::Add(count, MoneyChange::Lump); }
+void AddMoney(int count) { Wallet::Add(count, MoneyChange::Lump, {MoneySource::Cheat}); }
 
 }  // namespace
 
