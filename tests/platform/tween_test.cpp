@@ -505,13 +505,21 @@ TEST_F(TweenTest, BlendedMovesLandExactlyOnTheSumOfTheirOffsets) {
   const Case cases[] = {
       {"+3 from 1000 in 1 ms frames", 1000, 0.001f, {{By, 3, 3, Ease::OutQuad}}},
       {"+3 from 1000 locally", 1000, 0.001f, {{LocalBy, 3, 3, Ease::InOutSine}}},
-      {"relative +1 and +2 from 5", 5, World::kFrame,
+      {"relative +1 and +2 from 5",
+       5,
+       World::kFrame,
        {{RelativeLocalX, 1, 1, Ease::OutQuad}, {RelativeLocalX, 2, 1, Ease::OutQuad}}},
-      {"relative +1 and +2 ending apart", 5, World::kFrame,
+      {"relative +1 and +2 ending apart",
+       5,
+       World::kFrame,
        {{RelativeX, 1, 0.7f, Ease::InOutSine}, {RelativeX, 2, 1.3f, Ease::OutBack}}},
-      {"a blend and a relative move, 1 ms frames", 1000, 0.001f,
+      {"a blend and a relative move, 1 ms frames",
+       1000,
+       0.001f,
        {{By, 0.1f, 0.9f, Ease::Linear}, {RelativeX, 0.2f, 1.1f, Ease::OutQuad}}},
-      {"three, one backwards", 100, World::kFrame,
+      {"three, one backwards",
+       100,
+       World::kFrame,
        {{By, 0.7f, 0.5f, Ease::OutBack},
         {LocalBy, -0.3f, 0.8f, Ease::InQuad},
         {RelativeLocalX, 0.45f, 0.65f, Ease::OutSine}}},
@@ -521,11 +529,10 @@ TEST_F(TweenTest, BlendedMovesLandExactlyOnTheSumOfTheirOffsets) {
     Transform* t = Make("t", {c.start, 2, 0});
     double sum = c.start;
     for (const Move& m : c.moves) {
-      Tween tw = m.how == By        ? tween::MoveBy(t, {m.offset, 0, 0}, m.duration)
-                 : m.how == LocalBy ? tween::LocalMoveBy(t, {m.offset, 0, 0}, m.duration)
-                 : m.how == RelativeX
-                     ? tween::MoveX(t, m.offset, m.duration).SetRelative()
-                     : tween::LocalMoveX(t, m.offset, m.duration).SetRelative();
+      Tween tw = m.how == By          ? tween::MoveBy(t, {m.offset, 0, 0}, m.duration)
+                 : m.how == LocalBy   ? tween::LocalMoveBy(t, {m.offset, 0, 0}, m.duration)
+                 : m.how == RelativeX ? tween::MoveX(t, m.offset, m.duration).SetRelative()
+                                      : tween::LocalMoveX(t, m.offset, m.duration).SetRelative();
       tw.SetEase(m.ease);
       sum += m.offset;
     }
@@ -986,6 +993,54 @@ TEST_F(TweenTest, FinishedTweensAndSequencesGoBackToThePool) {
   size_t capacity = w.engine.tweens.capacity();
   for (int i = 0; i < 5; ++i) round();
   EXPECT_EQ(w.engine.tweens.capacity(), capacity);
+  EXPECT_EQ(w.engine.tweens.aliveCount(), 0u);
+}
+
+// Slots freed in a scattered order are handed out again: the new tweens and sequences take
+// them without disturbing the tweens that live on, and all finish in the order made.
+TEST_F(TweenTest, SlotsFreedInAnyOrderServeNewTweensAndKeepTheOrderMade) {
+  constexpr int kOld = 300;  // several words of the pool's free map
+  std::vector<Box> old(kOld), fresh(2 * kOld / 3);
+  std::vector<Tween> handles;
+  std::vector<int> finished;
+  for (int i = 0; i < kOld; ++i)
+    handles.push_back(ToValue(old[i], static_cast<float>(i + 1), 1).OnComplete([&finished, i] {
+      finished.push_back(i);
+    }));
+  w.Frame();
+  // Every third one, in a scrambled order.
+  std::vector<int> killed;
+  for (int k = 0; k < kOld; ++k)
+    if ((k * 7) % kOld % 3 == 0) killed.push_back((k * 7) % kOld);
+  for (int i : killed) handles[static_cast<size_t>(i)].Kill();
+  const size_t capacity = w.engine.tweens.capacity();
+  // No more slots than were freed: a sequence and its two steps take three.
+  const size_t sequences = killed.size() / 3;
+  for (size_t j = 0; j < 2 * sequences; j += 2) {
+    const int id = kOld + static_cast<int>(j);
+    tween::NewSequence()
+        .Append(ToValue(fresh[j], 1, 0.5f))
+        .Join(ToValue(fresh[j + 1], 2, 1))
+        .OnComplete([&finished, id] { finished.push_back(id); });
+  }
+  EXPECT_EQ(w.engine.tweens.capacity(), capacity) << "the freed slots are used again";
+  w.Advance(1.2f);
+
+  std::vector<int> expected;
+  for (int i = 0; i < kOld; ++i) {
+    bool wasKilled = std::find(killed.begin(), killed.end(), i) != killed.end();
+    if (!wasKilled) expected.push_back(i);
+    if (wasKilled)
+      EXPECT_LT(old[i].v, static_cast<float>(i + 1)) << i << " stopped where it was killed";
+    else
+      EXPECT_EQ(old[i].v, static_cast<float>(i + 1)) << i;
+  }
+  for (size_t j = 0; j < 2 * sequences; j += 2) {
+    expected.push_back(kOld + static_cast<int>(j));
+    EXPECT_EQ(fresh[j].v, 1.0f);
+    EXPECT_EQ(fresh[j + 1].v, 2.0f);
+  }
+  EXPECT_EQ(finished, expected);
   EXPECT_EQ(w.engine.tweens.aliveCount(), 0u);
 }
 
