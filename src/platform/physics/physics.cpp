@@ -64,6 +64,12 @@ struct Physics::State {
   struct Pair {
     uint32_t a, b;
   };
+  // What the pair filter reads of a slot, packed apart so the broad phase's pairs stay in
+  // cache.
+  struct Filter {
+    int32_t body;
+    uint8_t layer, flags;
+  };
   struct Contact {
     uint64_t lo, hi;  // instance ids, lo < hi: the order events go out in
     uint32_t slotLo, slotHi;
@@ -80,11 +86,18 @@ struct Physics::State {
   std::vector<int32_t> freeBodies;
   std::vector<Slot> slots;
   std::vector<Link> links;
+  std::vector<Filter> filters;  // by slot, this step
   std::vector<int32_t> freeSlots;
   uint64_t bodyEpoch = 1;  // changes whenever a body is added or removed
 
   physics::BroadPhaseGrid grid;
   std::vector<Pair> solids, triggers;
+  struct KeyedPair {
+    physics::BroadPhaseGrid::Key key;
+    Pair pair;
+    bool operator<(const KeyedPair& o) const { return key < o.key; }
+  };
+  std::vector<KeyedPair> keyedSolids;
   std::vector<Contact> contacts, current;
   std::vector<Event> events;
 
@@ -313,6 +326,7 @@ int32_t Physics::ResolveBody(uint32_t slot) {
 void Physics::UpdateColliders() {
   State& s = *state_;
   s.grid.Clear(cellSize_);
+  s.filters.resize(s.slots.size());
   for (uint32_t i = 0; i < s.slots.size(); ++i) {
     State::Slot& slot = s.slots[i];
     slot.flags = 0;
@@ -340,7 +354,8 @@ void Physics::UpdateColliders() {
       box = physics::BoundsOf(slot.shape);
     }
     slot.flags = flags;
-    s.grid.Insert(i, box);
+    s.filters[i] = {slot.body, slot.layer, flags};
+    s.grid.Insert(i, box, slot.body >= 0);
     ++stats_.colliders;
   }
   s.grid.Build();
@@ -350,10 +365,11 @@ void Physics::FindPairs() {
   State& s = *state_;
   s.solids.clear();
   s.triggers.clear();
+  s.keyedSolids.clear();
   int candidates = 0;
-  s.grid.ForEachPair([&](uint32_t ia, uint32_t ib) {
-    const State::Slot& a = s.slots[ia];
-    const State::Slot& b = s.slots[ib];
+  s.grid.ForEachPair([&](uint32_t ia, uint32_t ib, physics::BroadPhaseGrid::PairRef ref) {
+    const State::Filter& a = s.filters[ia];
+    const State::Filter& b = s.filters[ib];
     if (a.body >= 0 && a.body == b.body) return;  // one body's colliders never meet
     if (!(layerMasks_[a.layer] & (1u << b.layer))) return;
     uint8_t either = a.flags | b.flags;
@@ -362,9 +378,17 @@ void Physics::FindPairs() {
     // matters only when there is a dynamic body to push.
     if (!(either & (trigger ? kHasBody : kDynamic))) return;
     ++candidates;
-    (trigger ? s.triggers : s.solids).push_back({ia, ib});
+    if (trigger)
+      s.triggers.push_back({ia, ib});
+    else
+      s.keyedSolids.push_back({s.grid.KeyOf(ref), {ia, ib}});
   });
   stats_.candidatePairs = candidates;
+  // The solver pushes one pair after the other, so its results depend on their order: the
+  // grid's, not the order the search happened to meet them in. Trigger contacts are sorted
+  // by the colliders later.
+  std::sort(s.keyedSolids.begin(), s.keyedSolids.end());
+  for (const State::KeyedPair& k : s.keyedSolids) s.solids.push_back(k.pair);
 }
 
 void Physics::Solve() {
