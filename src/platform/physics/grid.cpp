@@ -101,7 +101,8 @@ void BroadPhaseGrid::Fill(Dense& d, bool moving) {
     const uint32_t ref = moving ? list[n] : n;
     for (int32_t z = it.sz0; z <= it.sz1; ++z)
       for (int32_t x = it.sx0; x <= it.sx1; ++x)
-        d.entries[d.start[d.Cell(x, z)]++] = {ref, it.sx0, it.sz0};
+        d.entries[d.start[d.Cell(x, z)]++] = {ref,          it.sx0,       it.sz0,      it.box.min.x,
+                                              it.box.min.z, it.box.max.x, it.box.max.z};
   }
   // Each start walked to where the next cell begins: shift them back by one cell.
   for (size_t c = d.start.size() - 1; c > 0; --c) d.start[c] = d.start[c - 1];

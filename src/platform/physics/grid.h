@@ -67,9 +67,15 @@ class BroadPhaseGrid {
     bool wide;                   // over kMaxSearchCellsPerBox search cells
     bool moving;
   };
+  // The item's low search cell and its box on the ground are copied here, so that most
+  // pairs are settled without reading the item.
   struct Entry {
-    uint32_t item;   // index into items_ (moving) or statics_ (not)
-    int32_t x0, z0;  // the item's low search cell, copied here so most pairs are settled without it
+    uint32_t item;  // index into items_ (moving) or statics_ (not)
+    int32_t x0, z0;
+    float minX, minZ, maxX, maxZ;
+    bool Meets(const Entry& o) const {
+      return minX <= o.maxX && o.minX <= maxX && minZ <= o.maxZ && o.minZ <= maxZ;
+    }
   };
   // Search cells over a rectangle, row by row, each with the boxes that touch it.
   struct Dense {
@@ -149,7 +155,7 @@ void BroadPhaseGrid::ForEachPair(Visit&& visit) const {
         const Entry& e = m.entries[i];
         for (uint32_t j = i + 1; j < end; ++j) {
           const Entry& f = m.entries[j];
-          if ((e.x0 > f.x0 ? e.x0 : f.x0) == cx && (e.z0 > f.z0 ? e.z0 : f.z0) == cz)
+          if (e.Meets(f) && (e.x0 > f.x0 ? e.x0 : f.x0) == cx && (e.z0 > f.z0 ? e.z0 : f.z0) == cz)
             Test(e.item, f.item, visit);
         }
       }
@@ -161,7 +167,7 @@ void BroadPhaseGrid::ForEachPair(Visit&& visit) const {
         const Entry& e = m.entries[i];
         for (uint32_t j = sBegin; j < sEnd; ++j) {
           const Entry& f = s.entries[j];
-          if ((e.x0 > f.x0 ? e.x0 : f.x0) == cx && (e.z0 > f.z0 ? e.z0 : f.z0) == cz)
+          if (e.Meets(f) && (e.x0 > f.x0 ? e.x0 : f.x0) == cx && (e.z0 > f.z0 ? e.z0 : f.z0) == cz)
             Test(e.item, statics_[f.item], visit);
         }
       }

@@ -398,8 +398,20 @@ void Physics::Solve() {
       const State::Slot& a = s.slots[p.a];
       const State::Slot& b = s.slots[p.b];
       physics::Separation sep;
-      if (!physics::Separate(s.ShapeNow(a), s.PrevCenter(a), s.ShapeNow(b), s.PrevCenter(b), sep))
-        continue;
+      bool touching;
+      if (a.shape.kind == physics::ShapeKind::Sphere &&
+          b.shape.kind == physics::ShapeKind::Sphere) {
+        // The commonest pair, without copying the shapes.
+        touching = physics::SeparateSpheres(s.Center(a), a.shape.radius, s.PrevCenter(a),
+                                            s.Center(b), b.shape.radius, s.PrevCenter(b), sep);
+      } else {
+        // A collider without a body is where its shape says.
+        physics::WorldShape nowA, nowB;
+        const physics::WorldShape& sa = a.body >= 0 ? (nowA = s.ShapeNow(a)) : a.shape;
+        const physics::WorldShape& sb = b.body >= 0 ? (nowB = s.ShapeNow(b)) : b.shape;
+        touching = physics::Separate(sa, s.PrevCenter(a), sb, s.PrevCenter(b), sep);
+      }
+      if (!touching) continue;
       if (iteration == 0) ++stats_.solidContacts;
       State::Body* ba = (a.flags & kDynamic) ? &s.bodies[static_cast<size_t>(a.body)] : nullptr;
       State::Body* bb = (b.flags & kDynamic) ? &s.bodies[static_cast<size_t>(b.body)] : nullptr;
