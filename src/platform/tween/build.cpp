@@ -58,8 +58,8 @@ uint32_t Tweens::Impl::Create(Kind kind, Object* target, double duration) {
   assert(c == s && "the cold pool runs in step with the node pool");
   // A freed slot holds nothing to release (FreeNode emptied its functions and refs), so the
   // new node is built over it without reading the old one.
-  Node& n = *::new (&nodes[s]) Node{};
-  n.cold = ::new (&colds[s]) detail::NodeCold{};
+  Node& n = *::new (&nodes[s]) Node;
+  n.cold = ::new (&colds[s]) detail::NodeCold;
   n.generation = NextGeneration();
   n.kind = kind;
   n.duration = std::max(0.0, duration);

@@ -340,10 +340,19 @@ double NextEvent(SequenceData& d, double from, double to) {
       if (!st.isCallback) d.events.push_back(st.start + st.length);
     }
     // A time that is not a number cannot be sorted: then every move searches.
-    if (std::any_of(d.events.begin(), d.events.end(), [](double t) { return t != t; }))
+    if (std::any_of(d.events.begin(), d.events.end(), [](double t) { return t != t; })) {
       d.events.clear();
-    else
+    } else if (d.events.size() <= 16) {
+      // A few times, most of them in order already: sorted in place.
+      for (size_t i = 1; i < d.events.size(); ++i) {
+        const double t = d.events[i];
+        size_t j = i;
+        for (; j > 0 && t < d.events[j - 1]; --j) d.events[j] = d.events[j - 1];
+        d.events[j] = t;
+      }
+    } else {
       std::sort(d.events.begin(), d.events.end());
+    }
     d.eventsReady = true;
   }
   // Most moves (a frame's) pass no time of the timeline: then the answer is `to`, as the
