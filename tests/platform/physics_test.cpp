@@ -184,6 +184,38 @@ TEST(PhysicsContacts, AStaticTriggerMovedByHandMeetsWhatIsWhereItNowIs) {
   EXPECT_EQ(lab.Take(), (Lines{"Sheep exit Zone", "Zone exit Sheep"}));
 }
 
+TEST(PhysicsContacts, AStaticTriggerGrownOrShiftedInPlaceMeetsWhatItNowCovers) {
+  // The zone's object stays put; only the collider's own fields change.
+  struct Row {
+    const char* what;
+    std::function<void(Collider*)> change;
+  };
+  const Row rows[] = {
+      {"sphere radius", [](Collider* c) { static_cast<SphereCollider*>(c)->radius = 4; }},
+      {"sphere centre",
+       [](Collider* c) {
+         c->center = {3.5f, 0, 0};
+       }},
+      {"box size",
+       [](Collider* c) {
+         static_cast<BoxCollider*>(c)->size = {8, 1, 8};
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Lab lab;
+    lab.Sphere("Sheep", {3, 0, 0}, 0.5f, D);
+    Collider* zone = std::string(row.what).rfind("box", 0) == 0
+                         ? static_cast<Collider*>(lab.Box("Zone", {0, 0, 0}, {1, 1, 1}, N, true))
+                         : lab.Sphere("Zone", {0, 0, 0}, 1, N, true);
+    lab.Steps(2);
+    EXPECT_EQ(lab.Take(), Lines{});
+    row.change(zone);
+    lab.Steps();
+    EXPECT_EQ(lab.Take(), (Lines{"Sheep enter Zone", "Zone enter Sheep"}));
+  }
+}
+
 TEST(PhysicsContacts, ColliderBelongsToTheNearestBodyAbove) {
   Lab lab;
   lab.Sphere("Zone", {0, 0, 0}, 1, N, true);

@@ -1,6 +1,7 @@
 #include "platform/physics/grid.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace hl::physics {
@@ -151,6 +152,35 @@ void BroadPhaseGrid::Build() {
   if (same) return;
   staticInverse_ = inverse;
   Fill(staticGrid_, false);
+}
+
+BroadPhaseGrid::OrderedPair BroadPhaseGrid::Ordered(PairRef pair) const {
+  const Key key = KeyOf(pair);
+  if (key.major >> 63) return {orderBuckets_, pair, key.minor};
+  return {static_cast<uint32_t>(key.major >> 32), pair, key.minor};
+}
+
+void BroadPhaseGrid::SortInOrder(std::vector<OrderedPair>& pairs) const {
+  // By bucket first, counting; then, inside each bucket (a handful of pairs at most), by
+  // the first box, the cell and the second box.
+  bucketStart_.assign(static_cast<size_t>(orderBuckets_) + 2, 0);
+  for (const OrderedPair& p : pairs) ++bucketStart_[p.bucket + 1];
+  for (size_t b = 1; b < bucketStart_.size(); ++b) bucketStart_[b] += bucketStart_[b - 1];
+  spare_.resize(pairs.size());
+  for (const OrderedPair& p : pairs) spare_[bucketStart_[p.bucket]++] = p;
+  pairs.swap(spare_);
+  auto before = [](const OrderedPair& p, const OrderedPair& q) {
+    return p.pair.a != q.pair.a ? p.pair.a < q.pair.a : p.minor < q.minor;
+  };
+  // bucketStart_[b] now holds where bucket b ends.
+  size_t begin = 0;
+  for (size_t b = 0; b + 1 < bucketStart_.size(); ++b) {
+    const size_t end = bucketStart_[b];
+    if (end - begin > 1)
+      std::sort(pairs.begin() + static_cast<std::ptrdiff_t>(begin),
+                pairs.begin() + static_cast<std::ptrdiff_t>(end), before);
+    begin = end;
+  }
 }
 
 }  // namespace hl::physics

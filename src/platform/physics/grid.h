@@ -54,6 +54,17 @@ class BroadPhaseGrid {
   template <class Visit>
   void ForEachPair(Visit&& visit) const;
   Key KeyOf(PairRef pair) const;
+  // A pair and its key, packed for sorting: made while the pair is at hand (in visit), as
+  // the boxes it reads are in cache then.
+  struct OrderedPair {
+    uint32_t bucket;  // the key's first part; past every bucket for a big box's pair
+    PairRef pair;
+    uint64_t minor;  // the key's second part
+  };
+  OrderedPair Ordered(PairRef pair) const;
+  // Puts pairs in the order of their keys.
+  void SortInOrder(std::vector<OrderedPair>& pairs) const;
+  uint32_t IdOf(uint32_t insert) const { return items_[insert].id; }
 
   size_t itemCount() const { return items_.size(); }
 
@@ -104,6 +115,9 @@ class BroadPhaseGrid {
   }
   void SearchCells(float inverse);
   void Fill(Dense& d, bool moving);
+
+  mutable std::vector<OrderedPair> spare_;
+  mutable std::vector<uint32_t> bucketStart_;
 
   float inverseCell_ = 0.25f;
   std::vector<Item> items_;

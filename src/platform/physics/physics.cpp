@@ -52,6 +52,12 @@ struct Physics::State {
     uint8_t flags = 0;
     WorldShape shape;  // centre at the body's pose after integration (static: absolute)
     Vec3 rel;          // centre minus the body's pose, for colliders on a body
+    // A collider without a body keeps its shape and box from the last step while its
+    // transform's world matrix and its own centre and size stay as they were.
+    bool cached = false;
+    uint32_t cachedVersion = 0;
+    Vec3 cachedCenter, cachedSize;  // the collider's local centre, and its size (or radius)
+    Aabb cachedBox;
   };
   // Which body a collider belongs to, with the transforms walked to find it: while
   // neither the chain nor the set of bodies changes, the answer stands.
@@ -92,12 +98,7 @@ struct Physics::State {
 
   physics::BroadPhaseGrid grid;
   std::vector<Pair> solids, triggers;
-  struct KeyedPair {
-    physics::BroadPhaseGrid::Key key;
-    Pair pair;
-    bool operator<(const KeyedPair& o) const { return key < o.key; }
-  };
-  std::vector<KeyedPair> keyedSolids;
+  std::vector<physics::BroadPhaseGrid::OrderedPair> solidRefs;
   std::vector<Contact> contacts, current;
   std::vector<Event> events;
 
@@ -336,10 +337,28 @@ void Physics::UpdateColliders() {
     assert(g->layer >= 0 && g->layer < 32 && "An object's layer must be 0..31");
     slot.layer = static_cast<uint8_t>(g->layer & 31);
     slot.body = ResolveBody(i);
-    slot.shape = ShapeOf(*c, c->kind_ == Collider::Kind::Sphere);
+    const bool sphere = c->kind_ == Collider::Kind::Sphere;
     uint8_t flags = kLive | (c->isTrigger ? kTrigger : 0);
     Aabb box;
-    if (slot.body >= 0) {
+    if (slot.body < 0) {
+      const Transform* t = c->transform();
+      t->localToWorldMatrix();  // brings the version up to date
+      const uint32_t version = t->worldVersion();
+      const Vec3 size = sphere ? Vec3{static_cast<const SphereCollider*>(c)->radius, 0, 0}
+                               : static_cast<const BoxCollider*>(c)->size;
+      if (!slot.cached || slot.cachedVersion != version || slot.cachedCenter != c->center ||
+          slot.cachedSize != size) {
+        slot.shape = ShapeOf(*c, sphere);
+        slot.cachedBox = physics::BoundsOf(slot.shape);
+        slot.cached = true;
+        slot.cachedVersion = version;
+        slot.cachedCenter = c->center;
+        slot.cachedSize = size;
+      }
+      box = slot.cachedBox;
+    } else {
+      slot.cached = false;
+      slot.shape = ShapeOf(*c, sphere);
       const State::Body& b = s.bodies[static_cast<size_t>(slot.body)];
       flags |= kHasBody | (b.dynamic ? kDynamic : 0);
       slot.rel = slot.shape.center - b.transformPos;
@@ -350,8 +369,6 @@ void Physics::UpdateColliders() {
         Vec3 back = b.prevPose - b.pose;
         box = box.Union({box.min + back, box.max + back}).Grown(kDynamicMargin);
       }
-    } else {
-      box = physics::BoundsOf(slot.shape);
     }
     slot.flags = flags;
     s.filters[i] = {slot.body, slot.layer, flags};
@@ -365,7 +382,7 @@ void Physics::FindPairs() {
   State& s = *state_;
   s.solids.clear();
   s.triggers.clear();
-  s.keyedSolids.clear();
+  s.solidRefs.clear();
   int candidates = 0;
   s.grid.ForEachPair([&](uint32_t ia, uint32_t ib, physics::BroadPhaseGrid::PairRef ref) {
     const State::Filter& a = s.filters[ia];
@@ -381,14 +398,15 @@ void Physics::FindPairs() {
     if (trigger)
       s.triggers.push_back({ia, ib});
     else
-      s.keyedSolids.push_back({s.grid.KeyOf(ref), {ia, ib}});
+      s.solidRefs.push_back(s.grid.Ordered(ref));
   });
   stats_.candidatePairs = candidates;
   // The solver pushes one pair after the other, so its results depend on their order: the
   // grid's, not the order the search happened to meet them in. Trigger contacts are sorted
   // by the colliders later.
-  std::sort(s.keyedSolids.begin(), s.keyedSolids.end());
-  for (const State::KeyedPair& k : s.keyedSolids) s.solids.push_back(k.pair);
+  s.grid.SortInOrder(s.solidRefs);
+  for (const auto& r : s.solidRefs)
+    s.solids.push_back({s.grid.IdOf(r.pair.a), s.grid.IdOf(r.pair.b)});
 }
 
 void Physics::Solve() {
