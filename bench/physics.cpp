@@ -7,9 +7,11 @@
 // Box2D's step), its recommended iterations. Box2D's packaged build times its own phases with
 // gettimeofday on every step and island; this program stands in for gettimeofday so that it
 // can count those calls and, for one measurement, freeze them, and prints their share of
-// Box2D's step. The comparison that counts interleaves rounds of both engines on live scenes
-// and prints the median of the per-round ratios, so that a busy machine slows both alike.
-// Also counts the pairs found and the heap allocations per step (after warm-up).
+// Box2D's step (measured with Debian's Box2D 2.4.1: about 13,400 calls and a fifth of the
+// step at 2,000 bodies, about 45,000 calls and a tenth at 8,000; users of that build pay
+// it, so the fair step keeps it). The comparison that counts interleaves rounds of both engines on
+// live scenes and prints the median of the per-round ratios, so that a busy machine slows both
+// alike. Also counts the pairs found and the heap allocations per step (after warm-up).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

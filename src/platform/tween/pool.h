@@ -189,7 +189,7 @@ struct CallbackRecord {
 
 struct Step {
   double start = 0;
-  double length = 0;       // delay and every loop
+  double length = 0;  // delay and every loop
   // The node's lastLocal, kept here too, so that playing a sequence finds the steps that
   // stay where they are without reading their nodes.
   double lastLocal = -1;
