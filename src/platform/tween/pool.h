@@ -297,8 +297,9 @@ struct Tweens::Impl {
   void EnterPass(uint32_t slot, bool forward);
   void MoveSequence(uint32_t slot, double to, bool silent);
   void PlaySequence(uint32_t slot, double to, bool silent);
-  void GotoStep(uint32_t slot, double local, bool silent);
-  void PlaceStep(uint32_t slot, double local, bool silent);
+  // `entry`: the step's entry in its sequence's steps, when the caller has it at hand.
+  void GotoStep(uint32_t slot, double local, bool silent, detail::Step* entry = nullptr);
+  void PlaceStep(uint32_t slot, double local, bool silent, detail::Step* entry);
   void DropStep(uint32_t slot, bool complete);
   void SettleBlend(uint32_t slot);
   void Finish(uint32_t slot);
