@@ -39,6 +39,7 @@ void BroadPhaseGrid::Clear(float cellSize) {
   lastFixed_.swap(fixed_);
   fixed_.clear();
   orderEntries_ = 0;
+  movingBounds_ = staticBounds_ = Bounds{};
 }
 
 void BroadPhaseGrid::Insert(uint32_t id, const Aabb& box, bool moving) {
@@ -53,6 +54,21 @@ void BroadPhaseGrid::Insert(uint32_t id, const Aabb& box, bool moving) {
   it.big = cells > kMaxCellsPerBox;
   if (!it.big) orderEntries_ += static_cast<uint64_t>(cells);
   it.moving = moving;
+  // Search cells at the finest size; Build makes them coarser if they do not fit.
+  const float inverse = 2 * inverseCell_;
+  it.sx0 = ToCell(box.min.x, inverse);
+  it.sz0 = ToCell(box.min.z, inverse);
+  it.sx1 = ToCell(box.max.x, inverse);
+  it.sz1 = ToCell(box.max.z, inverse);
+  it.wide = Cells(it.sx0, it.sz0, it.sx1, it.sz1) > kMaxSearchCellsPerBox;
+  if (!it.wide) {
+    Bounds& b = moving ? movingBounds_ : staticBounds_;
+    b.x0 = std::min(b.x0, it.sx0);
+    b.z0 = std::min(b.z0, it.sz0);
+    b.x1 = std::max(b.x1, it.sx1);
+    b.z1 = std::max(b.z1, it.sz1);
+    ++b.count;
+  }
   const auto index = static_cast<uint32_t>(items_.size() - 1);
   (moving ? moving_ : statics_).push_back(index);
   if (!moving) fixed_.push_back({box, id});
@@ -118,7 +134,9 @@ void BroadPhaseGrid::Build() {
   // Search cells half the grid's, coarser while a grid would have many more cells than
   // boxes (a scene spread far, or a stray body far away).
   float inverse = 2 * inverseCell_;
-  for (int attempt = 0; attempt < 40; ++attempt) {
+  bool fitsAtOnce = movingBounds_.Fits() && staticBounds_.Fits();
+  for (int attempt = 0; !fitsAtOnce && attempt < 40; ++attempt) {
+    inverse *= 0.5f;
     SearchCells(inverse);
     bool fits = true;
     for (const std::vector<uint32_t>* list : {&moving_, &statics_}) {
@@ -133,10 +151,9 @@ void BroadPhaseGrid::Build() {
         z1 = std::max(z1, it.sz1);
         ++count;
       }
-      if (count > 0 && Cells(x0, z0, x1, z1) > 8 * count + 4096) fits = false;
+      if (!Bounds{x0, z0, x1, z1, count}.Fits()) fits = false;
     }
     if (fits) break;
-    inverse *= 0.5f;
   }
   wideMoving_.clear();
   wideStatics_.clear();

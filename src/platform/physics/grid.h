@@ -114,6 +114,16 @@ class BroadPhaseGrid {
     if (items_[p].box.Overlaps(items_[q].box)) Emit(p, q, visit);
   }
   void SearchCells(float inverse);
+  // The search cells the boxes that are not wide cover, and how many boxes.
+  struct Bounds {
+    int32_t x0 = INT32_MAX, z0 = INT32_MAX, x1 = INT32_MIN, z1 = INT32_MIN;
+    int64_t count = 0;
+    // A grid over them would not have many more cells than boxes.
+    bool Fits() const {
+      return count == 0 || int64_t(x1 - x0 + 1) * int64_t(z1 - z0 + 1) <= 8 * count + 4096;
+    }
+  };
+  Bounds movingBounds_, staticBounds_;  // at the finest search cells, this step
   void Fill(Dense& d, bool moving);
 
   mutable std::vector<OrderedPair> spare_;
