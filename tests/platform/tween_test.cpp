@@ -505,21 +505,13 @@ TEST_F(TweenTest, BlendedMovesLandExactlyOnTheSumOfTheirOffsets) {
   const Case cases[] = {
       {"+3 from 1000 in 1 ms frames", 1000, 0.001f, {{By, 3, 3, Ease::OutQuad}}},
       {"+3 from 1000 locally", 1000, 0.001f, {{LocalBy, 3, 3, Ease::InOutSine}}},
-      {"relative +1 and +2 from 5",
-       5,
-       World::kFrame,
+      {"relative +1 and +2 from 5", 5, World::kFrame,
        {{RelativeLocalX, 1, 1, Ease::OutQuad}, {RelativeLocalX, 2, 1, Ease::OutQuad}}},
-      {"relative +1 and +2 ending apart",
-       5,
-       World::kFrame,
+      {"relative +1 and +2 ending apart", 5, World::kFrame,
        {{RelativeX, 1, 0.7f, Ease::InOutSine}, {RelativeX, 2, 1.3f, Ease::OutBack}}},
-      {"a blend and a relative move, 1 ms frames",
-       1000,
-       0.001f,
+      {"a blend and a relative move, 1 ms frames", 1000, 0.001f,
        {{By, 0.1f, 0.9f, Ease::Linear}, {RelativeX, 0.2f, 1.1f, Ease::OutQuad}}},
-      {"three, one backwards",
-       100,
-       World::kFrame,
+      {"three, one backwards", 100, World::kFrame,
        {{By, 0.7f, 0.5f, Ease::OutBack},
         {LocalBy, -0.3f, 0.8f, Ease::InQuad},
         {RelativeLocalX, 0.45f, 0.65f, Ease::OutSine}}},
@@ -529,10 +521,11 @@ TEST_F(TweenTest, BlendedMovesLandExactlyOnTheSumOfTheirOffsets) {
     Transform* t = Make("t", {c.start, 2, 0});
     double sum = c.start;
     for (const Move& m : c.moves) {
-      Tween tw = m.how == By          ? tween::MoveBy(t, {m.offset, 0, 0}, m.duration)
-                 : m.how == LocalBy   ? tween::LocalMoveBy(t, {m.offset, 0, 0}, m.duration)
-                 : m.how == RelativeX ? tween::MoveX(t, m.offset, m.duration).SetRelative()
-                                      : tween::LocalMoveX(t, m.offset, m.duration).SetRelative();
+      Tween tw = m.how == By        ? tween::MoveBy(t, {m.offset, 0, 0}, m.duration)
+                 : m.how == LocalBy ? tween::LocalMoveBy(t, {m.offset, 0, 0}, m.duration)
+                 : m.how == RelativeX
+                     ? tween::MoveX(t, m.offset, m.duration).SetRelative()
+                     : tween::LocalMoveX(t, m.offset, m.duration).SetRelative();
       tw.SetEase(m.ease);
       sum += m.offset;
     }
