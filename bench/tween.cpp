@@ -1,11 +1,21 @@
 // Tween costs: updating many running tweens, starting many tweens and sequences, and the heap
-// allocations a created tween costs once the pool is warm (goal: none).
+// allocations a created tween costs once the pool is warm (goal: none). When tweeny is
+// present, starting tweens and sequences is also timed against it in the same program, in
+// interleaved rounds, and the median of the rounds' ratios printed: its nearest equivalent of
+// a three-step sequence is three tweens (the late one holding its start value first).
 #include "platform/tween/tween.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#ifdef HAYLOFT_HAVE_TWEENY
+#include <tweeny/tweeny.h>
+#endif
 
 #include "alloc_counter.h"
 #include "platform/engine.h"
@@ -159,6 +169,139 @@ void AllocationsPerCreatedTween(benchmark::State& state) {
 }
 BENCHMARK(AllocationsPerCreatedTween)->Unit(benchmark::kMicrosecond);
 
+#ifdef HAYLOFT_HAVE_TWEENY
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+template <class F>
+double Nanoseconds(F&& f) {
+  auto t0 = std::chrono::steady_clock::now();
+  f();
+  auto t1 = std::chrono::steady_clock::now();
+  return std::chrono::duration<double, std::nano>(t1 - t0).count();
+}
+
+// `ours` and `theirs` each start n of something and `clear` drops what both made (untimed);
+// rounds alternate between the two after one warm-up round each.
+template <class Ours, class Theirs, class Clear>
+void Compare(const char* what, int n, double goalNs, Ours ours, Theirs theirs, Clear clear) {
+  ours();
+  theirs();
+  clear();
+  std::vector<double> a, b, ratios;
+  const int rounds = n >= 100000 ? 9 : 21;
+  for (int r = 0; r < rounds; ++r) {
+    double x = Nanoseconds(ours) / n;
+    clear();
+    double y = Nanoseconds(theirs) / n;
+    clear();
+    a.push_back(x);
+    b.push_back(y);
+    ratios.push_back(x / y);
+  }
+  std::printf(
+      "%-10s x %6d: ours %6.1f ns, tweeny %6.1f ns (medians); median ratio ours / tweeny "
+      "%.2f; ours / goal (%.0f ns) %.2f\n",
+      what, n, Median(a), Median(b), Median(ratios), goalNs, Median(a) / goalNs);
+}
+
+void CompareWithTweeny() {
+  std::printf("Interleaved rounds against tweeny, per sequence or tween:\n");
+  for (int n : {1000, 10000, 100000}) {
+    Engine engine;
+    std::vector<float> values(static_cast<size_t>(n) * 3);
+    std::vector<tweeny::tween<float>> theirs;
+    theirs.reserve(static_cast<size_t>(n) * 3);
+    auto oursStart = [&] {
+      for (int i = 0; i < n; ++i) {
+        float* v = &values[static_cast<size_t>(i) * 3];
+        tween::NewSequence()
+            .Append(FloatTween(v, 1, 0.5f))
+            .Join(FloatTween(v + 1, 2, 0.25f))
+            .Append(FloatTween(v + 2, 3, 0.5f));
+      }
+      engine.Frame(kFrame);
+    };
+    // Milliseconds; each starts from the value it moves and writes where it is now.
+    auto theirStart = [&] {
+      for (int i = 0; i < n; ++i) {
+        float* v = &values[static_cast<size_t>(i) * 3];
+        theirs.push_back(tweeny::from(v[0]).to(1.0f).during(500).via(tweeny::easing::quadraticOut));
+        theirs.push_back(tweeny::from(v[1]).to(2.0f).during(250).via(tweeny::easing::quadraticOut));
+        theirs.push_back(tweeny::from(v[2])
+                             .to(v[2])
+                             .during(500)
+                             .via(tweeny::easing::linear)
+                             .to(3.0f)
+                             .during(500)
+                             .via(tweeny::easing::quadraticOut));
+      }
+      for (size_t k = 0; k < theirs.size(); ++k) values[k] = theirs[k].step(0);
+    };
+    auto clear = [&] {
+      engine.tweens.KillAll();
+      theirs.clear();
+    };
+    Compare("sequences", n, 90, oursStart, theirStart, clear);
+  }
+  {
+    const int n = 100000;
+    Engine engine;
+    std::vector<float> values(static_cast<size_t>(n));
+    std::vector<tweeny::tween<float>> theirs;
+    theirs.reserve(static_cast<size_t>(n));
+    int done = 0;
+    auto oursStart = [&] {
+      for (int i = 0; i < n; ++i)
+        FloatTween(&values[static_cast<size_t>(i)], 1, 1)
+            .SetEase(Ease::OutBack)
+            .OnComplete([&done] { ++done; });
+      engine.Frame(kFrame);
+    };
+    auto theirStart = [&] {
+      for (int i = 0; i < n; ++i) {
+        float* v = &values[static_cast<size_t>(i)];
+        theirs.push_back(tweeny::from(*v).to(1.0f).during(1000).via(tweeny::easing::backOut));
+        theirs.back().onStep([&done](float x) {
+          done += x >= 1;
+          return false;
+        });
+      }
+      for (size_t k = 0; k < theirs.size(); ++k) values[k] = theirs[k].step(0);
+    };
+    auto clear = [&] {
+      engine.tweens.KillAll();
+      theirs.clear();
+    };
+    // The goal: 100,000 in under 3 ms.
+    Compare("tweens", n, 30, oursStart, theirStart, clear);
+    benchmark::DoNotOptimize(done);
+  }
+}
+
+#endif
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  // --no_compare: the benchmarks alone (for a profiler), without the rounds against tweeny.
+  bool compare = true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) != "--no_compare") continue;
+    compare = false;
+    std::copy(argv + i + 1, argv + argc, argv + i);
+    --argc;
+  }
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+#ifdef HAYLOFT_HAVE_TWEENY
+  if (compare) CompareWithTweeny();
+#endif
+  benchmark::Shutdown();
+  return 0;
+}

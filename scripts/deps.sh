@@ -12,8 +12,8 @@ packages=(
   xvfb xauth
   emscripten nodejs npm chromium
 )
-# Optional: the physics benchmark compares against Box2D when it is present.
-optional=(libbox2d-dev)
+# Optional: the physics and tween benchmarks compare against Box2D and tweeny when present.
+optional=(libbox2d-dev libtweeny-dev)
 
 installed() {
   # Some builds of nodejs carry npm themselves and conflict with Debian's npm package.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -167,6 +168,52 @@ TEST(PhysicsContacts, KinematicBodyWithATriggerTouchingAStaticTrigger) {
   player->transform()->SetPosition({0, 0, 0});
   lab.Steps();
   EXPECT_EQ(lab.Take(), (Lines{"Stack exit Ring", "Ring exit Stack", "Player exit Stack"}));
+}
+
+TEST(PhysicsContacts, AStaticTriggerMovedByHandMeetsWhatIsWhereItNowIs) {
+  Lab lab;
+  lab.Sphere("Sheep", {10, 0, 0}, 0.5f, D);
+  BoxCollider* zone = lab.Box("Zone", {0, 0, 0}, {2, 1, 2}, N, true);
+  lab.Steps(3);
+  EXPECT_EQ(lab.Take(), Lines{});
+  zone->transform()->SetPosition({10, 0, 0.5f});
+  lab.Steps();
+  EXPECT_EQ(lab.Take(), (Lines{"Sheep enter Zone", "Zone enter Sheep"}));
+  zone->transform()->SetPosition({-10, 0, 0});
+  lab.Steps();
+  EXPECT_EQ(lab.Take(), (Lines{"Sheep exit Zone", "Zone exit Sheep"}));
+}
+
+TEST(PhysicsContacts, AStaticTriggerGrownOrShiftedInPlaceMeetsWhatItNowCovers) {
+  // The zone's object stays put; only the collider's own fields change.
+  struct Row {
+    const char* what;
+    std::function<void(Collider*)> change;
+  };
+  const Row rows[] = {
+      {"sphere radius", [](Collider* c) { static_cast<SphereCollider*>(c)->radius = 4; }},
+      {"sphere centre",
+       [](Collider* c) {
+         c->center = {3.5f, 0, 0};
+       }},
+      {"box size",
+       [](Collider* c) {
+         static_cast<BoxCollider*>(c)->size = {8, 1, 8};
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Lab lab;
+    lab.Sphere("Sheep", {3, 0, 0}, 0.5f, D);
+    Collider* zone = std::string(row.what).rfind("box", 0) == 0
+                         ? static_cast<Collider*>(lab.Box("Zone", {0, 0, 0}, {1, 1, 1}, N, true))
+                         : lab.Sphere("Zone", {0, 0, 0}, 1, N, true);
+    lab.Steps(2);
+    EXPECT_EQ(lab.Take(), Lines{});
+    row.change(zone);
+    lab.Steps();
+    EXPECT_EQ(lab.Take(), (Lines{"Sheep enter Zone", "Zone enter Sheep"}));
+  }
 }
 
 TEST(PhysicsContacts, ColliderBelongsToTheNearestBodyAbove) {
@@ -560,6 +607,44 @@ TEST(PhysicsDeterminism, TheSameRunTwiceGivesTheSameEventsAndPlaces) {
   EXPECT_EQ(first, CrowdRun());
 }
 
+// A pen packed with sheep pushed against its walls and each other: the places they settle in
+// depend on the order the solver meets the pairs in. The digest of every pose, bit for bit,
+// was taken from the physics before its broad phase was rewritten: a change that keeps the
+// results exact keeps it.
+TEST(PhysicsDeterminism, ACrowdedPenSettlesExactlyAsItAlwaysHas) {
+  Lab lab;
+  Random& random = lab.w.engine.random;
+  lab.Box("north", {0, 0, 6}, {14, 2, 1}, N);
+  lab.Box("south", {0, 0, -6}, {14, 2, 1}, N);
+  lab.Box("west", {-6.5f, 0, 0}, {1, 2, 12}, N, false, 10);
+  lab.Box("east", {6.5f, 0, 0}, {1, 2, 12}, N);
+  lab.Box("trough", {1, 0, 1}, {3, 2, 0.6f}, N, false, 30);
+  std::vector<Rigidbody*> sheep;
+  for (int i = 0; i < 150; ++i) {
+    Vec3 at{random.Range(-5.0f, 5.0f), 0, random.Range(-5.0f, 5.0f)};
+    sheep.push_back(BodyOf(lab.Sphere(Numbered("s", i), at, 0.45f, D)));
+  }
+  for (int frame = 0; frame < 90; ++frame) {
+    for (Rigidbody* b : sheep) {
+      Vec3 p = b->position();
+      b->velocity += Vec3{-p.x, 0, -p.z} * 0.3f +
+                     Vec3{random.Range(-1.0f, 1.0f), 0, random.Range(-1.0f, 1.0f)};
+    }
+    lab.w.Frame();
+  }
+  uint64_t digest = 1469598103934665603ull;
+  for (Rigidbody* b : sheep) {
+    for (float f : {b->position().x, b->position().z, b->velocity.x, b->velocity.z}) {
+      uint32_t bits;
+      std::memcpy(&bits, &f, sizeof bits);
+      digest = (digest ^ bits) * 1099511628211ull;
+    }
+  }
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest));
+  EXPECT_STREQ(hex, "693ee72b3fc756eb");
+}
+
 // ---- broad phase ----
 
 TEST(PhysicsGrid, FindsEveryOverlappingPairExactlyOnce) {
@@ -584,13 +669,135 @@ TEST(PhysicsGrid, FindsEveryOverlappingPairExactlyOnce) {
     for (uint32_t i = 0; i < boxes.size(); ++i) grid.Insert(i, boxes[i]);
     grid.Build();
     std::vector<std::pair<uint32_t, uint32_t>> found;
-    grid.ForEachPair([&](uint32_t a, uint32_t b) {
+    grid.ForEachPair([&](uint32_t a, uint32_t b, physics::BroadPhaseGrid::PairRef) {
       found.push_back({std::min(a, b), std::max(a, b)});
     });
     std::set<std::pair<uint32_t, uint32_t>> unique(found.begin(), found.end());
     EXPECT_EQ(unique.size(), found.size()) << "a pair came out twice";
     EXPECT_EQ(unique, expected);
   }
+}
+
+// The order the solver has always met solid pairs in: every box in the cells it covers,
+// hashed into a table of two buckets per entry, bucket by bucket and in insert order
+// within one, each pair from the low corner of the cells it shares; then the boxes spanning
+// too many cells, each against every other box. Written out plainly here as the yardstick.
+std::vector<std::pair<uint32_t, uint32_t>> ReferenceOrder(const std::vector<physics::Aabb>& boxes,
+                                                          float cell) {
+  auto toCell = [&](float v) { return static_cast<int32_t>(std::floor(v / cell)); };
+  struct Range {
+    int32_t x0, z0, x1, z1;
+    bool big;
+  };
+  struct Entry {
+    uint32_t item;
+    int32_t cx, cz;
+  };
+  std::vector<Range> ranges;
+  std::vector<Entry> entries;
+  std::vector<uint32_t> big;
+  for (uint32_t i = 0; i < boxes.size(); ++i) {
+    Range r{toCell(boxes[i].min.x), toCell(boxes[i].min.z), toCell(boxes[i].max.x),
+            toCell(boxes[i].max.z), false};
+    r.big = (r.x1 - r.x0 + 1) * (r.z1 - r.z0 + 1) > physics::BroadPhaseGrid::kMaxCellsPerBox;
+    ranges.push_back(r);
+    if (r.big) {
+      big.push_back(i);
+      continue;
+    }
+    for (int32_t z = r.z0; z <= r.z1; ++z)
+      for (int32_t x = r.x0; x <= r.x1; ++x) entries.push_back({i, x, z});
+  }
+  uint32_t buckets = 64;
+  while (buckets < entries.size() * 2) buckets *= 2;
+  auto bucket = [&](const Entry& e) {
+    uint32_t h =
+        static_cast<uint32_t>(e.cx) * 0x9E3779B1u ^ static_cast<uint32_t>(e.cz) * 0x85EBCA77u;
+    return (h ^ (h >> 15)) & (buckets - 1);
+  };
+  std::stable_sort(entries.begin(), entries.end(),
+                   [&](const Entry& a, const Entry& b) { return bucket(a) < bucket(b); });
+  std::vector<std::pair<uint32_t, uint32_t>> order;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    for (size_t j = i + 1; j < entries.size() && bucket(entries[j]) == bucket(entries[i]); ++j) {
+      const Entry& e = entries[i];
+      const Entry& f = entries[j];
+      if (f.cx != e.cx || f.cz != e.cz) continue;
+      const Range& a = ranges[e.item];
+      const Range& b = ranges[f.item];
+      if (std::max(a.x0, b.x0) != e.cx || std::max(a.z0, b.z0) != e.cz) continue;
+      if (boxes[e.item].Overlaps(boxes[f.item])) order.push_back({e.item, f.item});
+    }
+  }
+  for (uint32_t k : big)
+    for (uint32_t m = 0; m < boxes.size(); ++m) {
+      if (m == k || (ranges[m].big && m < k)) continue;
+      if (boxes[k].Overlaps(boxes[m])) order.push_back({k, m});
+    }
+  return order;
+}
+
+// A crowd of small boxes in a few tight clumps, some long ones across them, a few huge.
+std::vector<physics::Aabb> Crowd(uint32_t seed) {
+  Random random(seed);
+  std::vector<physics::Aabb> boxes;
+  for (int i = 0; i < 600; ++i) {
+    float spread = i % 3 == 0 ? 30.0f : 4.0f;
+    Vec3 c{random.Range(-spread, spread), 0, random.Range(-spread, spread)};
+    float s = i % 97 == 0 ? 20.0f : i % 11 == 0 ? 5.0f : random.Range(0.2f, 1.0f);
+    Vec3 e{s * random.Range(0.3f, 1.0f), 0.5f, s * random.Range(0.3f, 1.0f)};
+    boxes.push_back({c - e, c + e});
+  }
+  return boxes;
+}
+
+TEST(PhysicsGrid, PairsSortedByTheirKeysComeInTheGridsOwnOrder) {
+  for (uint32_t seed : {3u, 11u}) {
+    std::vector<physics::Aabb> boxes = Crowd(seed);
+    for (float cell : {1.0f, 4.0f}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << ", cell " << cell);
+      physics::BroadPhaseGrid grid;
+      grid.Clear(cell);
+      for (uint32_t i = 0; i < boxes.size(); ++i) grid.Insert(i, boxes[i]);
+      grid.Build();
+      std::vector<std::pair<physics::BroadPhaseGrid::Key, std::pair<uint32_t, uint32_t>>> found;
+      grid.ForEachPair([&](uint32_t a, uint32_t b, physics::BroadPhaseGrid::PairRef ref) {
+        found.push_back({grid.KeyOf(ref), {a, b}});
+      });
+      std::sort(found.begin(), found.end(),
+                [](const auto& x, const auto& y) { return x.first < y.first; });
+      std::vector<std::pair<uint32_t, uint32_t>> order;
+      for (const auto& f : found) order.push_back(f.second);
+      EXPECT_EQ(order, ReferenceOrder(boxes, cell));
+    }
+  }
+}
+
+TEST(PhysicsGrid, BoxesThatCannotMoveMeetOnlyMovingOnesAndAreFoundWhereTheyAreNow) {
+  using physics::Aabb;
+  auto box = [](float x, float z, float half) {
+    return Aabb{{x - half, -0.5f, z - half}, {x + half, 0.5f, z + half}};
+  };
+  physics::BroadPhaseGrid grid;
+  auto pairs = [&](float wallX) {
+    grid.Clear(4);
+    grid.Insert(0, box(0, 0, 1), false);       // a wall
+    grid.Insert(1, box(1.5f, 0, 1), false);    // another, touching it
+    grid.Insert(2, box(0.5f, 0, 0.5f), true);  // a body against both
+    grid.Insert(3, box(wallX, 20, 1), false);  // a wall that may be moved onto the next body
+    grid.Insert(4, box(30, 20, 0.5f), true);
+    grid.Build();
+    std::set<std::pair<uint32_t, uint32_t>> found;
+    grid.ForEachPair([&](uint32_t a, uint32_t b, physics::BroadPhaseGrid::PairRef) {
+      found.insert({std::min(a, b), std::max(a, b)});
+    });
+    return found;
+  };
+  using Set = std::set<std::pair<uint32_t, uint32_t>>;
+  EXPECT_EQ(pairs(10), (Set{{0, 2}, {1, 2}})) << "the walls never meet each other";
+  EXPECT_EQ(pairs(10), (Set{{0, 2}, {1, 2}})) << "a second step with nothing moved";
+  EXPECT_EQ(pairs(30), (Set{{0, 2}, {1, 2}, {3, 4}})) << "a wall moved by hand";
+  EXPECT_EQ(pairs(10), (Set{{0, 2}, {1, 2}})) << "and moved back";
 }
 
 // ---- shapes ----

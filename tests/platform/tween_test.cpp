@@ -989,6 +989,54 @@ TEST_F(TweenTest, FinishedTweensAndSequencesGoBackToThePool) {
   EXPECT_EQ(w.engine.tweens.aliveCount(), 0u);
 }
 
+// Slots freed in a scattered order are handed out again: the new tweens and sequences take
+// them without disturbing the tweens that live on, and all finish in the order made.
+TEST_F(TweenTest, SlotsFreedInAnyOrderServeNewTweensAndKeepTheOrderMade) {
+  constexpr int kOld = 300;  // several words of the pool's free map
+  std::vector<Box> old(kOld), fresh(2 * kOld / 3);
+  std::vector<Tween> handles;
+  std::vector<int> finished;
+  for (int i = 0; i < kOld; ++i)
+    handles.push_back(ToValue(old[i], static_cast<float>(i + 1), 1).OnComplete([&finished, i] {
+      finished.push_back(i);
+    }));
+  w.Frame();
+  // Every third one, in a scrambled order.
+  std::vector<int> killed;
+  for (int k = 0; k < kOld; ++k)
+    if ((k * 7) % kOld % 3 == 0) killed.push_back((k * 7) % kOld);
+  for (int i : killed) handles[static_cast<size_t>(i)].Kill();
+  const size_t capacity = w.engine.tweens.capacity();
+  // No more slots than were freed: a sequence and its two steps take three.
+  const size_t sequences = killed.size() / 3;
+  for (size_t j = 0; j < 2 * sequences; j += 2) {
+    const int id = kOld + static_cast<int>(j);
+    tween::NewSequence()
+        .Append(ToValue(fresh[j], 1, 0.5f))
+        .Join(ToValue(fresh[j + 1], 2, 1))
+        .OnComplete([&finished, id] { finished.push_back(id); });
+  }
+  EXPECT_EQ(w.engine.tweens.capacity(), capacity) << "the freed slots are used again";
+  w.Advance(1.2f);
+
+  std::vector<int> expected;
+  for (int i = 0; i < kOld; ++i) {
+    bool wasKilled = std::find(killed.begin(), killed.end(), i) != killed.end();
+    if (!wasKilled) expected.push_back(i);
+    if (wasKilled)
+      EXPECT_LT(old[i].v, static_cast<float>(i + 1)) << i << " stopped where it was killed";
+    else
+      EXPECT_EQ(old[i].v, static_cast<float>(i + 1)) << i;
+  }
+  for (size_t j = 0; j < 2 * sequences; j += 2) {
+    expected.push_back(kOld + static_cast<int>(j));
+    EXPECT_EQ(fresh[j].v, 1.0f);
+    EXPECT_EQ(fresh[j + 1].v, 2.0f);
+  }
+  EXPECT_EQ(finished, expected);
+  EXPECT_EQ(w.engine.tweens.aliveCount(), 0u);
+}
+
 // ---- callbacks that change tweens ----
 
 TEST_F(TweenTest, CallbacksMayKillOrCompleteTheRunningTween) {

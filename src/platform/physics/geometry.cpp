@@ -181,11 +181,12 @@ bool Overlap(const WorldShape& a, const WorldShape& b) {
   return (c - ClampToBox(c, box.half)).SqrLength() < sphere.radius * sphere.radius;
 }
 
-bool Separate(const WorldShape& a, Vec3 prevA, const WorldShape& b, Vec3 prevB, Separation& out) {
-  if (a.kind == ShapeKind::Sphere && b.kind == ShapeKind::Sphere) {
+bool SeparateSpheres(Vec3 a, float radiusA, Vec3 prevA, Vec3 b, float radiusB, Vec3 prevB,
+                     Separation& out) {
+  {
     // Exact for spheres at different heights: part them until their 3D distance is r.
-    Vec3 d = b.center - a.center;
-    float r = a.radius + b.radius;
+    Vec3 d = b - a;
+    float r = radiusA + radiusB;
     if (d.y * d.y >= r * r) return false;
     float reach = std::sqrt(r * r - d.y * d.y);
     float g2 = d.x * d.x + d.z * d.z;
@@ -202,6 +203,11 @@ bool Separate(const WorldShape& a, Vec3 prevA, const WorldShape& b, Vec3 prevB, 
     out.distance = reach - g;
     return true;
   }
+}
+
+bool Separate(const WorldShape& a, Vec3 prevA, const WorldShape& b, Vec3 prevB, Separation& out) {
+  if (a.kind == ShapeKind::Sphere && b.kind == ShapeKind::Sphere)
+    return SeparateSpheres(a.center, a.radius, prevA, b.center, b.radius, prevB, out);
   if (a.kind == ShapeKind::Box && b.kind == ShapeKind::Box) return BoxBox(a, b, &out);
   if (a.kind == ShapeKind::Box) return SphereOutOfBox(a, prevA, b, prevB, out);
   if (!SphereOutOfBox(b, prevB, a, prevA, out)) return false;

@@ -69,5 +69,8 @@ struct Separation {
 // through a box during the step is sent back out of the face it came in by, which is
 // what keeps a fast small sphere from passing through a thin wall.
 bool Separate(const WorldShape& a, Vec3 prevA, const WorldShape& b, Vec3 prevB, Separation& out);
+// Separate for two spheres, given by centre and radius.
+bool SeparateSpheres(Vec3 a, float radiusA, Vec3 prevA, Vec3 b, float radiusB, Vec3 prevB,
+                     Separation& out);
 
 }  // namespace hl::physics

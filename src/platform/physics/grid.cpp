@@ -1,5 +1,7 @@
 #include "platform/physics/grid.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace hl::physics {
@@ -8,11 +10,23 @@ namespace {
 // Far enough for any level, small enough that cell ranges never overflow.
 constexpr float kMaxCell = float(1 << 20);
 
+// floor(v * inverseCell), clamped; the truncation and its correction are floor exactly in
+// this range, without a call into the maths library.
 int32_t ToCell(float v, float inverseCell) {
-  float c = std::floor(v * inverseCell);
+  const float c = v * inverseCell;
   if (!(c > -kMaxCell)) return static_cast<int32_t>(-kMaxCell);  // also catches NaN
   if (c > kMaxCell) return static_cast<int32_t>(kMaxCell);
-  return static_cast<int32_t>(c);
+  const auto i = static_cast<int32_t>(c);
+  return static_cast<float>(i) > c ? i - 1 : i;
+}
+
+int64_t Cells(int32_t x0, int32_t z0, int32_t x1, int32_t z1) {
+  return int64_t(x1 - x0 + 1) * int64_t(z1 - z0 + 1);
+}
+
+bool SameBox(const Aabb& a, const Aabb& b) {
+  return a.min.x == b.min.x && a.min.y == b.min.y && a.min.z == b.min.z && a.max.x == b.max.x &&
+         a.max.y == b.max.y && a.max.z == b.max.z;
 }
 
 }  // namespace
@@ -20,53 +34,170 @@ int32_t ToCell(float v, float inverseCell) {
 void BroadPhaseGrid::Clear(float cellSize) {
   inverseCell_ = 1.0f / cellSize;
   items_.clear();
-  big_.clear();
-  entries_.clear();
+  moving_.clear();
+  statics_.clear();
+  lastFixed_.swap(fixed_);
+  fixed_.clear();
+  orderEntries_ = 0;
+  movingBounds_ = staticBounds_ = Bounds{};
 }
 
-void BroadPhaseGrid::Insert(uint32_t id, const Aabb& box) {
-  Item it{box,
-          id,
-          ToCell(box.min.x, inverseCell_),
-          ToCell(box.min.z, inverseCell_),
-          ToCell(box.max.x, inverseCell_),
-          ToCell(box.max.z, inverseCell_),
-          false};
-  auto index = static_cast<uint32_t>(items_.size());
-  int64_t cells = int64_t(it.x1 - it.x0 + 1) * int64_t(it.z1 - it.z0 + 1);
+void BroadPhaseGrid::Insert(uint32_t id, const Aabb& box, bool moving) {
+  // Built in place: a copy of a half-written item would stall on its own stores.
+  Item& it = items_.emplace_back();
+  it.box = box;
+  it.id = id;
+  it.x0 = ToCell(box.min.x, inverseCell_);
+  it.z0 = ToCell(box.min.z, inverseCell_);
+  const int64_t cells =
+      Cells(it.x0, it.z0, ToCell(box.max.x, inverseCell_), ToCell(box.max.z, inverseCell_));
   it.big = cells > kMaxCellsPerBox;
-  items_.push_back(it);
-  if (it.big) {
-    big_.push_back(index);
-    return;
+  if (!it.big) orderEntries_ += static_cast<uint64_t>(cells);
+  it.moving = moving;
+  // Search cells at the finest size; Build makes them coarser if they do not fit.
+  const float inverse = 2 * inverseCell_;
+  it.sx0 = ToCell(box.min.x, inverse);
+  it.sz0 = ToCell(box.min.z, inverse);
+  it.sx1 = ToCell(box.max.x, inverse);
+  it.sz1 = ToCell(box.max.z, inverse);
+  it.wide = Cells(it.sx0, it.sz0, it.sx1, it.sz1) > kMaxSearchCellsPerBox;
+  if (!it.wide) {
+    Bounds& b = moving ? movingBounds_ : staticBounds_;
+    b.x0 = std::min(b.x0, it.sx0);
+    b.z0 = std::min(b.z0, it.sz0);
+    b.x1 = std::max(b.x1, it.sx1);
+    b.z1 = std::max(b.z1, it.sz1);
+    ++b.count;
   }
-  for (int32_t z = it.z0; z <= it.z1; ++z)
-    for (int32_t x = it.x0; x <= it.x1; ++x) entries_.push_back({index, x, z, it.x0, it.z0});
+  const auto index = static_cast<uint32_t>(items_.size() - 1);
+  (moving ? moving_ : statics_).push_back(index);
+  if (!moving) fixed_.push_back({box, id});
 }
 
-uint32_t BroadPhaseGrid::Bucket(int32_t cx, int32_t cz) const {
-  uint32_t h = static_cast<uint32_t>(cx) * 0x9E3779B1u ^ static_cast<uint32_t>(cz) * 0x85EBCA77u;
-  h ^= h >> 15;
-  return h & (bucketCount_ - 1);
+// Every item's search cells at `inverse` cells per unit, and which are too wide for them.
+void BroadPhaseGrid::SearchCells(float inverse) {
+  for (Item& it : items_) {
+    it.sx0 = ToCell(it.box.min.x, inverse);
+    it.sz0 = ToCell(it.box.min.z, inverse);
+    it.sx1 = ToCell(it.box.max.x, inverse);
+    it.sz1 = ToCell(it.box.max.z, inverse);
+    it.wide = Cells(it.sx0, it.sz0, it.sx1, it.sz1) > kMaxSearchCellsPerBox;
+  }
+}
+
+void BroadPhaseGrid::Fill(Dense& d, bool moving) {
+  const std::vector<uint32_t>& list = moving ? moving_ : statics_;
+  int32_t x0 = INT32_MAX, z0 = INT32_MAX, x1 = INT32_MIN, z1 = INT32_MIN;
+  for (uint32_t k : list) {
+    const Item& it = items_[k];
+    if (it.wide) continue;
+    x0 = std::min(x0, it.sx0);
+    z0 = std::min(z0, it.sz0);
+    x1 = std::max(x1, it.sx1);
+    z1 = std::max(z1, it.sz1);
+  }
+  d.x0 = x0;
+  d.z0 = z0;
+  d.w = x1 >= x0 ? x1 - x0 + 1 : 0;
+  d.h = z1 >= z0 ? z1 - z0 + 1 : 0;
+  d.start.assign(static_cast<size_t>(d.w) * static_cast<size_t>(d.h) + 1, 0);
+  // Counting sort by cell: count, add up, then fill.
+  size_t total = 0;
+  for (uint32_t k : list) {
+    const Item& it = items_[k];
+    if (it.wide) continue;
+    for (int32_t z = it.sz0; z <= it.sz1; ++z)
+      for (int32_t x = it.sx0; x <= it.sx1; ++x) ++d.start[d.Cell(x, z) + 1];
+    total += static_cast<size_t>(Cells(it.sx0, it.sz0, it.sx1, it.sz1));
+  }
+  for (size_t c = 1; c < d.start.size(); ++c) d.start[c] += d.start[c - 1];
+  d.entries.resize(total);
+  for (uint32_t n = 0; n < list.size(); ++n) {
+    const Item& it = items_[list[n]];
+    if (it.wide) continue;
+    const uint32_t ref = moving ? list[n] : n;
+    for (int32_t z = it.sz0; z <= it.sz1; ++z)
+      for (int32_t x = it.sx0; x <= it.sx1; ++x)
+        d.entries[d.start[d.Cell(x, z)]++] = {ref,          it.sx0,       it.sz0,      it.box.min.x,
+                                              it.box.min.z, it.box.max.x, it.box.max.z};
+  }
+  // Each start walked to where the next cell begins: shift them back by one cell.
+  for (size_t c = d.start.size() - 1; c > 0; --c) d.start[c] = d.start[c - 1];
+  d.start[0] = 0;
 }
 
 void BroadPhaseGrid::Build() {
-  // About two buckets per entry keeps collisions rare; the table only ever grows, so a
-  // steady scene keeps the same hashing from step to step.
   uint32_t want = 64;
-  while (want < entries_.size() * 2) want *= 2;
-  if (want > bucketCount_) bucketCount_ = want;
-  bucketStart_.assign(bucketCount_ + 1, 0);
+  while (want < orderEntries_ * 2) want *= 2;
+  if (want > orderBuckets_) orderBuckets_ = want;
 
-  // Counting sort of the entries by bucket.
-  for (const Entry& e : entries_) ++bucketStart_[Bucket(e.cx, e.cz) + 1];
-  for (uint32_t b = 0; b < bucketCount_; ++b) bucketStart_[b + 1] += bucketStart_[b];
-  sorted_.resize(entries_.size());
-  // bucketStart_[b] walks forward while filling, ending where bucket b + 1 begins...
-  for (const Entry& e : entries_) sorted_[bucketStart_[Bucket(e.cx, e.cz)]++] = e;
-  // ...so shift the offsets back by one bucket to restore the starts.
-  for (uint32_t b = bucketCount_; b > 0; --b) bucketStart_[b] = bucketStart_[b - 1];
-  bucketStart_[0] = 0;
+  // Search cells half the grid's, coarser while a grid would have many more cells than
+  // boxes (a scene spread far, or a stray body far away).
+  float inverse = 2 * inverseCell_;
+  bool fitsAtOnce = movingBounds_.Fits() && staticBounds_.Fits();
+  for (int attempt = 0; !fitsAtOnce && attempt < 40; ++attempt) {
+    inverse *= 0.5f;
+    SearchCells(inverse);
+    bool fits = true;
+    for (const std::vector<uint32_t>* list : {&moving_, &statics_}) {
+      int32_t x0 = INT32_MAX, z0 = INT32_MAX, x1 = INT32_MIN, z1 = INT32_MIN;
+      int64_t count = 0;
+      for (uint32_t k : *list) {
+        const Item& it = items_[k];
+        if (it.wide) continue;
+        x0 = std::min(x0, it.sx0);
+        z0 = std::min(z0, it.sz0);
+        x1 = std::max(x1, it.sx1);
+        z1 = std::max(z1, it.sz1);
+        ++count;
+      }
+      if (!Bounds{x0, z0, x1, z1, count}.Fits()) fits = false;
+    }
+    if (fits) break;
+  }
+  wideMoving_.clear();
+  wideStatics_.clear();
+  for (uint32_t k : moving_)
+    if (items_[k].wide) wideMoving_.push_back(k);
+  for (uint32_t k : statics_)
+    if (items_[k].wide) wideStatics_.push_back(k);
+
+  Fill(movingGrid_, true);
+  bool same = staticInverse_ == inverse && fixed_.size() == lastFixed_.size();
+  for (size_t k = 0; same && k < fixed_.size(); ++k)
+    same = fixed_[k].id == lastFixed_[k].id && SameBox(fixed_[k].box, lastFixed_[k].box);
+  if (same) return;
+  staticInverse_ = inverse;
+  Fill(staticGrid_, false);
+}
+
+BroadPhaseGrid::OrderedPair BroadPhaseGrid::Ordered(PairRef pair) const {
+  const Key key = KeyOf(pair);
+  if (key.major >> 63) return {orderBuckets_, pair, key.minor};
+  return {static_cast<uint32_t>(key.major >> 32), pair, key.minor};
+}
+
+void BroadPhaseGrid::SortInOrder(std::vector<OrderedPair>& pairs) const {
+  // By bucket first, counting; then, inside each bucket (a handful of pairs at most), by
+  // the first box, the cell and the second box.
+  bucketStart_.assign(static_cast<size_t>(orderBuckets_) + 2, 0);
+  for (const OrderedPair& p : pairs) ++bucketStart_[p.bucket + 1];
+  for (size_t b = 1; b < bucketStart_.size(); ++b) bucketStart_[b] += bucketStart_[b - 1];
+  spare_.resize(pairs.size());
+  for (const OrderedPair& p : pairs) spare_[bucketStart_[p.bucket]++] = p;
+  pairs.swap(spare_);
+  auto before = [](const OrderedPair& p, const OrderedPair& q) {
+    return p.pair.a != q.pair.a ? p.pair.a < q.pair.a : p.minor < q.minor;
+  };
+  // bucketStart_[b] now holds where bucket b ends.
+  size_t begin = 0;
+  for (size_t b = 0; b + 1 < bucketStart_.size(); ++b) {
+    const size_t end = bucketStart_[b];
+    if (end - begin > 1)
+      std::sort(pairs.begin() + static_cast<std::ptrdiff_t>(begin),
+                pairs.begin() + static_cast<std::ptrdiff_t>(end), before);
+    begin = end;
+  }
 }
 
 }  // namespace hl::physics

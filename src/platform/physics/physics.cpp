@@ -52,6 +52,12 @@ struct Physics::State {
     uint8_t flags = 0;
     WorldShape shape;  // centre at the body's pose after integration (static: absolute)
     Vec3 rel;          // centre minus the body's pose, for colliders on a body
+    // A collider without a body keeps its shape and box from the last step while its
+    // transform's world matrix and its own centre and size stay as they were.
+    bool cached = false;
+    uint32_t cachedVersion = 0;
+    Vec3 cachedCenter, cachedSize;  // the collider's local centre, and its size (or radius)
+    Aabb cachedBox;
   };
   // Which body a collider belongs to, with the transforms walked to find it: while
   // neither the chain nor the set of bodies changes, the answer stands.
@@ -63,6 +69,12 @@ struct Physics::State {
   };
   struct Pair {
     uint32_t a, b;
+  };
+  // What the pair filter reads of a slot, packed apart so the broad phase's pairs stay in
+  // cache.
+  struct Filter {
+    int32_t body;
+    uint8_t layer, flags;
   };
   struct Contact {
     uint64_t lo, hi;  // instance ids, lo < hi: the order events go out in
@@ -80,11 +92,13 @@ struct Physics::State {
   std::vector<int32_t> freeBodies;
   std::vector<Slot> slots;
   std::vector<Link> links;
+  std::vector<Filter> filters;  // by slot, this step
   std::vector<int32_t> freeSlots;
   uint64_t bodyEpoch = 1;  // changes whenever a body is added or removed
 
   physics::BroadPhaseGrid grid;
   std::vector<Pair> solids, triggers;
+  std::vector<physics::BroadPhaseGrid::OrderedPair> solidRefs;
   std::vector<Contact> contacts, current;
   std::vector<Event> events;
 
@@ -313,6 +327,7 @@ int32_t Physics::ResolveBody(uint32_t slot) {
 void Physics::UpdateColliders() {
   State& s = *state_;
   s.grid.Clear(cellSize_);
+  s.filters.resize(s.slots.size());
   for (uint32_t i = 0; i < s.slots.size(); ++i) {
     State::Slot& slot = s.slots[i];
     slot.flags = 0;
@@ -322,10 +337,28 @@ void Physics::UpdateColliders() {
     assert(g->layer >= 0 && g->layer < 32 && "An object's layer must be 0..31");
     slot.layer = static_cast<uint8_t>(g->layer & 31);
     slot.body = ResolveBody(i);
-    slot.shape = ShapeOf(*c, c->kind_ == Collider::Kind::Sphere);
+    const bool sphere = c->kind_ == Collider::Kind::Sphere;
     uint8_t flags = kLive | (c->isTrigger ? kTrigger : 0);
     Aabb box;
-    if (slot.body >= 0) {
+    if (slot.body < 0) {
+      const Transform* t = c->transform();
+      t->localToWorldMatrix();  // brings the version up to date
+      const uint32_t version = t->worldVersion();
+      const Vec3 size = sphere ? Vec3{static_cast<const SphereCollider*>(c)->radius, 0, 0}
+                               : static_cast<const BoxCollider*>(c)->size;
+      if (!slot.cached || slot.cachedVersion != version || slot.cachedCenter != c->center ||
+          slot.cachedSize != size) {
+        slot.shape = ShapeOf(*c, sphere);
+        slot.cachedBox = physics::BoundsOf(slot.shape);
+        slot.cached = true;
+        slot.cachedVersion = version;
+        slot.cachedCenter = c->center;
+        slot.cachedSize = size;
+      }
+      box = slot.cachedBox;
+    } else {
+      slot.cached = false;
+      slot.shape = ShapeOf(*c, sphere);
       const State::Body& b = s.bodies[static_cast<size_t>(slot.body)];
       flags |= kHasBody | (b.dynamic ? kDynamic : 0);
       slot.rel = slot.shape.center - b.transformPos;
@@ -336,11 +369,10 @@ void Physics::UpdateColliders() {
         Vec3 back = b.prevPose - b.pose;
         box = box.Union({box.min + back, box.max + back}).Grown(kDynamicMargin);
       }
-    } else {
-      box = physics::BoundsOf(slot.shape);
     }
     slot.flags = flags;
-    s.grid.Insert(i, box);
+    s.filters[i] = {slot.body, slot.layer, flags};
+    s.grid.Insert(i, box, slot.body >= 0);
     ++stats_.colliders;
   }
   s.grid.Build();
@@ -350,10 +382,11 @@ void Physics::FindPairs() {
   State& s = *state_;
   s.solids.clear();
   s.triggers.clear();
+  s.solidRefs.clear();
   int candidates = 0;
-  s.grid.ForEachPair([&](uint32_t ia, uint32_t ib) {
-    const State::Slot& a = s.slots[ia];
-    const State::Slot& b = s.slots[ib];
+  s.grid.ForEachPair([&](uint32_t ia, uint32_t ib, physics::BroadPhaseGrid::PairRef ref) {
+    const State::Filter& a = s.filters[ia];
+    const State::Filter& b = s.filters[ib];
     if (a.body >= 0 && a.body == b.body) return;  // one body's colliders never meet
     if (!(layerMasks_[a.layer] & (1u << b.layer))) return;
     uint8_t either = a.flags | b.flags;
@@ -362,9 +395,18 @@ void Physics::FindPairs() {
     // matters only when there is a dynamic body to push.
     if (!(either & (trigger ? kHasBody : kDynamic))) return;
     ++candidates;
-    (trigger ? s.triggers : s.solids).push_back({ia, ib});
+    if (trigger)
+      s.triggers.push_back({ia, ib});
+    else
+      s.solidRefs.push_back(s.grid.Ordered(ref));
   });
   stats_.candidatePairs = candidates;
+  // The solver pushes one pair after the other, so its results depend on their order: the
+  // grid's, not the order the search happened to meet them in. Trigger contacts are sorted
+  // by the colliders later.
+  s.grid.SortInOrder(s.solidRefs);
+  for (const auto& r : s.solidRefs)
+    s.solids.push_back({s.grid.IdOf(r.pair.a), s.grid.IdOf(r.pair.b)});
 }
 
 void Physics::Solve() {
@@ -374,8 +416,20 @@ void Physics::Solve() {
       const State::Slot& a = s.slots[p.a];
       const State::Slot& b = s.slots[p.b];
       physics::Separation sep;
-      if (!physics::Separate(s.ShapeNow(a), s.PrevCenter(a), s.ShapeNow(b), s.PrevCenter(b), sep))
-        continue;
+      bool touching;
+      if (a.shape.kind == physics::ShapeKind::Sphere &&
+          b.shape.kind == physics::ShapeKind::Sphere) {
+        // The commonest pair, without copying the shapes.
+        touching = physics::SeparateSpheres(s.Center(a), a.shape.radius, s.PrevCenter(a),
+                                            s.Center(b), b.shape.radius, s.PrevCenter(b), sep);
+      } else {
+        // A collider without a body is where its shape says.
+        physics::WorldShape nowA, nowB;
+        const physics::WorldShape& sa = a.body >= 0 ? (nowA = s.ShapeNow(a)) : a.shape;
+        const physics::WorldShape& sb = b.body >= 0 ? (nowB = s.ShapeNow(b)) : b.shape;
+        touching = physics::Separate(sa, s.PrevCenter(a), sb, s.PrevCenter(b), sep);
+      }
+      if (!touching) continue;
       if (iteration == 0) ++stats_.solidContacts;
       State::Body* ba = (a.flags & kDynamic) ? &s.bodies[static_cast<size_t>(a.body)] : nullptr;
       State::Body* bb = (b.flags & kDynamic) ? &s.bodies[static_cast<size_t>(b.body)] : nullptr;

@@ -56,10 +56,10 @@ uint32_t Tweens::Impl::Create(Kind kind, Object* target, double duration) {
   uint32_t s = nodes.Allocate();
   [[maybe_unused]] uint32_t c = colds.Allocate();
   assert(c == s && "the cold pool runs in step with the node pool");
-  Node& n = nodes[s];
-  n = Node{};
-  colds[s] = detail::NodeCold{};
-  n.cold = &colds[s];
+  // A freed slot holds nothing to release (FreeNode emptied its functions and refs), so the
+  // new node is built over it without reading the old one.
+  Node& n = *::new (&nodes[s]) Node;
+  n.cold = ::new (&colds[s]) detail::NodeCold;
   n.generation = NextGeneration();
   n.kind = kind;
   n.duration = std::max(0.0, duration);
@@ -120,6 +120,12 @@ bool CanTakeSteps(const Node& seq) {
 
 // Inserts by start time; the nodes of the steps from there on learn their new places.
 void InsertSorted(Tweens::Impl& p, std::vector<Step>& steps, const Step& st) {
+  if (steps.empty() || !(st.start < steps.back().start)) {
+    // Appended and joined steps land at the end.
+    if (!st.isCallback) p.nodes[st.ref].cold->stepIndex = static_cast<uint32_t>(steps.size());
+    steps.push_back(st);
+    return;
+  }
   auto at = std::upper_bound(steps.begin(), steps.end(), st.start,
                              [](double t, const Step& s) { return t < s.start; });
   size_t from = static_cast<size_t>(at - steps.begin());
@@ -167,8 +173,14 @@ void Tweens::Impl::AddStep(uint32_t sequence, uint32_t step, double start, int p
   s.duration = std::max(s.duration, start + st.length);
   c.parent = sequence;
   c.flags |= detail::kLocked;
+  // A step no longer runs on its own. Most often it was the last tween made: its entry
+  // goes now rather than at the next sweep (not while a loop over the entries runs).
+  if (iterating == 0 && !active.empty() && active.back().slot == step &&
+      active.back().generation == c.generation)
+    active.pop_back();
+  else
+    needsSweep = true;
   NoteFilter(sequence, c.idFilter);
-  needsSweep = true;
 }
 
 void Tweens::Impl::AddCallbackStep(uint32_t sequence, double start, bool append, TweenCallback fn) {

@@ -21,8 +21,14 @@ inline constexpr uint32_t kNoSlot = UINT32_MAX;
 // clock reads 0.49999997.
 inline constexpr double kTimeSlack = 1e-6;
 
+// Hands out the lowest free slot first, so that live nodes stay packed at the front and a
+// burst of new tweens fills memory in address order, whatever order the last ones died in:
+// the cost of making a tween does not depend on what was freed before. Free slots are bits,
+// one word per 64 slots and one summary bit per word.
 template <class T, int Bits = 10>
 class ChunkedPool {
+  static_assert(Bits >= 6, "a chunk holds whole words of the free map");
+
  public:
   static constexpr uint32_t kChunk = 1u << Bits;
 
@@ -30,26 +36,49 @@ class ChunkedPool {
   const T& operator[](uint32_t i) const { return chunks_[i >> Bits][i & (kChunk - 1)]; }
   // Slots ever handed out (the high-water mark); valid indices are below it.
   uint32_t size() const { return size_; }
-  size_t freeCount() const { return free_.size(); }
+  size_t freeCount() const { return freeCount_; }
 
   uint32_t Allocate() {
-    if (!free_.empty()) {
-      uint32_t i = free_.back();
-      free_.pop_back();
-      return i;
+    if (freeCount_ == 0) {
+      if (size_ == chunks_.size() * kChunk) AddChunk();
+      return size_++;
     }
-    if (size_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<T[]>(kChunk));
-    return size_++;
+    // Every free slot lies at or past the hint, and one exists.
+    while (summary_[summaryFrom_] == 0) ++summaryFrom_;
+    const uint32_t w = summaryFrom_ * 64 + static_cast<uint32_t>(Lowest(summary_[summaryFrom_]));
+    uint64_t& bits = free_[w];
+    const uint32_t i = w * 64 + static_cast<uint32_t>(Lowest(bits));
+    bits &= bits - 1;
+    if (bits == 0) summary_[w >> 6] &= ~(uint64_t{1} << (w & 63));
+    --freeCount_;
+    return i;
   }
-  void Free(uint32_t i) { free_.push_back(i); }
+  void Free(uint32_t i) {
+    assert(i < size_ && !(free_[i >> 6] >> (i & 63) & 1) && "slot freed twice");
+    const uint32_t w = i >> 6;
+    free_[w] |= uint64_t{1} << (i & 63);
+    summary_[w >> 6] |= uint64_t{1} << (w & 63);
+    if ((w >> 6) < summaryFrom_) summaryFrom_ = w >> 6;
+    ++freeCount_;
+  }
   void Reserve(size_t n) {
-    while (chunks_.size() * kChunk < n) chunks_.push_back(std::make_unique<T[]>(kChunk));
-    free_.reserve(n);
+    while (chunks_.size() * kChunk < n) AddChunk();
   }
 
  private:
+  static int Lowest(uint64_t bits) { return __builtin_ctzll(bits); }
+  void AddChunk() {
+    chunks_.push_back(std::make_unique<T[]>(kChunk));
+    const size_t words = chunks_.size() * kChunk / 64;
+    free_.resize(words, 0);
+    summary_.resize((words + 63) / 64, 0);
+  }
+
   std::vector<std::unique_ptr<T[]>> chunks_;
-  std::vector<uint32_t> free_;
+  std::vector<uint64_t> free_;     // bit i % 64 of word i / 64: slot i is free
+  std::vector<uint64_t> summary_;  // bit w % 64 of word w / 64: free_[w] has a free slot
+  uint32_t summaryFrom_ = 0;       // no summary word before this one has a bit set
+  size_t freeCount_ = 0;
   uint32_t size_ = 0;
 };
 
@@ -160,7 +189,7 @@ struct CallbackRecord {
 
 struct Step {
   double start = 0;
-  double length = 0;       // delay and every loop
+  double length = 0;  // delay and every loop
   // The node's lastLocal, kept here too, so that playing a sequence finds the steps that
   // stay where they are without reading their nodes.
   double lastLocal = -1;
@@ -268,8 +297,9 @@ struct Tweens::Impl {
   void EnterPass(uint32_t slot, bool forward);
   void MoveSequence(uint32_t slot, double to, bool silent);
   void PlaySequence(uint32_t slot, double to, bool silent);
-  void GotoStep(uint32_t slot, double local, bool silent);
-  void PlaceStep(uint32_t slot, double local, bool silent);
+  // `entry`: the step's entry in its sequence's steps, when the caller has it at hand.
+  void GotoStep(uint32_t slot, double local, bool silent, detail::Step* entry = nullptr);
+  void PlaceStep(uint32_t slot, double local, bool silent, detail::Step* entry);
   void DropStep(uint32_t slot, bool complete);
   void SettleBlend(uint32_t slot);
   void Finish(uint32_t slot);

@@ -340,10 +340,19 @@ double NextEvent(SequenceData& d, double from, double to) {
       if (!st.isCallback) d.events.push_back(st.start + st.length);
     }
     // A time that is not a number cannot be sorted: then every move searches.
-    if (std::any_of(d.events.begin(), d.events.end(), [](double t) { return t != t; }))
+    if (std::any_of(d.events.begin(), d.events.end(), [](double t) { return t != t; })) {
       d.events.clear();
-    else
+    } else if (d.events.size() <= 16) {
+      // A few times, most of them in order already: sorted in place.
+      for (size_t i = 1; i < d.events.size(); ++i) {
+        const double t = d.events[i];
+        size_t j = i;
+        for (; j > 0 && t < d.events[j - 1]; --j) d.events[j] = d.events[j - 1];
+        d.events[j] = t;
+      }
+    } else {
       std::sort(d.events.begin(), d.events.end());
+    }
     d.eventsReady = true;
   }
   // Most moves (a frame's) pass no time of the timeline: then the answer is `to`, as the
@@ -392,7 +401,8 @@ void Tweens::Impl::PlaySequence(uint32_t slot, double to, bool silent) {
   const bool forward = to > from;
   const size_t count = d.steps.size();
   for (size_t j = 0; j < count; ++j) {
-    const Step st = d.steps[forward ? j : count - 1 - j];
+    Step& entry = d.steps[forward ? j : count - 1 - j];
+    const Step st = entry;
     if (st.isCallback) {
       bool crossed = forward ? st.start > from + kTimeSlack && st.start <= to + kTimeSlack
                              : st.start < from - kTimeSlack && st.start >= to - kTimeSlack;
@@ -409,7 +419,7 @@ void Tweens::Impl::PlaySequence(uint32_t slot, double to, bool silent) {
     const double local = std::clamp(to - st.start, 0.0, st.length);
     // Already there (most steps, most frames): placing it again would change nothing.
     if (local == st.lastLocal) continue;
-    GotoStep(st.ref, local, silent);
+    GotoStep(st.ref, local, silent, &entry);
     if (s.generation != gen) return;
   }
   d.cursor = to;
@@ -419,7 +429,7 @@ void Tweens::Impl::PlaySequence(uint32_t slot, double to, bool silent) {
 
 // Places a step at `local` seconds from its start in its sequence (delay included). A step
 // killed or paused by target, or whose target or owner died, is left where it is.
-void Tweens::Impl::GotoStep(uint32_t slot, double local, bool silent) {
+void Tweens::Impl::GotoStep(uint32_t slot, double local, bool silent, Step* entry) {
   Node& n = nodes[slot];
   const uint32_t gen = n.generation;
   if (gen == 0 || (n.flags & detail::kTargetGone) || !(n.flags & detail::kPlaying)) return;
@@ -429,19 +439,20 @@ void Tweens::Impl::GotoStep(uint32_t slot, double local, bool silent) {
     return;
   }
   ++n.busy;
-  PlaceStep(slot, local, silent);
+  PlaceStep(slot, local, silent, entry);
   if (n.generation != gen || --n.busy > 0 || n.pending != Pending::CompleteAndKill) return;
   // Killed with completion by target while it was being placed: done now.
   n.pending = Pending::None;
   DropStep(slot, true);
 }
 
-void Tweens::Impl::PlaceStep(uint32_t slot, double local, bool silent) {
+void Tweens::Impl::PlaceStep(uint32_t slot, double local, bool silent, Step* entry) {
   Node& n = nodes[slot];
   const uint32_t gen = n.generation;
   if (local == n.cold->lastLocal) return;
   n.cold->lastLocal = local;
-  sequences[nodes[n.parent].cold->data].steps[n.cold->stepIndex].lastLocal = local;
+  (entry ? *entry : sequences[nodes[n.parent].cold->data].steps[n.cold->stepIndex]).lastLocal =
+      local;
   double t = local - n.cold->delay;
   if (t < 0) {
     if (!(n.flags & detail::kStarted)) return;
