@@ -761,12 +761,15 @@ TEST_F(Levels, EachLevelsBuildingsAreUsefulThereAndTheLevelsGrow) {
     for (Factory* f : factories) {
       ASSERT_TRUE(f->output) << f->name();
       const ItemType out = f->output->type;
-      if (market)
+      if (market) {
         EXPECT_TRUE(used(out)) << name << ": nothing takes " << f->name() << "'s "
                                << kItemTypeNames[static_cast<size_t>(out)];
+      }
       if (dynamic_cast<TableFactory*>(f)) {
         ASSERT_TRUE(f->input) << f->name();
-        if (market) EXPECT_TRUE(made(f->input->type)) << name << ": nothing feeds " << f->name();
+        if (market) {
+          EXPECT_TRUE(made(f->input->type)) << name << ": nothing feeds " << f->name();
+        }
         continue;
       }
       EXPECT_TRUE(f->paddock) << f->name() << " has no pen";
@@ -791,8 +794,9 @@ TEST_F(Levels, EachLevelsBuildingsAreUsefulThereAndTheLevelsGrow) {
       for (const Ref<Building>& b : c->List(kind)) ++count, total += b->costs.front();
     if (c->unlockLevel) total += c->unlockLevel->costs.front();
     // Level 2 has fewer, dearer buildings than the first; from then on none has fewer.
-    if (level > 1)
+    if (level > 1) {
       EXPECT_GE(count, lastCount) << name << " offers fewer buildings than the one before";
+    }
     EXPECT_GT(total, lastTotal) << name << " costs no more than the level before";
     lastCount = count, lastTotal = total;
   }

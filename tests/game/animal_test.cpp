@@ -213,7 +213,9 @@ TEST(Animal, TouchingARingWhileCaughtChangesNothing) {
     ASSERT_EQ(holder->animals.size(), 1u);
     EXPECT_EQ(holder->animals[0].get(), a);
     EXPECT_EQ(a->index, 0);
-    if (!sameStep) EXPECT_EQ(holder, f.ring) << "the ring that caught it first keeps it";
+    if (!sameStep) {
+      EXPECT_EQ(holder, f.ring) << "the ring that caught it first keeps it";
+    }
   }
 }
 

@@ -29,7 +29,9 @@ TEST(DebugCommands, TheGamesCommandsEachHaveANameAWordAndAKeyOfTheirOwn) {
     EXPECT_TRUE(names.insert(c.name).second);
     EXPECT_FALSE(c.what.empty());
     EXPECT_TRUE(c.run);
-    if (c.key != KeyCode::None) EXPECT_TRUE(keys.insert(c.key).second) << "one key, one command";
+    if (c.key != KeyCode::None) {
+      EXPECT_TRUE(keys.insert(c.key).second) << "one key, one command";
+    }
   }
   EXPECT_NE(table.Find("release-truck"), nullptr);
   EXPECT_EQ(table.Find("release-truck")->key, KeyCode::Space);

@@ -161,8 +161,9 @@ TEST(HandWorkedFactory, EveryStepTakesThePlayerOverAndGivesHimBackAtItsEnd) {
     EXPECT_EQ(out->count(), 1) << "one item for the animal";
     EXPECT_NEAR(y.cameraSize(), play, 0.01f) << "the play view again";
     EXPECT_NEAR(y.rigTurn(), 0, 0.5f);
-    if (auto* b = dynamic_cast<MilkFactoryBucket*>(f))
+    if (auto* b = dynamic_cast<MilkFactoryBucket*>(f)) {
       EXPECT_FALSE(b->bucket->gameObject()->activeSelf()) << "the bucket is put away";
+    }
   }
 }
 
@@ -238,7 +239,9 @@ TEST(HandWorkedFactory, AStepWaitsUntilNothingElseHasThePlayer) {
           << "the next animal waits for the running step";
       y.Until([&] { return f->output->count() == 2; });
       EXPECT_EQ(f->output->count(), 2);
-      if (y.player) EXPECT_TRUE(y.player->enabled());
+      if (y.player) {
+        EXPECT_TRUE(y.player->enabled());
+      }
     }
   // Two factories side by side: one step at a time has him.
   {
