@@ -3,7 +3,9 @@
 // the drawing pass.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/engine.h"
 #include "support/world.h"
@@ -412,6 +414,89 @@ TEST(Label, InlineSpriteTakesOneTextSize) {
   EXPECT_LE(MeasureText(label->text, fitted), 400.0f + 1e-3f);
   label->text = "<sprite=0>5";
   EXPECT_FLOAT_EQ(label->drawnSize(), 80.0f);
+}
+
+// How a label looks: what a test changes between frames.
+struct LabelLook {
+  std::string text = "<sprite=0>12";
+  float size = 60;
+  Color color = Color::White();
+  Vec2 at{0, 0};
+};
+
+// The overlay of one frame of a screen holding a single label.
+std::vector<OverlayQuad> DrawnQuads(Screen& s) {
+  s.w.Frame();
+  return s.w.engine.render.overlay.quads();
+}
+
+void ExpectSameQuads(const std::vector<OverlayQuad>& got, const std::vector<OverlayQuad>& want,
+                     const std::string& what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].sprite, want[i].sprite) << what << ", quad " << i;
+    EXPECT_EQ(got[i].uv, want[i].uv) << what << ", quad " << i;
+    EXPECT_EQ(got[i].color, want[i].color) << what << ", quad " << i;
+    EXPECT_EQ(got[i].edge, want[i].edge) << what << ", quad " << i;
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(got[i].corner[k].x, want[i].corner[k].x) << what << ", quad " << i;
+      EXPECT_EQ(got[i].corner[k].y, want[i].corner[k].y) << what << ", quad " << i;
+    }
+  }
+}
+
+// A label keeps its layout while nothing it is made from changes, and whatever changes
+// it draws exactly what a label that never had a layout draws.
+TEST(UIDraw, ALabelIsLaidOutAgainOnlyWhenItChanges) {
+  auto place = [](Screen& s, Label* label, const LabelLook& look) {
+    label->text = look.text;
+    label->size = look.size;
+    label->color = look.color;
+    label->transform()->SetLocalPosition({look.at.x, look.at.y, 0});
+  };
+  Screen s;
+  auto* label = s.Element("money", nullptr, {500, 120})->AddComponent<Label>();
+  LabelLook look;
+  struct Step {
+    const char* name;
+    std::function<void(LabelLook&)> change;
+    bool laidOut;
+  };
+  const Step steps[] = {
+      {"as made", [](LabelLook&) {}, true},
+      {"nothing changes", [](LabelLook&) {}, false},
+      {"the same text again", [](LabelLook& l) { l.text = std::string("<sprite=0>") + "12"; },
+       false},
+      {"new digits of the same width", [](LabelLook& l) { l.text = "<sprite=0>34"; }, true},
+      {"a longer text", [](LabelLook& l) { l.text = "<sprite=0>34 567"; }, true},
+      {"still", [](LabelLook&) {}, false},
+      {"a new colour",
+       [](LabelLook& l) {
+         l.color = {1, 0.8f, 0.2f, 1};
+       },
+       true},
+      {"moved",
+       [](LabelLook& l) {
+         l.at = {30, -200};
+       },
+       true},
+      {"a bigger size", [](LabelLook& l) { l.size = 80; }, true},
+      {"two lines", [](LabelLook& l) { l.text = "Egg\n<sprite=0>5"; }, true},
+      {"still again", [](LabelLook&) {}, false},
+  };
+  int laidOut = 0;
+  for (const Step& step : steps) {
+    step.change(look);
+    place(s, label, look);
+    std::vector<OverlayQuad> got = DrawnQuads(s);
+    if (step.laidOut) ++laidOut;
+    EXPECT_EQ(label->layoutCount(), laidOut) << step.name;
+
+    Screen fresh;
+    auto* other = fresh.Element("money", nullptr, {500, 120})->AddComponent<Label>();
+    place(fresh, other, look);
+    ExpectSameQuads(got, DrawnQuads(fresh), step.name);
+  }
 }
 
 TEST(UIDraw, FillsTheOverlayInCanvasOrderOverTheWorld) {

@@ -87,6 +87,8 @@ class Overlay {
   // Returns the laid-out lines' box (before turning).
   Rect AddText(std::string_view richText, Rect box, const TextStyle& style,
                float rotationDegrees = 0);
+  // The same of text already laid out in `box` (a label keeps its layout while it stays).
+  Rect AddLayout(const TextLayout& layout, Rect box, float rotationDegrees = 0);
 
   const std::vector<OverlayQuad>& quads() const { return quads_; }
 

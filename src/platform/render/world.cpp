@@ -376,8 +376,12 @@ void Overlay::AddRect(Rect pixels, Color color, float rotationDegrees) {
 Rect Overlay::AddText(std::string_view richText, Rect box, const TextStyle& style,
                       float rotationDegrees) {
   Font::Default().Layout(richText, style, box, scratch_);
+  return AddLayout(scratch_, box, rotationDegrees);
+}
+
+Rect Overlay::AddLayout(const TextLayout& layout, Rect box, float rotationDegrees) {
   Vec2 pivot = box.Center();
-  for (const TextQuad& t : scratch_.quads) {
+  for (const TextQuad& t : layout.quads) {
     if (t.inlineSprite >= 0) {
       int id = world_.InlineSprite(t.inlineSprite);
       // Inline sprites keep their own colours; only the text's fading reaches them.
@@ -387,7 +391,7 @@ Rect Overlay::AddText(std::string_view richText, Rect box, const TextStyle& styl
       quads_.back().edge = t.edge;
     }
   }
-  return scratch_.bounds;
+  return layout.bounds;
 }
 
 }  // namespace hl

@@ -387,7 +387,7 @@ void UI::Draw(RenderWorld& render) {
           style.outline = label->outline;
           style.outlineColor = label->outlineColor;
           if (label->wrap) style.wrapWidth = at.pixels.width;
-          overlay.AddText(label->text, at.pixels, style, at.rotation);
+          overlay.AddLayout(label->LayoutIn(at.pixels, style), at.pixels, at.rotation);
         }
       }
     });

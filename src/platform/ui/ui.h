@@ -203,8 +203,19 @@ class Label : public Graphic {
   float preferredWidth() const;
   // The size drawn: `size`, or smaller to fit when auto-sizing.
   float drawnSize() const;
+  // The text laid out in `box` (screen pixels) in `style`, made again only when the text,
+  // the style, the box or the font changed since the last call.
+  const TextLayout& LayoutIn(Rect box, const TextStyle& style);
+  // How many times LayoutIn has laid the text out, for tests.
+  int layoutCount() const { return layoutCount_; }
 
  private:
+  TextLayout laidOut_;
+  std::string laidOutText_;
+  TextStyle laidOutStyle_;
+  Rect laidOutBox_;
+  uint64_t laidOutFont_ = 0;  // Font::loads() then; 0: never laid out
+  int layoutCount_ = 0;
   mutable std::string fittedText_;
   mutable float fittedFor_ = -1;
   mutable Vec2 fittedBox_;
