@@ -538,6 +538,36 @@ TEST(UIDraw, FillsTheOverlayInCanvasOrderOverTheWorld) {
   EXPECT_TRUE(s.w.engine.render.overlay.quads().empty());
 }
 
+// What an element's own parts do to the drawing below the root: a locked button tints its
+// image, a group inside the canvas fades its branch, a switched-off inner canvas hides it.
+TEST(UIDraw, InnerGroupsCanvasesAndButtonsShapeTheirBranch) {
+  Screen s;
+  GameObject* panel = s.Element("panel", nullptr, {600, 400});
+  auto* group = panel->AddComponent<CanvasGroup>();
+  group->alpha = 0.5f;
+  Button* b = s.MakeButton("button", panel->transform(), {200, 100});
+  b->interactable = false;
+  // The button follows its state as the walk passes it, after the image beside it has
+  // drawn: the tint shows from the next frame.
+  s.w.Frame();
+  s.w.Frame();
+  const auto& quads = s.w.engine.render.overlay.quads();
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_FLOAT_EQ(quads[0].color.r, b->disabledColor.r) << "the locked tint";
+  EXPECT_FLOAT_EQ(quads[0].color.a, b->disabledColor.a * 0.5f) << "tint and group alpha";
+
+  b->interactable = true;
+  group->SetEnabled(false);
+  s.w.Frame();
+  s.w.Frame();
+  ASSERT_EQ(s.w.engine.render.overlay.quads().size(), 1u);
+  EXPECT_EQ(s.w.engine.render.overlay.quads()[0].color, Color::White()) << "untinted, unfaded";
+
+  panel->AddComponent<Canvas>()->SetEnabled(false);
+  s.w.Frame();
+  EXPECT_TRUE(s.w.engine.render.overlay.quads().empty());
+}
+
 TEST(UITweens, AnchoredPositionAndFadesRunOnInterfaceObjects) {
   Screen s;
   GameObject* g = s.Element("panel", nullptr, {100, 100});
