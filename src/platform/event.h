@@ -24,8 +24,15 @@ class Event {
 
   template <class T>
   void Add(T* owner, void (T::*method)(A...)) {
+    // Called through a plain function that reads the method back from the handler: a
+    // std::function holding the owner and the method would not fit its inline storage,
+    // and adding would allocate.
     Handler h = MemberHandler(owner, method);
-    h.fn = [owner, method](A... args) { (owner->*method)(args...); };
+    h.call = [](const Handler& self, A... args) {
+      void (T::*m)(A...);
+      std::memcpy(&m, self.method, sizeof m);
+      (static_cast<T*>(const_cast<void*>(self.key))->*m)(args...);
+    };
     Mutable().push_back(std::move(h));
   }
   template <class T>
@@ -70,7 +77,10 @@ class Event {
     std::shared_ptr<const std::vector<Handler>> snapshot = list_;
     for (const Handler& h : *snapshot) {
       if (h.hasOwner && !h.owner.get()) continue;
-      h.fn(args...);
+      if (h.call)
+        h.call(h, args...);
+      else
+        h.fn(args...);
     }
   }
   void operator()(A... args) const { Invoke(args...); }
@@ -78,8 +88,9 @@ class Event {
  private:
   struct Handler {
     Fn fn;
+    void (*call)(const Handler&, A...) = nullptr;  // for a member handler, instead of fn
     const void* key = nullptr;
-    unsigned char method[sizeof(void (Object::*)()) * 2] = {};
+    unsigned char method[sizeof(void(Object::*)()) * 2] = {};
     size_t methodSize = 0;
     Token token = 0;
     Ref<Object> owner;

@@ -40,8 +40,13 @@ class Component : public Object {
   template <class T>
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
 
+  // A service's tag for its own kinds of component (the interface's parts), so that a
+  // walk over many objects' components tells them apart without a cast; 0 for the rest.
+  uint8_t serviceKind() const { return serviceKind_; }
+
  protected:
   Component() = default;
+  uint8_t serviceKind_ = 0;
 
  private:
   friend class GameObject;

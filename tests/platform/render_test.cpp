@@ -332,6 +332,111 @@ TEST(Visibility, TheKeptBoxFollowsTheParentTheObjectAndTheMesh) {
   EXPECT_EQ(watcher->shown + watcher->hidden, flips) << "one call for each change, no more";
 }
 
+// The world matrix of `t` made from its local values up the chain, without any kept one.
+Mat4 FreshWorld(const Transform* t) {
+  Mat4 m = Mat4::TRS(t->localPosition(), t->localRotation(), t->localScale());
+  return t->parent() ? FreshWorld(t->parent()) * m : m;
+}
+
+// A field of renderers under a few parents, some in view and some out, some moving and
+// some still, and some switched off; after every kind of change each renderer's matrix,
+// box and visibility are the ones made afresh from its local values and the view.
+TEST(Visibility, MovedStillAndHiddenRenderersMatchAFreshLook) {
+  World w;
+  Camera* cam = MakeCamera(w, {0, 0, -10}, {0, 0, 0}, true, 5);  // x in +-2.8125, y in +-5
+  GameObject* left = w.Make("Left");
+  GameObject* right = w.Make("Right");
+  right->transform()->SetPosition({6, 0, 0});
+  std::vector<MeshRenderer*> boxes;
+  auto make = [&](GameObject* parent, Vec3 at, const char* mesh) {
+    GameObject* g = w.Make("Box", parent->transform());
+    g->transform()->SetLocalPosition(at);
+    boxes.push_back(g->AddComponent<MeshRenderer>(mesh));
+    return g;
+  };
+  for (int i = 0; i < 4; ++i) {
+    make(left, {static_cast<float>(i) - 1.5f, 2, 0}, "Cube");
+    make(right, {static_cast<float>(i) - 1.5f, -2, 0}, "Sphere");
+  }
+  GameObject* child = make(left, {0, -3, 0}, "Cube");
+  GameObject* grandchild = make(child, {0.5f, 0.5f, 0}, "Sphere");
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"as made", [] {}},
+      {"still", [] {}},
+      {"the right parent moves into view",
+       [&] {
+         right->transform()->SetPosition({1, 0, 0});
+       }},
+      {"the left parent turns",
+       [&] {
+         left->transform()->SetEulerAngles({0, 0, 90});
+       }},
+      {"the left parent scales",
+       [&] {
+         left->transform()->SetLocalScale({2, 0.5f, 1});
+       }},
+      {"a child is moved to the other parent, keeping its place",
+       [&] { child->transform()->SetParent(right->transform(), true); }},
+      {"and back, keeping its local values",
+       [&] { child->transform()->SetParent(left->transform(), false); }},
+      {"a renderer disabled, then its object moved",
+       [&] {
+         boxes[0]->SetEnabled(false);
+         boxes[0]->transform()->SetLocalPosition({0, 0, 0});
+       }},
+      {"the renderer enabled again", [&] { boxes[0]->SetEnabled(true); }},
+      {"the right parent deactivated and moved away",
+       [&] {
+         right->SetActive(false);
+         right->transform()->SetPosition({40, 0, 0});
+       }},
+      {"the right parent back, active, in view",
+       [&] {
+         right->SetActive(true);
+         right->transform()->SetPosition({0, 1, 0});
+       }},
+      {"a renderer in the middle of the list destroyed",
+       [&] {
+         w.engine.scene.Destroy(boxes[3]->gameObject());
+         boxes.erase(boxes.begin() + 3);
+       }},
+      {"the camera moves",
+       [&] {
+         cam->transform()->SetPosition({3, 0, -10});
+       }},
+      {"a new renderer, still",
+       [&] {
+         make(right, {0.5f, 0, 0}, "Cube");
+       }},
+      {"the grandchild alone moves",
+       [&] {
+         grandchild->transform()->SetLocalPosition({4, 4, 0});
+       }},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    w.Frame();
+    Frustum view(cam->viewProjection());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      MeshRenderer* r = boxes[i];
+      std::string what = std::string(step.name) + ", renderer " + std::to_string(i);
+      Mat4 fresh = FreshWorld(r->transform());
+      const Mat4& kept = r->transform()->localToWorldMatrix();
+      for (int c = 0; c < 4; ++c)
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(kept.m[c][k], fresh.m[c][k], 1e-5f) << what;
+      const Mesh& m = MeshLibrary::Get().mesh(r->mesh());
+      Bounds want = Bounds::FromMinMax(m.boundsMin, m.boundsMax).Transformed(fresh);
+      ExpectNear(r->bounds().center, want.center, 1e-5f, what);
+      ExpectNear(r->bounds().extents, want.extents, 1e-5f, what);
+      EXPECT_EQ(r->isVisible(), r->isActiveAndEnabled() && view.Meets(want)) << what;
+    }
+  }
+}
+
 TEST(Visibility, AnyCameraIsEnough) {
   World w;
   MakeCamera(w, {0, 0, -10}, {0, 0, 0}, true, 5);

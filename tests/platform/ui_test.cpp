@@ -3,7 +3,9 @@
 // the drawing pass.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/engine.h"
 #include "support/world.h"
@@ -414,6 +416,89 @@ TEST(Label, InlineSpriteTakesOneTextSize) {
   EXPECT_FLOAT_EQ(label->drawnSize(), 80.0f);
 }
 
+// How a label looks: what a test changes between frames.
+struct LabelLook {
+  std::string text = "<sprite=0>12";
+  float size = 60;
+  Color color = Color::White();
+  Vec2 at{0, 0};
+};
+
+// The overlay of one frame of a screen holding a single label.
+std::vector<OverlayQuad> DrawnQuads(Screen& s) {
+  s.w.Frame();
+  return s.w.engine.render.overlay.quads();
+}
+
+void ExpectSameQuads(const std::vector<OverlayQuad>& got, const std::vector<OverlayQuad>& want,
+                     const std::string& what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].sprite, want[i].sprite) << what << ", quad " << i;
+    EXPECT_EQ(got[i].uv, want[i].uv) << what << ", quad " << i;
+    EXPECT_EQ(got[i].color, want[i].color) << what << ", quad " << i;
+    EXPECT_EQ(got[i].edge, want[i].edge) << what << ", quad " << i;
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(got[i].corner[k].x, want[i].corner[k].x) << what << ", quad " << i;
+      EXPECT_EQ(got[i].corner[k].y, want[i].corner[k].y) << what << ", quad " << i;
+    }
+  }
+}
+
+// A label keeps its layout while nothing it is made from changes, and whatever changes
+// it draws exactly what a label that never had a layout draws.
+TEST(UIDraw, ALabelIsLaidOutAgainOnlyWhenItChanges) {
+  auto place = [](Screen& s, Label* label, const LabelLook& look) {
+    label->text = look.text;
+    label->size = look.size;
+    label->color = look.color;
+    label->transform()->SetLocalPosition({look.at.x, look.at.y, 0});
+  };
+  Screen s;
+  auto* label = s.Element("money", nullptr, {500, 120})->AddComponent<Label>();
+  LabelLook look;
+  struct Step {
+    const char* name;
+    std::function<void(LabelLook&)> change;
+    bool laidOut;
+  };
+  const Step steps[] = {
+      {"as made", [](LabelLook&) {}, true},
+      {"nothing changes", [](LabelLook&) {}, false},
+      {"the same text again", [](LabelLook& l) { l.text = std::string("<sprite=0>") + "12"; },
+       false},
+      {"new digits of the same width", [](LabelLook& l) { l.text = "<sprite=0>34"; }, true},
+      {"a longer text", [](LabelLook& l) { l.text = "<sprite=0>34 567"; }, true},
+      {"still", [](LabelLook&) {}, false},
+      {"a new colour",
+       [](LabelLook& l) {
+         l.color = {1, 0.8f, 0.2f, 1};
+       },
+       true},
+      {"moved",
+       [](LabelLook& l) {
+         l.at = {30, -200};
+       },
+       true},
+      {"a bigger size", [](LabelLook& l) { l.size = 80; }, true},
+      {"two lines", [](LabelLook& l) { l.text = "Egg\n<sprite=0>5"; }, true},
+      {"still again", [](LabelLook&) {}, false},
+  };
+  int laidOut = 0;
+  for (const Step& step : steps) {
+    step.change(look);
+    place(s, label, look);
+    std::vector<OverlayQuad> got = DrawnQuads(s);
+    if (step.laidOut) ++laidOut;
+    EXPECT_EQ(label->layoutCount(), laidOut) << step.name;
+
+    Screen fresh;
+    auto* other = fresh.Element("money", nullptr, {500, 120})->AddComponent<Label>();
+    place(fresh, other, look);
+    ExpectSameQuads(got, DrawnQuads(fresh), step.name);
+  }
+}
+
 TEST(UIDraw, FillsTheOverlayInCanvasOrderOverTheWorld) {
   Screen s(540, 960);
   Image* back = s.Element("back", nullptr, {400, 200}, {100, 0})->AddComponent<Image>();
@@ -449,6 +534,36 @@ TEST(UIDraw, FillsTheOverlayInCanvasOrderOverTheWorld) {
   EXPECT_FLOAT_EQ(s.w.engine.render.overlay.quads()[1].color.a, 0.25f);
   floor->gameObject()->SetActive(false);
   s.canvas->SetEnabled(false);
+  s.w.Frame();
+  EXPECT_TRUE(s.w.engine.render.overlay.quads().empty());
+}
+
+// What an element's own parts do to the drawing below the root: a locked button tints its
+// image, a group inside the canvas fades its branch, a switched-off inner canvas hides it.
+TEST(UIDraw, InnerGroupsCanvasesAndButtonsShapeTheirBranch) {
+  Screen s;
+  GameObject* panel = s.Element("panel", nullptr, {600, 400});
+  auto* group = panel->AddComponent<CanvasGroup>();
+  group->alpha = 0.5f;
+  Button* b = s.MakeButton("button", panel->transform(), {200, 100});
+  b->interactable = false;
+  // The button follows its state as the walk passes it, after the image beside it has
+  // drawn: the tint shows from the next frame.
+  s.w.Frame();
+  s.w.Frame();
+  const auto& quads = s.w.engine.render.overlay.quads();
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_FLOAT_EQ(quads[0].color.r, b->disabledColor.r) << "the locked tint";
+  EXPECT_FLOAT_EQ(quads[0].color.a, b->disabledColor.a * 0.5f) << "tint and group alpha";
+
+  b->interactable = true;
+  group->SetEnabled(false);
+  s.w.Frame();
+  s.w.Frame();
+  ASSERT_EQ(s.w.engine.render.overlay.quads().size(), 1u);
+  EXPECT_EQ(s.w.engine.render.overlay.quads()[0].color, Color::White()) << "untinted, unfaded";
+
+  panel->AddComponent<Canvas>()->SetEnabled(false);
   s.w.Frame();
   EXPECT_TRUE(s.w.engine.render.overlay.quads().empty());
 }

@@ -39,11 +39,26 @@ RenderWorld* CurrentRenderWorld() { return HasEngine() ? &CurrentEngine().render
 Renderer::Renderer() : world_(CurrentRenderWorld()) {
   static const auto fallback = std::make_shared<Material>();
   material_ = world_ ? world_->defaultMaterial() : fallback;
-  if (world_) world_->Add(world_->renderers_, this, index_);
+  if (!world_) return;
+  world_->Add(world_->renderers_, this, index_);
+  world_->watched_.emplace_back();
 }
 
 Renderer::~Renderer() {
-  if (world_) world_->Remove(world_->renderers_, index_);
+  if (!world_ || index_ < 0) return;
+  // The last entry moves into this one's place, as Remove moves the last renderer.
+  auto& watched = world_->watched_;
+  watched[static_cast<size_t>(index_)] = watched.back();
+  watched.pop_back();
+  world_->Remove(world_->renderers_, index_);
+}
+
+void Renderer::OnEnable() {
+  if (world_) world_->watched_[static_cast<size_t>(index_)].running = true;
+}
+
+void Renderer::OnDisable() {
+  if (world_) world_->watched_[static_cast<size_t>(index_)].running = false;
 }
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
@@ -71,12 +86,25 @@ void Renderer::SetColor(Color c) {
   blockColor_ = c;
 }
 
-
 // ---- MeshRenderer, MeshFilter ----
+
+void Renderer::SetBoxFollowsMesh(bool on) {
+  if (world_) world_->watched_[static_cast<size_t>(index_)].isMesh = on;
+}
+
+void Renderer::WatchMesh(int mesh) {
+  if (!world_) return;
+  RenderWorld::Watched& w = world_->watched_[static_cast<size_t>(index_)];
+  w.mesh = mesh;
+  w.worldVersion = 0;
+}
+
+MeshRenderer::MeshRenderer() { SetBoxFollowsMesh(true); }
 
 void MeshRenderer::SetMesh(std::string_view name) {
   meshName_ = name;
   mesh_ = MeshLibrary::Get().Find(name);
+  WatchMesh(mesh_);
   if (mesh_ < 0 && !name.empty())
     CurrentLog().Warning("MeshRenderer: no mesh named '" + std::string(name) + "'");
 }

@@ -331,6 +331,7 @@ void RenderWorld::BakeGround() {
 // ---- the lawn's renderer ----
 
 Ground::Ground() {
+  SetBoxFollowsMesh(false);  // its box is its size's
   SetMesh("Plane");
   castShadows = false;
   SetColor(Hex(0x7ccf5b));

@@ -486,6 +486,7 @@ int MeshLibrary::Add(Mesh mesh) {
   if (id >= 0) {
     meshes_[static_cast<size_t>(id)] = std::move(mesh);
     ++versions_[static_cast<size_t>(id)];
+    ++changes_;
     return id;
   }
   meshes_.push_back(std::move(mesh));

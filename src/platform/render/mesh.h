@@ -92,6 +92,8 @@ class MeshLibrary {
   int Add(Mesh mesh);
   const Mesh& mesh(int id) const { return meshes_[static_cast<size_t>(id)]; }
   uint64_t version(int id) const { return versions_[static_cast<size_t>(id)]; }
+  // Changes whenever any mesh is replaced: a cache of many meshes' boxes checks it once.
+  uint64_t changes() const { return changes_; }
   int count() const { return static_cast<int>(meshes_.size()); }
 
   // A mesh's coarser variant with the same bounds, or -1 when it has none.
@@ -112,6 +114,7 @@ class MeshLibrary {
   std::vector<Mesh> meshes_;
   std::vector<uint64_t> versions_;
   std::vector<int> coarse_;
+  uint64_t changes_ = 0;
 };
 
 }  // namespace hl

@@ -87,6 +87,8 @@ class Overlay {
   // Returns the laid-out lines' box (before turning).
   Rect AddText(std::string_view richText, Rect box, const TextStyle& style,
                float rotationDegrees = 0);
+  // The same of text already laid out in `box` (a label keeps its layout while it stays).
+  Rect AddLayout(const TextLayout& layout, Rect box, float rotationDegrees = 0);
 
   const std::vector<OverlayQuad>& quads() const { return quads_; }
 
@@ -271,6 +273,27 @@ class RenderWorld {
   int white_ = -1, coin_ = -1;
 
   std::shared_ptr<Material> defaultMaterial_;
+
+  // What the visibility pass reads of each renderer, packed beside `renderers_` (same
+  // index), so that a renderer that stands still costs a look at its transform and no
+  // more. Plain mesh renderers are kept here whole: their box follows from the mesh and
+  // the world matrix alone. Any other kind (its box read from fields that may change
+  // without notice) is asked for its box every frame.
+  struct Watched {
+    const Transform* transform = nullptr;  // null until first seen, and for other kinds
+    uint32_t worldVersion = 0;             // of the matrix `box` was made from (0: none)
+    int32_t mesh = -1;
+    bool isMesh = false;   // a plain mesh renderer
+    bool running = false;  // between the renderer's OnEnable and OnDisable
+    bool visible = false;  // the renderer's isVisible
+    bool seen = false;     // the last test's answer, for views `testedViews`
+    uint64_t testedViews = 0;
+    Bounds box;
+  };
+  std::vector<Watched> watched_;
+  uint64_t meshChanges_ = 0;
+  bool TestViews(const Bounds& box) const;
+
   struct Change {
     Ref<Renderer> renderer;
     bool visible;
@@ -360,6 +383,10 @@ class Renderer : public Behaviour {
  protected:
   Renderer();
   virtual bool hasContent() const = 0;
+  // Says that the box is the mesh's box (mesh()) under the world matrix and nothing else,
+  // so the visibility pass may keep it while the transform stands still.
+  void SetBoxFollowsMesh(bool on);
+  void WatchMesh(int mesh);  // the mesh whose box that is
 
  private:
   friend class RenderWorld;
@@ -369,6 +396,10 @@ class Renderer : public Behaviour {
   bool ownsMaterial_ = false;
   MaterialPropertyBlock block_;
   Color blockColor_{1, 1, 1, -1};  // the block's "_Color"; alpha below 0 while there is none
+  // Kept in the render world's packed list (RenderWorld::Watched) too.
+  void OnEnable() final;
+  void OnDisable() final;
+
   bool isVisible_ = false;
   // The box last tested against the views of version `testedViews_` (0: none) and whether
   // it met one: most boxes stand still.
@@ -380,8 +411,8 @@ class Renderer : public Behaviour {
 // A named mesh from the mesh library (mesh.h), flat-shaded in its colour.
 class MeshRenderer : public Renderer {
  public:
-  MeshRenderer() = default;
-  explicit MeshRenderer(std::string_view meshName) { SetMesh(meshName); }
+  MeshRenderer();
+  explicit MeshRenderer(std::string_view meshName) : MeshRenderer() { SetMesh(meshName); }
   // Unknown names log a warning and draw nothing.
   void SetMesh(std::string_view name);
   int mesh() const { return mesh_; }

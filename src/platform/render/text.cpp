@@ -355,6 +355,7 @@ bool Font::Load(const char* path) {
   next->unitsToPixels = 1.0f / (next->ascent - next->descent);
   next->ok = true;
   impl_ = std::move(next);
+  ++loads_;
   return true;
 }
 

@@ -86,6 +86,9 @@ class Font {
   // Loads a TrueType file; false (and the font stays as it was) when it cannot.
   bool Load(const char* path);
   bool loaded() const;
+  // Counts the fonts this has held (1 for the first, the stand-in too) and changes with
+  // every Load that succeeds, so a kept layout knows it was made with another font.
+  uint64_t loads() const { return loads_; }
 
   // Width and height of the laid-out lines, without baking anything.
   Vec2 Measure(std::string_view richText, const TextStyle& style);
@@ -102,6 +105,7 @@ class Font {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  uint64_t loads_ = 1;
 };
 
 // Shorthands on the default font for the interface's label widths and auto-fit.

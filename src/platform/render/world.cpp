@@ -2,6 +2,7 @@
 // overlay, and the once-a-frame step (particles, then visibility). Visibility changes
 // are collected first and dispatched after the pass, so a handler that creates or
 // destroys renderers cannot disturb the lists being walked.
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -139,33 +140,58 @@ void RenderWorld::SetScreenSize(int width, int height) {
     ++viewsVersion_;
   }
 
+  // A mesh replaced changes the boxes of every renderer of it: all are made again.
+  const MeshLibrary& library = MeshLibrary::Get();
+  if (library.changes() != meshChanges_) {
+    meshChanges_ = library.changes();
+    for (Watched& w : watched_) w.worldVersion = 0;
+  }
+
   changes_.clear();
   const size_t count = renderers_.size();
   for (size_t i = 0; i < count; ++i) {
-    // The loop waits on memory, object after object: what the renderers a few places on
-    // will read is asked for now, each step of the way once the one before has arrived.
-    if (i + 8 < count) Prefetch(renderers_[i + 8], 256);
-    if (i + 4 < count)
-      if (const GameObject* g = renderers_[i + 4]->gameObject()) Prefetch(g, 192);
-    if (i + 2 < count)
-      if (const GameObject* g = renderers_[i + 2]->gameObject()) Prefetch(g->transform(), 256);
-    Renderer* r = renderers_[i];
+    Watched& w = watched_[i];
     bool seen = false;
-    if (!frusta_.empty() && r->isDrawn()) {
-      Bounds b = r->bounds();
-      if (r->testedViews_ == viewsVersion_ &&
-          std::memcmp(&b, &r->testedBounds_, sizeof b) == 0) {
-        seen = r->testedSeen_;
-      } else {
-        for (const Frustum& f : frusta_)
-          if ((seen = f.Meets(b))) break;
-        r->testedViews_ = viewsVersion_;
-        r->testedBounds_ = b;
-        r->testedSeen_ = seen;
+    if (w.isMesh) {
+      assert(w.running == renderers_[i]->isActiveAndEnabled() &&
+             "a renderer's OnEnable/OnDisable must reach the render world");
+      if (!frusta_.empty() && w.running && w.mesh >= 0) {
+        if (!w.transform) w.transform = renderers_[i]->transform();
+        // The loop waits on memory, transform after transform: the ones a few places on
+        // are asked for now.
+        if (i + 4 < count && watched_[i + 4].transform) Prefetch(watched_[i + 4].transform, 128);
+        // Only what moved has its matrix and box made anew, and only a box that moved
+        // (or views that changed) is tested again.
+        const Mat4& world = w.transform->localToWorldMatrix();
+        if (w.worldVersion != w.transform->worldVersion()) {
+          const Mesh& m = library.mesh(w.mesh);
+          w.box = Bounds::FromMinMax(m.boundsMin, m.boundsMax).Transformed(world);
+          w.worldVersion = w.transform->worldVersion();
+          w.testedViews = 0;
+        }
+        if (w.testedViews != viewsVersion_) {
+          w.seen = TestViews(w.box);
+          w.testedViews = viewsVersion_;
+        }
+        seen = w.seen;
+      }
+    } else {
+      Renderer* r = renderers_[i];
+      if (!frusta_.empty() && r->isDrawn()) {
+        Bounds b = r->bounds();
+        if (r->testedViews_ == viewsVersion_ && std::memcmp(&b, &r->testedBounds_, sizeof b) == 0) {
+          seen = r->testedSeen_;
+        } else {
+          seen = TestViews(b);
+          r->testedViews_ = viewsVersion_;
+          r->testedBounds_ = b;
+          r->testedSeen_ = seen;
+        }
       }
     }
-    if (seen != r->isVisible_) {
-      r->isVisible_ = seen;
+    if (seen != w.visible) {
+      Renderer* r = renderers_[i];
+      w.visible = r->isVisible_ = seen;
       changes_.push_back({Ref<Renderer>(r), seen});
     }
   }
@@ -182,6 +208,12 @@ void RenderWorld::SetScreenSize(int width, int height) {
         b->OnBecameInvisible();
     }
   }
+}
+
+bool RenderWorld::TestViews(const Bounds& box) const {
+  for (const Frustum& f : frusta_)
+    if (f.Meets(box)) return true;
+  return false;
 }
 
 Camera* RenderWorld::mainCamera() const {
@@ -344,8 +376,12 @@ void Overlay::AddRect(Rect pixels, Color color, float rotationDegrees) {
 Rect Overlay::AddText(std::string_view richText, Rect box, const TextStyle& style,
                       float rotationDegrees) {
   Font::Default().Layout(richText, style, box, scratch_);
+  return AddLayout(scratch_, box, rotationDegrees);
+}
+
+Rect Overlay::AddLayout(const TextLayout& layout, Rect box, float rotationDegrees) {
   Vec2 pivot = box.Center();
-  for (const TextQuad& t : scratch_.quads) {
+  for (const TextQuad& t : layout.quads) {
     if (t.inlineSprite >= 0) {
       int id = world_.InlineSprite(t.inlineSprite);
       // Inline sprites keep their own colours; only the text's fading reaches them.
@@ -355,7 +391,7 @@ Rect Overlay::AddText(std::string_view richText, Rect box, const TextStyle& styl
       quads_.back().edge = t.edge;
     }
   }
-  return scratch_.bounds;
+  return layout.bounds;
 }
 
 }  // namespace hl

@@ -13,6 +13,10 @@ void TweenPath::Build(Vec3 start, const Vec3* points, size_t count, PathType typ
   Clear();
   type_ = type;
   resolution_ = type == PathType::Linear ? 1 : std::max(1, resolution);
+  // Paths come and go with pooled tweens, each time in another node: room for a road's
+  // usual length from the first, so that the pool stops allocating once its nodes are out.
+  constexpr size_t kUsualPoints = 32;
+  points_.reserve(std::max(count + 1, kUsualPoints));
   points_.push_back(start);
   for (size_t i = 0; i < count; ++i) {
     // A traveller already standing on the first waypoint would make a zero-length segment,
@@ -21,7 +25,7 @@ void TweenPath::Build(Vec3 start, const Vec3* points, size_t count, PathType typ
     points_.push_back(points[i]);
   }
   size_t segments = points_.size() - 1;
-  lengths_.reserve(segments * static_cast<size_t>(resolution_) + 1);
+  lengths_.reserve(std::max(segments * static_cast<size_t>(resolution_) + 1, kUsualPoints));
   lengths_.push_back(0);
   float total = 0;
   Vec3 prev = start;

@@ -42,4 +42,18 @@ float Label::drawnSize() const {
   return fitted_;
 }
 
+const TextLayout& Label::LayoutIn(Rect box, const TextStyle& style) {
+  Font& font = Font::Default();
+  if (laidOutFont_ != font.loads() || !(laidOutBox_ == box) || !(laidOutStyle_ == style) ||
+      laidOutText_ != text) {
+    font.Layout(text, style, box, laidOut_);
+    laidOutText_.assign(text);  // keeps its storage: no allocation once warmed up
+    laidOutStyle_ = style;
+    laidOutBox_ = box;
+    laidOutFont_ = font.loads();
+    ++layoutCount_;
+  }
+  return laidOut_;
+}
+
 }  // namespace hl

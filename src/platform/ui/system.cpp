@@ -28,6 +28,32 @@ struct Node {
   float alpha;  // product of enclosing canvas groups
 };
 
+// An element's layout parts, found in one pass over its components by their tags.
+struct Parts {
+  Canvas* canvas = nullptr;
+  RectTransform* rect = nullptr;
+  CanvasGroup* group = nullptr;
+};
+Parts PartsOf(const GameObject* g) {
+  Parts p;
+  for (const auto& c : g->components()) {
+    switch (static_cast<UiPart>(c->serviceKind())) {
+      case UiPart::Canvas:
+        if (!p.canvas) p.canvas = static_cast<Canvas*>(c.get());
+        break;
+      case UiPart::RectTransform:
+        if (!p.rect) p.rect = static_cast<RectTransform*>(c.get());
+        break;
+      case UiPart::Group:
+        if (!p.group) p.group = static_cast<CanvasGroup*>(c.get());
+        break;
+      default:
+        break;
+    }
+  }
+  return p;
+}
+
 // Visits every active element under `canvas` in drawing order. Disabled nested canvases
 // hide their branch. `layout` also keeps anchored positions across parent resizes.
 template <class Visit>
@@ -37,14 +63,15 @@ void WalkChildren(Transform* parent, const Mat4& parentMatrix, const Rect& paren
     Transform* t = parent->GetChild(i);
     GameObject* g = t->gameObject();
     if (!g->activeSelf()) continue;
-    if (auto* c = g->GetComponent<Canvas>(); c && !c->enabled()) continue;
+    Parts parts = PartsOf(g);
+    if (parts.canvas && !parts.canvas->enabled()) continue;
     Rect rect{};
-    if (auto* rt = g->GetComponent<RectTransform>()) {
+    if (RectTransform* rt = parts.rect) {
       if (layout) rt->KeepAnchoredIn(parentRect);
       rect = rt->RectIn({parentRect.width, parentRect.height});
     }
     float a = alpha;
-    if (auto* group = g->GetComponent<CanvasGroup>(); group && group->enabled()) a *= group->alpha;
+    if (CanvasGroup* group = parts.group; group && group->enabled()) a *= group->alpha;
     Mat4 m = parentMatrix * LocalMatrix(t);
     visit(Node{g, &m, rect, a});
     WalkChildren(t, m, rect, a, layout, visit);
@@ -345,17 +372,21 @@ void UI::Draw(RenderWorld& render) {
     if (!canvas) continue;
     Walk(canvas, true, [&](const Node& n) {
       for (const auto& c : n.object->components()) {
-        if (auto* s = dynamic_cast<Selectable*>(c.get())) {
-          s->UpdateTint();
+        auto part = static_cast<UiPart>(c->serviceKind());
+        if (part == UiPart::Selectable) {
+          static_cast<Selectable*>(c.get())->UpdateTint();
           continue;
         }
-        auto* g = dynamic_cast<Graphic*>(c.get());
-        if (!g || !g->enabled()) continue;
+        // Only images and labels draw; a plain graphic only takes presses.
+        if (part != UiPart::Image && part != UiPart::Label) continue;
+        auto* g = static_cast<Graphic*>(c.get());
+        if (!g->enabled()) continue;
         Color color{g->color.r * g->tint_.r, g->color.g * g->tint_.g, g->color.b * g->tint_.b,
                     g->color.a * g->tint_.a * n.alpha};
         if (color.a <= 0) continue;
         Placement at = Place(n.rect, *n.matrix, *canvas);
-        if (auto* image = dynamic_cast<Image*>(g)) {
+        if (part == UiPart::Image) {
+          auto* image = static_cast<Image*>(g);
           Rect px = at.pixels;
           if (image->preserveAspect && image->sprite >= 0) {
             const Sprite& sp = render.sprite(image->sprite);
@@ -376,7 +407,8 @@ void UI::Draw(RenderWorld& render) {
                       image->sprite, color);
           else
             overlay.AddSprite(px, at.rotation, image->sprite, color);
-        } else if (auto* label = dynamic_cast<Label*>(g)) {
+        } else {
+          auto* label = static_cast<Label*>(g);
           if (label->text.empty()) continue;
           TextStyle style;
           style.size = label->drawnSize() * at.pixelsPerUnit;
@@ -387,7 +419,7 @@ void UI::Draw(RenderWorld& render) {
           style.outline = label->outline;
           style.outlineColor = label->outlineColor;
           if (label->wrap) style.wrapWidth = at.pixels.width;
-          overlay.AddText(label->text, at.pixels, style, at.rotation);
+          overlay.AddLayout(label->LayoutIn(at.pixels, style), at.pixels, at.rotation);
         }
       }
     });

@@ -28,6 +28,20 @@ class RenderWorld;
 class Canvas;
 class Selectable;
 
+// The interface's parts as their Component::serviceKind() tells them: the drawing and
+// hit-testing walks read it instead of casting every component of every element. The
+// most derived kind a part is; Button and Slider are Selectables.
+enum class UiPart : uint8_t {
+  None,
+  Canvas,
+  RectTransform,
+  Group,
+  Selectable,
+  Graphic,
+  Image,
+  Label
+};
+
 // ---- canvases and layout ----
 
 // A screen-space canvas. Its own transform is ignored: canvas space has its origin at the
@@ -37,6 +51,7 @@ class Canvas : public Behaviour {
  public:
   static constexpr float kReferenceWidth = 1080, kReferenceHeight = 1920;
 
+  Canvas() { serviceKind_ = static_cast<uint8_t>(UiPart::Canvas); }
   int sortOrder = 0;  // higher draws on top and takes presses first
   static void Reflect(Fields<Canvas>& f);
 
@@ -68,6 +83,7 @@ class RectTransform : public Component {
   Vec2 anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
   Vec2 sizeDelta{100, 100};  // size beyond what the anchors span
+  RectTransform() { serviceKind_ = static_cast<uint8_t>(UiPart::RectTransform); }
   static void Reflect(Fields<RectTransform>& f);
 
   // Offset of the pivot from the anchors' reference point, canvas units.
@@ -122,6 +138,7 @@ RectTransform* RectTransformOf(GameObject* g);
 // Fades and locks a whole branch of the interface at once.
 class CanvasGroup : public Behaviour {
  public:
+  CanvasGroup() { serviceKind_ = static_cast<uint8_t>(UiPart::Group); }
   float alpha = 1;
   bool interactable = true;
   static void Reflect(Fields<CanvasGroup>& f);
@@ -133,6 +150,7 @@ class CanvasGroup : public Behaviour {
 // using it (pressed, disabled) and by the alpha of enclosing canvas groups.
 class Graphic : public Behaviour {
  public:
+  Graphic() { serviceKind_ = static_cast<uint8_t>(UiPart::Graphic); }
   Color color = Color::White();
   bool raycastTarget = true;  // takes presses (and hides what is behind from them)
   static void Reflect(Fields<Graphic>& f);
@@ -157,6 +175,7 @@ class Graphic : public Behaviour {
 // id or name.
 class Image : public Graphic {
  public:
+  Image() { serviceKind_ = static_cast<uint8_t>(UiPart::Image); }
   // -1 draws a flat rectangle in `color`.
   int sprite = -1;
   bool preserveAspect = false;  // fit the sprite inside the rectangle, centred
@@ -181,7 +200,10 @@ class Image : public Graphic {
 // rectangle. Sizes are canvas units; auto-size shrinks the text to fit the rectangle.
 class Label : public Graphic {
  public:
-  Label() { raycastTarget = false; }
+  Label() {
+    serviceKind_ = static_cast<uint8_t>(UiPart::Label);
+    raycastTarget = false;
+  }
 
   std::string text;
   float size = 48;
@@ -203,8 +225,19 @@ class Label : public Graphic {
   float preferredWidth() const;
   // The size drawn: `size`, or smaller to fit when auto-sizing.
   float drawnSize() const;
+  // The text laid out in `box` (screen pixels) in `style`, made again only when the text,
+  // the style, the box or the font changed since the last call.
+  const TextLayout& LayoutIn(Rect box, const TextStyle& style);
+  // How many times LayoutIn has laid the text out, for tests.
+  int layoutCount() const { return layoutCount_; }
 
  private:
+  TextLayout laidOut_;
+  std::string laidOutText_;
+  TextStyle laidOutStyle_;
+  Rect laidOutBox_;
+  uint64_t laidOutFont_ = 0;  // Font::loads() then; 0: never laid out
+  int layoutCount_ = 0;
   mutable std::string fittedText_;
   mutable float fittedFor_ = -1;
   mutable Vec2 fittedBox_;
@@ -217,6 +250,7 @@ class Label : public Graphic {
 // the event system's selected element. It tints its target graphic by its state.
 class Selectable : public Behaviour {
  public:
+  Selectable() { serviceKind_ = static_cast<uint8_t>(UiPart::Selectable); }
   bool interactable = true;
   Ref<Graphic> targetGraphic;  // defaults to a Graphic on the same object
   Color normalColor = Color::White();
