@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "building/building.h"
 #include "core/data.h"
@@ -21,7 +22,7 @@ constexpr float kPullTime = 0.1f;
 
 void PayPad::Reflect(Fields<PayPad>& f) {
   f("model", &PayPad::model)("money", &PayPad::money)("costRect", &PayPad::costRect)(
-      "costText", &PayPad::costText)("building", &PayPad::building)(
+      "costText", &PayPad::costText)("icon", &PayPad::icon)("building", &PayPad::building)(
       "delay", &PayPad::delay, Range::NonNegative())("perPush", &PayPad::perPush,
                                                      Range::Positive());
 }
@@ -61,9 +62,26 @@ int PayPad::PerPushFor(int remaining) {
 }
 
 void PayPad::Start() {
+  ShowWhatItBuilds();
   if (Stack* s = money.get()) {
     s->onPush.Add(this, &PayPad::Arrived);
     s->onFull.Add(this, &PayPad::OnBuy);
+  }
+}
+
+void PayPad::ShowWhatItBuilds() {
+  SpriteRenderer* shown = icon.get();
+  Building* b = owner();
+  if (!shown || !b) return;
+  // The model is hidden while unbuilt, so its sign is looked for among inactive objects.
+  Transform* root = b->model.get() ? b->model.get() : b->transform();
+  std::vector<SpriteRenderer*> sprites;
+  root->gameObject()->GetComponentsInChildren(sprites, true);
+  for (SpriteRenderer* s : sprites) {
+    if (s == shown || s->name() != "Icon" || s->spriteName().empty()) continue;
+    if (s->transform()->IsChildOf(transform())) continue;  // the pad's own
+    shown->SetSprite(s->spriteName());
+    return;
   }
 }
 

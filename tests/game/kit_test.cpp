@@ -150,6 +150,40 @@ TEST(Kit, AnimalsAreToldApartBySizeAsWellAsColour) {
     EXPECT_GT(height(rare), sheep) << rare << " is one of the larger kinds";
 }
 
+// The advertisement's island shows the farm's own animals: each at one scale of its kit
+// model (the chick at the chicken's baby's), so the chicken stays smaller than the cow,
+// and each on its own ground, none standing in another or in the market.
+TEST(Kit, TheAdvertisementsAnimalsShareOneScaleAndStandApart) {
+  GameWorld w(HAYLOFT_ASSETS);
+  std::vector<std::string> faults;
+  const Template* t = w.templates->LoadPrefab("ad_picture", &faults);
+  ASSERT_NE(t, nullptr) << (faults.empty() ? "" : faults.front());
+  GameObject* picture = Instantiate(*t);
+  const std::pair<const char*, const char*> animals[] = {
+      {"Cow", "Cow"}, {"Sheep", "Sheep"}, {"Chicken", "Chicken"}, {"Chick", "ChickenBaby"}};
+  std::vector<std::pair<std::string, Bounds>> ground;
+  float scale = 0;
+  for (auto [name, kind] : animals) {
+    SCOPED_TRACE(name);
+    Transform* shown = picture->transform()->Find(name);
+    ASSERT_NE(shown, nullptr);
+    GameObject* model = BuildKit(w, std::string("animals/") + kind);
+    ASSERT_NE(model, nullptr);
+    float s = DrawnBounds(shown).size().y / DrawnBounds(model->transform()).size().y;
+    if (scale == 0) scale = s;
+    EXPECT_NEAR(s, scale, scale * 0.02f) << "one scale for every animal";
+    ground.push_back({name, DrawnBounds(shown)});
+  }
+  ground.push_back({"Market", DrawnBounds(picture->transform()->Find("Market"))});
+  for (size_t i = 0; i < ground.size(); ++i)
+    for (size_t j = i + 1; j < ground.size(); ++j) {
+      Bounds a = ground[i].second, b = ground[j].second;
+      bool apart = a.max().x <= b.min().x || b.max().x <= a.min().x || a.max().z <= b.min().z ||
+                   b.max().z <= a.min().z;
+      EXPECT_TRUE(apart) << ground[i].first << " stands in " << ground[j].first;
+    }
+}
+
 struct BuildingCase {
   const char* file;
   const char* icon;  // the sign's picture, or null for none
