@@ -15,7 +15,7 @@ namespace hl {
 
 class OccluderFade {
  public:
-  float fade = 0.6f;       // the share screened away from a thing in the way
+  float fade = 0.5f;       // the share screened away from a thing in the way
   float easeTime = 0.08f;  // fading covers most of its way in about this long
 
   // `points`: where the player is seen (his middle, his head, his pile's top); `self`:
