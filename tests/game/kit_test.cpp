@@ -152,7 +152,8 @@ TEST(Kit, AnimalsAreToldApartBySizeAsWellAsColour) {
 
 // The advertisement's island shows the farm's own animals: each at one scale of its kit
 // model (the chick at the chicken's baby's), so the chicken stays smaller than the cow,
-// and each on its own ground, none standing in another or in the market.
+// and each on its own ground, on the island's top (not sunk into it), none standing in
+// another or in the market.
 TEST(Kit, TheAdvertisementsAnimalsShareOneScaleAndStandApart) {
   GameWorld w(HAYLOFT_ASSETS);
   std::vector<std::string> faults;
@@ -163,6 +164,7 @@ TEST(Kit, TheAdvertisementsAnimalsShareOneScaleAndStandApart) {
       {"Cow", "Cow"}, {"Sheep", "Sheep"}, {"Chicken", "Chicken"}, {"Chick", "ChickenBaby"}};
   std::vector<std::pair<std::string, Bounds>> ground;
   float scale = 0;
+  const float top = DrawnBounds(picture->transform()->Find("Island")).max().y;
   for (auto [name, kind] : animals) {
     SCOPED_TRACE(name);
     Transform* shown = picture->transform()->Find(name);
@@ -172,6 +174,10 @@ TEST(Kit, TheAdvertisementsAnimalsShareOneScaleAndStandApart) {
     float s = DrawnBounds(shown).size().y / DrawnBounds(model->transform()).size().y;
     if (scale == 0) scale = s;
     EXPECT_NEAR(s, scale, scale * 0.02f) << "one scale for every animal";
+    // Standing on the island as its kit model stands on the farm's ground at y = 0.
+    EXPECT_NEAR(DrawnBounds(shown).min().y - top, DrawnBounds(model->transform()).min().y * s,
+                0.03f)
+        << "its feet on the island";
     ground.push_back({name, DrawnBounds(shown)});
   }
   ground.push_back({"Market", DrawnBounds(picture->transform()->Find("Market"))});
