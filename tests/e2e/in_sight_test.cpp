@@ -1,6 +1,7 @@
 // What the player sees of the levels as they ship: each pay pad shows what it builds
-// beside its cost, every world label stays readable at the widest zoom, and a house
-// standing between the camera and the farmer fades while it hides him.
+// beside its cost, every world label stays readable at the widest zoom, a house
+// standing between the camera and the farmer fades while it hides him, and the animals
+// of every level are drawn at the kit's one scale.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "building/building.h"
 #include "building/pay_pad.h"
 #include "core/data.h"
+#include "farm/animal.h"
 #include "game/game.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -129,6 +131,33 @@ TEST_F(InSight, AHouseBetweenTheCameraAndTheFarmerFadesAndNotOtherwise) {
   farmer->SetPosition({centre.x + half.x + 6, 0, centre.z + half.z + 0.8f});  // off to the side
   s.Frames(30);
   EXPECT_EQ(solid(), 0);
+}
+
+// A level may place animals anywhere, but not resize them: a chicken stays smaller than
+// the cow beside it only while every animal keeps its kit model's size (a baby its
+// kit's 0.55).
+TEST_F(InSight, EveryLevelsAnimalsKeepTheKitsOneScale) {
+  Session s(dir.path);
+  ASSERT_TRUE(s.booted());
+  s.Frames(90);
+  int levels = static_cast<int>(Game::active()->cityPrefabs.size());
+  ASSERT_GT(levels, 0);
+  for (int level = 0; level < levels; ++level) {
+    Data::SetLevel(level);
+    Game::active()->Load();
+    s.Frames(150);  // arrived, and every animal popped in to its size
+    ASSERT_NE(s.city(), nullptr);
+    std::vector<Animal*> animals;
+    s.city()->GetComponentsInChildren(animals, true);
+    EXPECT_FALSE(animals.empty()) << s.city()->name();
+    for (Animal* a : animals) {
+      if (a->isSkin) continue;  // the farmer's own costume
+      float kit = a->isBaby ? 0.55f : 1.0f;
+      Vec3 scale = a->transform()->lossyScale();
+      EXPECT_NEAR(scale.x, kit, 0.01f) << s.city()->name() << "/" << a->name();
+      EXPECT_NEAR(scale.y, kit, 0.01f) << s.city()->name() << "/" << a->name();
+    }
+  }
 }
 
 }  // namespace
