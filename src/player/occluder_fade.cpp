@@ -33,9 +33,9 @@ bool Crosses(const Bounds& box, Vec3 from, Vec3 dir) {
 GameObject* OccluderFade::SolidOf(Renderer& part) {
   for (Transform* t = part.transform(); t; t = t->parent()) {
     GameObject* g = t->gameObject();
-    std::vector<Collider*> colliders;
-    g->GetComponents(colliders);
-    for (Collider* c : colliders)
+    colliders_.clear();
+    g->GetComponents(colliders_);
+    for (Collider* c : colliders_)
       if (!c->isTrigger) return g;
   }
   return part.gameObject();
@@ -46,24 +46,25 @@ void OccluderFade::Update(const Camera& cam, const std::vector<Vec3>& points, co
   Vec3 toCamera = -cam.transform()->forward();
   inWay_.clear();
   for (Renderer* r : CurrentEngine().render.renderers()) {
-    auto* mesh = dynamic_cast<MeshRenderer*>(r);
-    if (!mesh || !mesh->isDrawn() || dynamic_cast<Ground*>(mesh)) continue;
-    if (self && mesh->transform()->IsChildOf(self)) continue;
-    Bounds box = mesh->bounds();
+    // The ray test first: it is the cheapest and turns almost everything away.
+    if (!r->isDrawn()) continue;
+    Bounds box = r->bounds();
     bool hides = std::any_of(points.begin(), points.end(),
                              [&](Vec3 p) { return Crosses(box, p, toCamera); });
     if (!hides) continue;
+    auto* mesh = dynamic_cast<MeshRenderer*>(r);
+    if (!mesh || dynamic_cast<Ground*>(mesh)) continue;
+    if (self && mesh->transform()->IsChildOf(self)) continue;
     GameObject* solid = SolidOf(*mesh);
     if (solid->GetComponentInParent<Rigidbody>()) continue;
     if (std::find(inWay_.begin(), inWay_.end(), solid) == inWay_.end()) inWay_.push_back(solid);
   }
 
   for (Faded& f : faded_) f.inWay = false;
-  std::vector<MeshRenderer*> parts;
   for (GameObject* solid : inWay_) {
-    parts.clear();
-    solid->GetComponentsInChildren(parts);
-    for (MeshRenderer* part : parts) {
+    parts_.clear();
+    solid->GetComponentsInChildren(parts_);
+    for (MeshRenderer* part : parts_) {
       auto it = std::find_if(faded_.begin(), faded_.end(),
                              [part](const Faded& f) { return f.renderer.get() == part; });
       if (it == faded_.end()) {

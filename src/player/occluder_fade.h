@@ -27,9 +27,12 @@ class OccluderFade {
     Ref<Renderer> renderer;
     bool inWay = false;
   };
-  static GameObject* SolidOf(Renderer& part);
+  GameObject* SolidOf(Renderer& part);
   std::vector<Faded> faded_;
   std::vector<GameObject*> inWay_;
+  // Kept between frames, so that a steady frame allocates nothing.
+  std::vector<Collider*> colliders_;
+  std::vector<MeshRenderer*> parts_;
 };
 
 }  // namespace hl
