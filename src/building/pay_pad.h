@@ -26,7 +26,7 @@ class PayPad : public Zone {
   Ref<Stack> money;         // counting stack: capacity = cost, count = paid
   Ref<Transform> costRect;  // the label's frame, punched on each arrival
   Ref<TextLabel> costText;
-  Ref<SpriteRenderer> icon;  // on the pad, beside the cost
+  Ref<SpriteRenderer> icon;  // on the pad's sign, under the cost
   Ref<Building> building;    // empty: the building it stands in
   float delay = 0.5f;
   int perPush = 1;

@@ -30,7 +30,9 @@ ScreenBox LabelSpacer::BoxAt(const Camera& cam, TextLabel& label, Vec3 at) {
 
 float LabelSpacer::ReadableSize(const Camera& cam, const Entry& e) const {
   Rect px = cam.pixelRect();
-  float scale = std::fabs(e.label->transform()->lossyScale().y);
+  // Measured with its parent's scale, not its own: a punch of the label still shows.
+  Transform* parent = e.label->transform()->parent();
+  float scale = parent ? std::fabs(parent->lossyScale().y) : 1;
   if (!cam.orthographic || px.height <= 0 || scale < 1e-4f) return 0;
   float perUnit = px.height / (2 * std::max(cam.orthographicSize, 1e-3f));
   float line = minDigitPixels * (px.width / kReferenceWidth) / kDigitShare;

@@ -153,6 +153,10 @@ TEST_F(WorldLabels, ZoomedOutEveryLabelStaysReadableAndZoomedInItKeepsItsOwnSize
     Settle({});
     EXPECT_GE(DigitPixels(l), 28 - 0.1f);
     EXPECT_LE(DigitPixels(l), 30) << "grown only as far as it needs";
+    l->transform()->SetLocalScale(Vec3::One() * 1.25f);  // a punch of the cost at its peak
+    Settle({});
+    EXPECT_GT(DigitPixels(l), 28 * 1.2f) << "the punch still shows";
+    l->transform()->SetLocalScale(Vec3::One());
     cam->orthographicSize = 8;  // a close-up
     Settle({});
     EXPECT_FLOAT_EQ(l->size, c.size) << "close, the authored size";
