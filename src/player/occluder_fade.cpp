@@ -30,6 +30,11 @@ bool Crosses(const Bounds& box, Vec3 from, Vec3 dir) {
 
 }  // namespace
 
+OccluderFade::~OccluderFade() {
+  for (Faded& f : faded_)
+    if (Renderer* r = f.renderer.get()) r->fade = 0;
+}
+
 GameObject* OccluderFade::SolidOf(Renderer& part) {
   for (Transform* t = part.transform(); t; t = t->parent()) {
     GameObject* g = t->gameObject();

@@ -18,6 +18,12 @@ class OccluderFade {
   float fade = 0.5f;       // the share screened away from a thing in the way
   float easeTime = 0.08f;  // fading covers most of its way in about this long
 
+  OccluderFade() = default;
+  OccluderFade(const OccluderFade&) = delete;
+  OccluderFade& operator=(const OccluderFade&) = delete;
+  // Whatever it faded and outlives it (a level's object when the player goes) is whole.
+  ~OccluderFade();
+
   // `points`: where the player is seen (his middle, his head, his pile's top); `self`:
   // his own tree, never faded.
   void Update(const Camera& cam, const std::vector<Vec3>& points, const Transform* self, float dt);

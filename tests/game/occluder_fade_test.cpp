@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/engine.h"
@@ -74,6 +75,17 @@ TEST_F(Occluders, AHouseBetweenTheCameraAndTheFarmerFadesWholeAndComesBackWhenHe
     EXPECT_NEAR(part->fade, fades.fade, 1e-3f) << part->name() << ": the whole house fades";
   for (MeshRenderer* part : Parts(farmer)) EXPECT_EQ(part->fade, 0) << "never the farmer";
   StandAt({0, 0, -4});  // in front of it
+  for (MeshRenderer* part : Parts(house)) EXPECT_EQ(part->fade, 0) << part->name();
+}
+
+TEST_F(Occluders, WhatItFadedIsWholeAgainWhenThePlayerGoes) {
+  GameObject* house = House({0, 0, 0});
+  auto gone = std::make_unique<OccluderFade>();
+  farmer->transform()->SetPosition({0, 0, 3.5f});
+  std::vector<Vec3> seen{{0, 1.5f, 3.5f}, {0, 3.3f, 3.5f}};
+  for (int i = 0; i < 30; ++i) gone->Update(*cam, seen, farmer->transform(), test::World::kFrame);
+  ASSERT_GT(Parts(house)[0]->fade, 0);
+  gone.reset();  // the player is destroyed with his level; the house stands on a moment
   for (MeshRenderer* part : Parts(house)) EXPECT_EQ(part->fade, 0) << part->name();
 }
 
