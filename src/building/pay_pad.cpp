@@ -1,6 +1,7 @@
 #include "building/pay_pad.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -22,9 +23,9 @@ constexpr float kPullTime = 0.1f;
 
 void PayPad::Reflect(Fields<PayPad>& f) {
   f("model", &PayPad::model)("money", &PayPad::money)("costRect", &PayPad::costRect)(
-      "costText", &PayPad::costText)("icon", &PayPad::icon)("building", &PayPad::building)(
-      "delay", &PayPad::delay, Range::NonNegative())("perPush", &PayPad::perPush,
-                                                     Range::Positive());
+      "costText", &PayPad::costText)("icon", &PayPad::icon)("sign", &PayPad::sign)(
+      "building", &PayPad::building)("delay", &PayPad::delay, Range::NonNegative())(
+      "perPush", &PayPad::perPush, Range::Positive());
 }
 
 Building* PayPad::owner() const {
@@ -63,6 +64,7 @@ int PayPad::PerPushFor(int remaining) {
 
 void PayPad::Start() {
   ShowWhatItBuilds();
+  TurnSignToCamera();
   if (Stack* s = money.get()) {
     s->onPush.Add(this, &PayPad::Arrived);
     s->onFull.Add(this, &PayPad::OnBuy);
@@ -83,6 +85,21 @@ void PayPad::ShowWhatItBuilds() {
     shown->SetSprite(s->spriteName());
     return;
   }
+}
+
+void PayPad::TurnSignToCamera() {
+  Transform* s = sign.get();
+  Camera* cam = Camera::main();
+  if (!s || !cam) return;
+  Vec3 ahead = cam->transform()->forward();
+  ahead.y = 0;
+  if (ahead.SqrLength() < 1e-6f) return;
+  ahead = ahead.Normalized();
+  Vec3 local = s->localPosition();
+  float reach = Vec3{local.x, 0, local.z}.Length();
+  Vec3 centre = s->parent() ? s->parent()->position() : transform()->position();
+  s->SetPosition(Vec3{centre.x, s->position().y, centre.z} - ahead * reach);
+  s->SetRotation(Quat::Euler(0, std::atan2(ahead.x, ahead.z) * kRad2Deg, 0));
 }
 
 void PayPad::OnEnable() {

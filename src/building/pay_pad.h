@@ -27,6 +27,7 @@ class PayPad : public Zone {
   Ref<Transform> costRect;  // the label's frame, punched on each arrival
   Ref<TextLabel> costText;
   Ref<SpriteRenderer> icon;  // on the pad's sign, under the cost
+  Ref<Transform> sign;       // turned to the camera at its near edge, however the pad turns
   Ref<Building> building;    // empty: the building it stands in
   float delay = 0.5f;
   int perPush = 1;
@@ -67,6 +68,7 @@ class PayPad : public Zone {
   void Arrived();
   void WriteCost();
   void ShowWhatItBuilds();
+  void TurnSignToCamera();
   std::string paidKey() const;
 
   Ref<Stack> payer_;  // the player's money stack while paying

@@ -52,6 +52,14 @@ TEST_F(InSight, EachPayPadShowsThePictureOfWhatItBuilds) {
     ASSERT_NE(icon, nullptr) << "the pad has its picture";
     ASSERT_GE(icon->sprite, 0);
     EXPECT_EQ(render.sprite(icon->sprite).name, picture);
+    // Its face turned to the camera (the wool shop's pad is turned round with its shop),
+    // and on the screen under the cost, not behind it.
+    Camera* cam = Camera::main();
+    EXPECT_GT(Vec3::Dot(icon->transform()->forward(), cam->transform()->forward()), 0.5f);
+    Vec3 shown = cam->WorldToScreenPoint(icon->transform()->position());
+    Vec3 cost = cam->WorldToScreenPoint(b->payPad->costText->transform()->position());
+    EXPECT_LT(shown.y, cost.y);
+    EXPECT_NEAR(shown.x, cost.x, 40) << "under it, not beside";
   }
   // The picture lies on the pad, next to the cost above it.
   PayPad* first = Named<Building>(s, "EggFactory1")->payPad.get();
