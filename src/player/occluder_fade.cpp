@@ -43,7 +43,7 @@ GameObject* OccluderFade::SolidOf(Renderer& part) {
     for (Collider* c : colliders_)
       if (!c->isTrigger) return g;
   }
-  return part.gameObject();
+  return nullptr;
 }
 
 void OccluderFade::Update(const Camera& cam, const std::vector<Vec3>& points, const Transform* self,
@@ -61,7 +61,7 @@ void OccluderFade::Update(const Camera& cam, const std::vector<Vec3>& points, co
     if (!mesh || dynamic_cast<Ground*>(mesh)) continue;
     if (self && mesh->transform()->IsChildOf(self)) continue;
     GameObject* solid = SolidOf(*mesh);
-    if (solid->GetComponentInParent<Rigidbody>()) continue;
+    if (!solid || solid->GetComponentInParent<Rigidbody>()) continue;
     if (std::find(inWay_.begin(), inWay_.end(), solid) == inWay_.end()) inWay_.push_back(solid);
   }
 

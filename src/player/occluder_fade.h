@@ -1,8 +1,9 @@
 // Keeps the player in sight: whatever stands between the camera and him (a house, a
 // tree, a bale) is screened away in a dither while it hides him, and comes back when
-// he walks on. What fades is the whole solid thing hit (the nearest object with a
-// solid collider above the part in the way, else the part alone); moving bodies (animals,
-// people) never fade, nor does anything of the player's own.
+// he walks on. What fades is the whole solid thing hit: the nearest object with a solid
+// collider above the part in the way, and all its parts. Things without one (people
+// walking by, items, flowers) and moving bodies (animals) never fade, nor does anything
+// of the player's own.
 #pragma once
 
 #include <vector>
@@ -33,7 +34,7 @@ class OccluderFade {
     Ref<Renderer> renderer;
     bool inWay = false;
   };
-  GameObject* SolidOf(Renderer& part);
+  GameObject* SolidOf(Renderer& part);  // null for a part of nothing solid
   std::vector<Faded> faded_;
   std::vector<GameObject*> inWay_;
   // Kept between frames, so that a steady frame allocates nothing.

@@ -108,9 +108,10 @@ TEST_F(Occluders, WhatDoesNotStandBetweenStaysSolid) {
   }
 }
 
-TEST_F(Occluders, ALowFenceOrAPassingAnimalNeverFades) {
+TEST_F(Occluders, ALowFenceAPassingAnimalOrAPasserByNeverFades) {
   // A rail before his feet: from his middle up he is seen over it.
   auto* rail = w.Make<MeshRenderer>("Rail");
+  rail->gameObject()->AddComponent<BoxCollider>();
   rail->SetMesh("Cube");
   rail->transform()->SetPosition({0, 0.6f, -0.6f});
   rail->transform()->SetLocalScale({4, 0.2f, 0.16f});
@@ -123,9 +124,17 @@ TEST_F(Occluders, ALowFenceOrAPassingAnimalNeverFades) {
   body->SetMesh("Sphere");
   body->transform()->SetLocalPosition({0, 1.6f, 0});
   body->transform()->SetLocalScale({2, 2.5f, 2});
+  // Someone walking the road right in front of him: nothing solid, he walks on too.
+  GameObject* walker = w.Make("Customer");
+  walker->transform()->SetPosition({0, 0, -2.5f});
+  auto* coat = w.Make<MeshRenderer>("Coat", walker->transform());
+  coat->SetMesh("Capsule");
+  coat->transform()->SetLocalPosition({0, 2.5f, 0});
+  coat->transform()->SetLocalScale({1.2f, 1.5f, 1.2f});
   StandAt({0, 0, 0});
   EXPECT_EQ(rail->fade, 0);
   EXPECT_EQ(body->fade, 0);
+  EXPECT_EQ(coat->fade, 0);
 }
 
 }  // namespace
