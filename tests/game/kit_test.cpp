@@ -190,6 +190,27 @@ TEST(Kit, TheAdvertisementsAnimalsShareOneScaleAndStandApart) {
     }
 }
 
+// The farmer's animal looks are the kit's own animals at the kit's size, so that in a
+// chicken's look he is no bigger than the chickens he walks among.
+TEST(Kit, TheFarmersAnimalLooksAreTheKitsAnimalsAtTheirSize) {
+  GameWorld w(HAYLOFT_ASSETS);
+  std::vector<std::string> faults;
+  const Template* t = w.templates->LoadPrefab("player", &faults);
+  ASSERT_NE(t, nullptr) << (faults.empty() ? "" : faults.front());
+  GameObject* player = Instantiate(*t);
+  for (const char* kind : {"Chicken", "Sheep", "Cow"}) {
+    SCOPED_TRACE(kind);
+    Transform* look = player->transform()->Find(std::string("Model/") + kind + "Skin");
+    ASSERT_NE(look, nullptr);
+    look->gameObject()->SetActive(true);
+    GameObject* model = BuildKit(w, std::string("animals/") + kind);
+    ASSERT_NE(model, nullptr);
+    Vec3 kit = DrawnBounds(model->transform()).size(), shown = DrawnBounds(look).size();
+    EXPECT_NEAR(shown.y, kit.y, kit.y * 0.02f);
+    EXPECT_NEAR(std::max(shown.x, shown.z), std::max(kit.x, kit.z), kit.y * 0.05f);
+  }
+}
+
 struct BuildingCase {
   const char* file;
   const char* icon;  // the sign's picture, or null for none
