@@ -10,6 +10,7 @@
 //   ring.png     the caught chickens following the farmer to the egg factory's pen
 //   paddock.png  the factory at work: chickens in the pen, eggs on its output
 //   queue.png    customers queueing at the egg shop and buying from its shelf
+//   behind.png   the farmer behind the egg factory, its house dithered away so he shows
 //   money_box.png  the money box open, its gift pouring onto the pile beside it
 //   tip_box.png  the tip box at the egg shop counting its bonus down
 //   station.png  the built upgrade station with its reward zone, and the bin
@@ -135,6 +136,7 @@ class Tour {
     int caught = Ring(factory);
     Pen(factory, caught);
     Queue(factory, shop);
+    Behind(factory);
     Gate(level1);
     Milking();
     LaterLevels();
@@ -285,6 +287,23 @@ class Tour {
            "the factory laid no eggs while chickens were in its pen");
     Shoot("paddock.png", std::to_string(pen->count()) + " chickens in the pen, " +
                              std::to_string(out->count()) + " eggs on the output");
+  }
+
+  // Walks round to the back of the factory's house, where it stands between the camera
+  // and him.
+  void Behind(Factory* factory) {
+    Transform* house = factory->model.get();
+    auto* walls = house ? house->GetComponent<BoxCollider>() : nullptr;
+    Expect(walls, "the egg factory's house has no walls");
+    Vec3 back = house->TransformPoint(walls->center + Vec3{0, 0, walls->size.z * 0.5f + 0.9f});
+    Expect(s_.WalkRound({back.x, 0, back.z}, 0.6f), "could not walk behind the egg factory");
+    s_.Frames(20);
+    std::vector<MeshRenderer*> parts;
+    house->GetComponentsInChildren(parts);
+    int faded = 0;
+    for (MeshRenderer* p : parts) faded += p->fade > 0.3f;
+    Shoot("behind.png", std::to_string(faded) + " of the house's " + std::to_string(parts.size()) +
+                            " parts faded");
   }
 
   // Carries every egg to the shop's shelf; queue.png is taken while a customer at the

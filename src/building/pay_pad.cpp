@@ -1,7 +1,9 @@
 #include "building/pay_pad.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <vector>
 
 #include "building/building.h"
 #include "core/data.h"
@@ -21,9 +23,9 @@ constexpr float kPullTime = 0.1f;
 
 void PayPad::Reflect(Fields<PayPad>& f) {
   f("model", &PayPad::model)("money", &PayPad::money)("costRect", &PayPad::costRect)(
-      "costText", &PayPad::costText)("building", &PayPad::building)(
-      "delay", &PayPad::delay, Range::NonNegative())("perPush", &PayPad::perPush,
-                                                     Range::Positive());
+      "costText", &PayPad::costText)("icon", &PayPad::icon)("sign", &PayPad::sign)(
+      "building", &PayPad::building)("delay", &PayPad::delay, Range::NonNegative())(
+      "perPush", &PayPad::perPush, Range::Positive());
 }
 
 Building* PayPad::owner() const {
@@ -61,10 +63,43 @@ int PayPad::PerPushFor(int remaining) {
 }
 
 void PayPad::Start() {
+  ShowWhatItBuilds();
+  TurnSignToCamera();
   if (Stack* s = money.get()) {
     s->onPush.Add(this, &PayPad::Arrived);
     s->onFull.Add(this, &PayPad::OnBuy);
   }
+}
+
+void PayPad::ShowWhatItBuilds() {
+  SpriteRenderer* shown = icon.get();
+  Building* b = owner();
+  if (!shown || !b) return;
+  // The model is hidden while unbuilt, so its sign is looked for among inactive objects.
+  Transform* root = b->model.get() ? b->model.get() : b->transform();
+  std::vector<SpriteRenderer*> sprites;
+  root->gameObject()->GetComponentsInChildren(sprites, true);
+  for (SpriteRenderer* s : sprites) {
+    if (s == shown || s->name() != "Icon" || s->spriteName().empty()) continue;
+    if (s->transform()->IsChildOf(transform())) continue;  // the pad's own
+    shown->SetSprite(s->spriteName());
+    return;
+  }
+}
+
+void PayPad::TurnSignToCamera() {
+  Transform* s = sign.get();
+  Camera* cam = Camera::main();
+  if (!s || !cam) return;
+  Vec3 ahead = cam->transform()->forward();
+  ahead.y = 0;
+  if (ahead.SqrLength() < 1e-6f) return;
+  ahead = ahead.Normalized();
+  Vec3 local = s->localPosition();
+  float reach = Vec3{local.x, 0, local.z}.Length();
+  Vec3 centre = s->parent() ? s->parent()->position() : transform()->position();
+  s->SetPosition(Vec3{centre.x, s->position().y, centre.z} - ahead * reach);
+  s->SetRotation(Quat::Euler(0, std::atan2(ahead.x, ahead.z) * kRad2Deg, 0));
 }
 
 void PayPad::OnEnable() {

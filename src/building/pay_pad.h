@@ -3,7 +3,8 @@
 // into the zone's counting stack, each carrying one or more units; the amount paid is
 // stored, so a half-paid building keeps its progress. When the stack is full the building
 // is bought. Each coin is counted by the one zone it flies into, however many pads the
-// player stands on.
+// player stands on. The pad's icon shows what it builds: the picture on its building's
+// sign, where the building has one.
 #pragma once
 
 #include <string>
@@ -25,7 +26,9 @@ class PayPad : public Zone {
   Ref<Stack> money;         // counting stack: capacity = cost, count = paid
   Ref<Transform> costRect;  // the label's frame, punched on each arrival
   Ref<TextLabel> costText;
-  Ref<Building> building;  // empty: the building it stands in
+  Ref<SpriteRenderer> icon;  // on the pad's sign, under the cost
+  Ref<Transform> sign;       // turned to the camera at its near edge, however the pad turns
+  Ref<Building> building;    // empty: the building it stands in
   float delay = 0.5f;
   int perPush = 1;
   Tween scaling;  // the pad's pulse
@@ -64,6 +67,8 @@ class PayPad : public Zone {
   void Popped();
   void Arrived();
   void WriteCost();
+  void ShowWhatItBuilds();
+  void TurnSignToCamera();
   std::string paidKey() const;
 
   Ref<Stack> payer_;  // the player's money stack while paying

@@ -106,7 +106,13 @@ void Player::LateUpdate() {
     figure_.push_back(s->transform()->position());
     figure_.push_back(PileTop(*s, s->count()));
   }
-  labels_.Place(*cam, figure_, kHalfWidth, maxText.get(), CurrentEngine().clock.deltaTime());
+  float dt = CurrentEngine().clock.deltaTime();
+  labels_.Place(*cam, figure_, kHalfWidth, maxText.get(), dt);
+  // Seen from his middle up: what hides only his feet (a fence rail) may stay.
+  seenAt_.clear();
+  seenAt_.push_back(Vec3::Lerp(figure_[0], figure_[1], 0.45f));
+  for (size_t i = 1; i < figure_.size(); ++i) seenAt_.push_back(figure_[i]);
+  occluders_.Update(*cam, seenAt_, transform(), dt);
 }
 
 void Player::FixedUpdate() {

@@ -18,6 +18,7 @@
 #include "platform/render/render.h"
 #include "platform/scene.h"
 #include "player/energy.h"
+#include "player/occluder_fade.h"
 #include "shared/hand_ik.h"
 #include "shared/world_labels.h"
 
@@ -87,6 +88,8 @@ class Player : public Behaviour {
 
   // The world labels kept clear of the player, his pile and each other.
   LabelSpacer labels_;
+  OccluderFade occluders_;
+  std::vector<Vec3> seenAt_;
   std::vector<Vec3> figure_;
 
   // The lifting show's state, kept between its steps.

@@ -28,6 +28,17 @@ ScreenBox LabelSpacer::BoxAt(const Camera& cam, TextLabel& label, Vec3 at) {
           y + (b.y + b.height + rim) * s.y};
 }
 
+float LabelSpacer::ReadableSize(const Camera& cam, const Entry& e) const {
+  Rect px = cam.pixelRect();
+  // Measured with its parent's scale, not its own: a punch of the label still shows.
+  Transform* parent = e.label->transform()->parent();
+  float scale = parent ? std::fabs(parent->lossyScale().y) : 1;
+  if (!cam.orthographic || px.height <= 0 || scale < 1e-4f) return 0;
+  float perUnit = px.height / (2 * std::max(cam.orthographicSize, 1e-3f));
+  float line = minDigitPixels * (px.width / kReferenceWidth) / kDigitShare;
+  return line / (perUnit * scale);
+}
+
 void LabelSpacer::Place(const Camera& cam, const std::vector<Vec3>& figure, float halfWidth,
                         TextLabel* first, float dt) {
   Quat r = cam.transform()->rotation();
@@ -42,6 +53,7 @@ void LabelSpacer::Place(const Camera& cam, const std::vector<Vec3>& figure, floa
       Entry e;
       e.label = l;
       e.home = e.placed = l->transform()->localPosition();
+      e.homeSize = e.placedSize = l->size;
       entries_.push_back(e);
       it = entries_.end() - 1;
     }
@@ -50,7 +62,10 @@ void LabelSpacer::Place(const Camera& cam, const std::vector<Vec3>& figure, floa
   // A label no longer drawn goes back to its owner's place, and is forgotten.
   auto gone = std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) {
     TextLabel* l = e.label.get();
-    if (l && !e.seen) l->transform()->SetLocalPosition(e.home);
+    if (l && !e.seen) {
+      l->transform()->SetLocalPosition(e.home);
+      l->size = e.homeSize;
+    }
     return !l || !e.seen;
   });
   entries_.erase(gone, entries_.end());
@@ -61,6 +76,8 @@ void LabelSpacer::Place(const Camera& cam, const std::vector<Vec3>& figure, floa
     Transform* t = e.label->transform();
     // Moved since it was placed: its owner put it somewhere new.
     if (t->localPosition() != e.placed) e.home = t->localPosition();
+    if (e.label->size != e.placedSize) e.homeSize = e.label->size;
+    e.label->size = e.placedSize = std::max(e.homeSize, ReadableSize(cam, e));
     Transform* parent = t->parent();
     e.homeWorld = parent ? parent->TransformPoint(e.home) : e.home;
     Vec3 v = cam.WorldToViewportPoint(e.homeWorld);

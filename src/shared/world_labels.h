@@ -5,6 +5,9 @@
 // A lifted label eases there and back, and comes down to where its owner put it as soon
 // as nothing is in its way. Boxes are measured along the camera's right and up, which is
 // the screen exactly for the orthographic view the game uses.
+// Zoomed out, a label grows past its authored size just enough that its digits stand
+// `minDigitPixels` high on a screen 1080 wide (in proportion on others), and shrinks back
+// when the camera comes closer.
 #pragma once
 
 #include <vector>
@@ -28,6 +31,10 @@ class LabelSpacer {
  public:
   float gap = 0.1f;        // left between boxes that meet, on the screen
   float easeTime = 0.06f;  // a lifted label covers most of its way in about this long
+  float minDigitPixels = 28;
+  // A digit's ink in the game's font, as a share of the line (the label's size).
+  static constexpr float kDigitShare = 0.62f;
+  static constexpr float kReferenceWidth = 1080;
 
   // `figure`: world points whose screen box, widened by `halfWidth` either side, the
   // labels keep clear of. `first` (may be null) is placed before all other labels.
@@ -43,14 +50,19 @@ class LabelSpacer {
  private:
   struct Entry {
     Ref<TextLabel> label;
-    Vec3 home;    // where its owner put it, in its parent's space
-    Vec3 placed;  // where it was put last, in its parent's space
+    Vec3 home;             // where its owner put it, in its parent's space
+    Vec3 placed;           // where it was put last, in its parent's space
+    float homeSize = 0;    // the size its owner gave it
+    float placedSize = 0;  // the size it was given last
     float lift = 0;
     // This frame's: drawn at all, the owner's place in the world and its box there.
     bool seen = false, inView = false;
     Vec3 homeWorld;
     ScreenBox homeBox;
   };
+
+  // The size `e`'s label needs on `cam` for its digits to stay readable.
+  float ReadableSize(const Camera& cam, const Entry& e) const;
 
   std::vector<Entry> entries_;
   std::vector<size_t> order_;  // this frame's labels, indices into entries_

@@ -150,6 +150,67 @@ TEST(Kit, AnimalsAreToldApartBySizeAsWellAsColour) {
     EXPECT_GT(height(rare), sheep) << rare << " is one of the larger kinds";
 }
 
+// The advertisement's island shows the farm's own animals: each at one scale of its kit
+// model (the chick at the chicken's baby's), so the chicken stays smaller than the cow,
+// and each on its own ground, on the island's top (not sunk into it), none standing in
+// another or in the market.
+TEST(Kit, TheAdvertisementsAnimalsShareOneScaleAndStandApart) {
+  GameWorld w(HAYLOFT_ASSETS);
+  std::vector<std::string> faults;
+  const Template* t = w.templates->LoadPrefab("ad_picture", &faults);
+  ASSERT_NE(t, nullptr) << (faults.empty() ? "" : faults.front());
+  GameObject* picture = Instantiate(*t);
+  const std::pair<const char*, const char*> animals[] = {
+      {"Cow", "Cow"}, {"Sheep", "Sheep"}, {"Chicken", "Chicken"}, {"Chick", "ChickenBaby"}};
+  std::vector<std::pair<std::string, Bounds>> ground;
+  float scale = 0;
+  const float top = DrawnBounds(picture->transform()->Find("Island")).max().y;
+  for (auto [name, kind] : animals) {
+    SCOPED_TRACE(name);
+    Transform* shown = picture->transform()->Find(name);
+    ASSERT_NE(shown, nullptr);
+    GameObject* model = BuildKit(w, std::string("animals/") + kind);
+    ASSERT_NE(model, nullptr);
+    float s = DrawnBounds(shown).size().y / DrawnBounds(model->transform()).size().y;
+    if (scale == 0) scale = s;
+    EXPECT_NEAR(s, scale, scale * 0.02f) << "one scale for every animal";
+    // Standing on the island as its kit model stands on the farm's ground at y = 0.
+    EXPECT_NEAR(DrawnBounds(shown).min().y - top, DrawnBounds(model->transform()).min().y * s,
+                0.03f)
+        << "its feet on the island";
+    ground.push_back({name, DrawnBounds(shown)});
+  }
+  ground.push_back({"Market", DrawnBounds(picture->transform()->Find("Market"))});
+  for (size_t i = 0; i < ground.size(); ++i)
+    for (size_t j = i + 1; j < ground.size(); ++j) {
+      Bounds a = ground[i].second, b = ground[j].second;
+      bool apart = a.max().x <= b.min().x || b.max().x <= a.min().x || a.max().z <= b.min().z ||
+                   b.max().z <= a.min().z;
+      EXPECT_TRUE(apart) << ground[i].first << " stands in " << ground[j].first;
+    }
+}
+
+// The farmer's animal looks are the kit's own animals at the kit's size, so that in a
+// chicken's look he is no bigger than the chickens he walks among.
+TEST(Kit, TheFarmersAnimalLooksAreTheKitsAnimalsAtTheirSize) {
+  GameWorld w(HAYLOFT_ASSETS);
+  std::vector<std::string> faults;
+  const Template* t = w.templates->LoadPrefab("player", &faults);
+  ASSERT_NE(t, nullptr) << (faults.empty() ? "" : faults.front());
+  GameObject* player = Instantiate(*t);
+  for (const char* kind : {"Chicken", "Sheep", "Cow"}) {
+    SCOPED_TRACE(kind);
+    Transform* look = player->transform()->Find(std::string("Model/") + kind + "Skin");
+    ASSERT_NE(look, nullptr);
+    look->gameObject()->SetActive(true);
+    GameObject* model = BuildKit(w, std::string("animals/") + kind);
+    ASSERT_NE(model, nullptr);
+    Vec3 kit = DrawnBounds(model->transform()).size(), shown = DrawnBounds(look).size();
+    EXPECT_NEAR(shown.y, kit.y, kit.y * 0.02f);
+    EXPECT_NEAR(std::max(shown.x, shown.z), std::max(kit.x, kit.z), kit.y * 0.05f);
+  }
+}
+
 struct BuildingCase {
   const char* file;
   const char* icon;  // the sign's picture, or null for none

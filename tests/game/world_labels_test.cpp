@@ -1,6 +1,7 @@
 // World labels where they meet on the screen, under the game's camera: each one lifted
 // straight up just clear of the figure and of the labels below it, the first one kept on
-// the figure, and every one back where its owner put it once nothing is in its way.
+// the figure, and every one back where its owner put it once nothing is in its way;
+// zoomed out, every label's digits stay readable.
 #include "shared/world_labels.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,15 @@ class WorldLabels : public ::testing::Test {
     }
   }
   ScreenBox Box(TextLabel* l) const { return LabelSpacer::BoxOf(*cam, *l); }
+  // How high a digit of `l` stands on the screen, in pixels: the label's line projected
+  // by the camera, times the share of it a digit takes in the game's font (DejaVu Sans
+  // Bold: digits 1493 units of 2048, the line 1901 above the baseline and 483 below).
+  float DigitPixels(TextLabel* l) const {
+    Vec3 at = l->transform()->position();
+    Vec3 half = up * (l->size * l->transform()->lossyScale().y * 0.5f);
+    float line = cam->WorldToScreenPoint(at + half).y - cam->WorldToScreenPoint(at - half).y;
+    return line * 1493.0f / (1901 + 483);
+  }
   float Top(const std::vector<Vec3>& points) const {
     float top = -1e9f;
     for (Vec3 p : points) top = std::max(top, Vec3::Dot(p, up));
@@ -122,6 +132,38 @@ TEST_F(WorldLabels, OnlyLabelsInViewAreMovedAndAHiddenOneGoesHome) {
   cost->SetEnabled(false);
   Settle(figure);
   EXPECT_EQ(cost->transform()->position(), (Vec3{0, 2.2f, 0})) << "hidden, it goes home";
+}
+
+TEST_F(WorldLabels, ZoomedOutEveryLabelStaysReadableAndZoomedInItKeepsItsOwnSize) {
+  struct Case {
+    const char* text;
+    float size, scale;  // as authored: a worker's timer, a pad's cost, a pad made smaller
+  };
+  const Case cases[] = {
+      {"0:30", 0.5f, 1}, {"<sprite=0>\n10", 0.9f, 1}, {"<sprite=0>\n10", 0.9f, 0.6f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text << " size " << c.size << " scale " << c.scale);
+    GameObject* pad = w.Make("Pad");
+    pad->transform()->SetLocalScale(Vec3::One() * c.scale);
+    TextLabel* l = Label(c.text, {0, 0, 0});
+    l->transform()->SetParent(pad->transform(), false);
+    l->transform()->SetLocalPosition({0, 2.2f, 0});
+    l->size = c.size;
+    cam->orthographicSize = 22;  // the widest step, 1080 x 1920
+    Settle({});
+    EXPECT_GE(DigitPixels(l), 28 - 0.1f);
+    EXPECT_LE(DigitPixels(l), 30) << "grown only as far as it needs";
+    l->transform()->SetLocalScale(Vec3::One() * 1.25f);  // a punch of the cost at its peak
+    Settle({});
+    EXPECT_GT(DigitPixels(l), 28 * 1.2f) << "the punch still shows";
+    l->transform()->SetLocalScale(Vec3::One());
+    cam->orthographicSize = 8;  // a close-up
+    Settle({});
+    EXPECT_FLOAT_EQ(l->size, c.size) << "close, the authored size";
+    EXPECT_GT(DigitPixels(l), 28);
+    cam->orthographicSize = 13;
+    pad->SetActive(false);
+  }
 }
 
 }  // namespace

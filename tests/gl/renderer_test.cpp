@@ -1,7 +1,6 @@
 // The GL renderer on Mesa's software rasteriser, read back pixel by pixel. Without a
 // display each test runs itself again under `xvfb-run` (and skips when there is none).
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -32,18 +31,18 @@ void RunUnderXvfb() {
 }
 
 // Each test starts with this: the body runs only where there is a display.
-#define HAYLOFT_NEED_DISPLAY()                                                          \
-  if (!HaveDisplay()) {                                                                 \
+#define HAYLOFT_NEED_DISPLAY()                                                           \
+  if (!HaveDisplay()) {                                                                  \
     if (!HaveXvfb()) GTEST_SKIP() << "no display and no xvfb-run (Debian package xvfb)"; \
-    RunUnderXvfb();                                                                     \
-    return;                                                                             \
+    RunUnderXvfb();                                                                      \
+    return;                                                                              \
   }
 
 float Luma(const std::vector<uint8_t>& rgba, int width, int height, Vec3 screen) {
   // Screen points count from the bottom; the read picture's rows from the top.
   int x = static_cast<int>(screen.x), y = height - 1 - static_cast<int>(screen.y);
-  const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) +
-                            static_cast<size_t>(x)) * 4];
+  const uint8_t* p =
+      &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
   return (0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2]) / 255.0f;
 }
 
@@ -108,6 +107,56 @@ TEST(GlRenderer, ShadowsFollowTheirCasterAndTheSun) {
   shot();
   EXPECT_LT(luma(right, -1), sunlit * 0.85f) << "the shadow turned with the sun";
   EXPECT_NEAR(luma(right, 1), sunlit, 0.02f) << "and left the other side";
+}
+
+// A box faded part way is screened away in a fine dither: about that share of its pixels
+// show what stands behind it, spread evenly (no hole, no stripe); unfaded it hides it all.
+TEST(GlRenderer, AFadedBoxLetsThatShareOfWhatIsBehindItShowThrough) {
+  HAYLOFT_NEED_DISPLAY();
+  OffscreenContext context;
+  std::string error;
+  if (!context.Open(error)) GTEST_SKIP() << "no GL here: " << error;
+  Engine engine;
+  engine.log.echo = false;
+  GameObject* cam = engine.scene.CreateObject("Camera");
+  auto* camera = cam->AddComponent<Camera>();
+  camera->orthographicSize = 4;
+  cam->transform()->SetPositionAndRotation({0, 20, 0}, Quat::Euler(90, 0, 0));
+  engine.scene.CreateObject("Sun")->AddComponent<Light>()->transform()->SetEulerAngles({60, 0, 0});
+  GameObject* floor = engine.scene.CreateObject("Floor");
+  floor->AddComponent<MeshRenderer>("Plane")->SetColor({0.1f, 0.2f, 0.9f});
+  GameObject* box = engine.scene.CreateObject("Box");
+  box->transform()->SetPosition({0, 1, 0});
+  box->transform()->SetLocalScale({4, 1, 4});
+  auto* boxRenderer = box->AddComponent<MeshRenderer>("Cube");
+  boxRenderer->SetColor({0.9f, 0.15f, 0.1f});
+  GlRenderer renderer;
+  ASSERT_TRUE(renderer.Init(error, 4)) << error;
+
+  const int w = 160, h = 160;
+  // The share of the pixels over the box's middle (a quarter of its width each way, in
+  // quarters of the area too) where the floor's blue shows rather than the box's red.
+  auto floorShows = [&](float fade) {
+    boxRenderer->fade = fade;
+    engine.Frame(1.0f / 60);
+    renderer.Render(engine, w, h);
+    context.Finish();
+    std::vector<uint8_t> rgba;
+    int rw = 0, rh = 0;
+    renderer.ReadPixels(rgba, rw, rh);
+    std::vector<int> blue(4, 0);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const uint8_t* p = &rgba[(static_cast<size_t>(60 + y) * w + 60 + x) * 4];
+        if (p[2] > p[0]) ++blue[static_cast<size_t>((y / 20) * 2 + x / 20)];
+      }
+    std::vector<float> shares;
+    for (int n : blue) shares.push_back(static_cast<float>(n) / 400);
+    return shares;
+  };
+  for (float share : floorShows(0)) EXPECT_EQ(share, 0) << "solid, the box hides the floor";
+  for (float share : floorShows(0.6f)) EXPECT_NEAR(share, 0.6f, 0.08f);
+  for (float share : floorShows(1)) EXPECT_EQ(share, 1) << "all gone";
 }
 
 }  // namespace

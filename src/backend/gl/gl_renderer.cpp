@@ -52,7 +52,7 @@ namespace {
 struct Instance {
   float row[12];
   uint8_t color[4];
-  uint8_t flags[4];  // y: receives shadows
+  uint8_t flags[4];  // y: receives shadows, z: the share dithered away
 };
 
 // An instance with its depth from the camera, to draw the nearest first.
@@ -600,7 +600,8 @@ void GlRenderer::Impl::Gather(RenderWorld& world, const Camera& cam, const Frust
     SetColor(inst.color, mr->color());
     inst.flags[0] = 0;
     inst.flags[1] = mr->receiveShadows ? 255 : 0;
-    inst.flags[2] = inst.flags[3] = 0;
+    inst.flags[2] = static_cast<uint8_t>(std::lround(Clamp01(mr->fade) * 255.0f));
+    inst.flags[3] = 0;
     if (lawn) {
       if (inView) lawns.push_back(inst);
       continue;

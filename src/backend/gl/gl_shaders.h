@@ -1,6 +1,6 @@
 // The renderer's shaders, GLSL ES 3.00 so they also run under WebGL2. Instance data
 // carries the model matrix as three rows (the fourth is always 0 0 0 1), the colour and
-// flags: y whether the instance receives shadows.
+// flags: y whether the instance receives shadows, z the share of its pixels dithered away.
 #pragma once
 
 namespace hl::gl {
@@ -33,6 +33,7 @@ uniform float uFadeMiddle;   // depth of the view's middle
 // What is the same over a face is not interpolated: every face has its own corners,
 // which all carry the face's normal.
 flat out vec4 vColor;
+flat out float vCut;
 #ifndef UNLIT
 flat out vec3 vLight;        // sun and sky on this face
 flat out vec3 vShade;        // the part of it a shadow takes away
@@ -46,6 +47,7 @@ void main() {
   vec4 p = vec4(aPosition, 1.0);
   vec3 world = vec3(dot(aRow0, p), dot(aRow1, p), dot(aRow2, p));
   vColor = aColor;
+  vCut = aFlags.z;
   gl_Position = uViewProjection * vec4(world, 1.0);
 #ifndef UNLIT
   // Normals go through the cofactor matrix, which stays right under non-uniform scale.
@@ -76,6 +78,7 @@ inline constexpr const char* kMeshFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
 flat in vec4 vColor;
+flat in float vCut;
 #ifndef UNLIT
 flat in vec3 vLight;
 flat in vec3 vShade;
@@ -115,7 +118,15 @@ float Shadow() {
 }
 #endif
 
+// A screen door: an ordered 4 x 4 pattern lets through all but `vCut` of the pixels.
+const float kDoor[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
+                                  3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+
 void main() {
+  if (vCut > 0.0) {
+    ivec2 q = ivec2(gl_FragCoord.xy) & 3;
+    if ((kDoor[q.y * 4 + q.x] + 0.5) * (1.0 / 16.0) < vCut) discard;
+  }
 #ifdef UNLIT
   fragColor = vColor;
 #else

@@ -359,6 +359,9 @@ class Renderer : public Behaviour {
 
   bool castShadows = true;
   bool receiveShadows = true;
+  // The share of its pixels screened away in a fine dither, so what stands behind it
+  // shows through without sorting: 0 solid, 1 gone.
+  float fade = 0;
 
   // The material shared with other renderers; replacing it affects only this one.
   Material& sharedMaterial() const { return *material_; }
@@ -484,6 +487,7 @@ class SpriteRenderer : public Renderer {
   Vec2 size{1, 1};
   bool billboard = false;
   void SetSprite(std::string_view name);  // by registered name
+  const std::string& spriteName() const { return spriteName_; }
   Bounds bounds() const override;
 
   static void Reflect(Fields<SpriteRenderer>& f);
