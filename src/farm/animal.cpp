@@ -248,6 +248,7 @@ void Animal::OnTriggerEnter(Collider* other) {
       b->Caught();
     }
     Caught();
+    if (Feedback* e = Feedback::active()) e->Call(type);
     return;
   }
   if (Paddock* pen = other->GetComponentInParent<Paddock>()) {

@@ -36,6 +36,7 @@ bool Paddock::LetOut(Animal* animal) {
 void Paddock::Take(Animal* animal) {
   animals.emplace_back(animal);
   animal->LetOut();
+  if (Feedback* e = Feedback::active()) e->Call(animal->type);
   Ref<Paddock> self(this);
   // The animal owns the walk to its slot: the call lands on it.
   animal->Own(tween::Move(animal->transform(), Position(count() - 1), 0.25f))
