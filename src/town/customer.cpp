@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "rewards/tip_box.h"
 #include "town/store.h"
@@ -23,10 +24,26 @@ void Customer::Reflect(Fields<Customer>& f) {
 Store* Customer::store() const { return dynamic_cast<Store*>(building.get()); }
 
 void Customer::Awake() {
+  TakeRoom();
   // The handlers stay for the customer's life; flags say when they act.
   if (Stack* s = stack.get()) s->onPush.Add(this, &Customer::Pushed);
   if (Stack* m = money.get()) m->onEmpty.Add(this, &Customer::MoneyEmpty);
   if (Stack* t = tip.get()) t->onEmpty.Add(this, &Customer::TipEmpty);
+}
+
+// The road's tweens carry the customer, so its body is kinematic; being solid, it pushes
+// the farmer and the animals it meets out of its way instead of walking through them.
+// "Walker" meets only those, so the shop's triggers never hear it.
+void Customer::TakeRoom() {
+  GameObject* g = gameObject();
+  int walker = g->scene().layers.NameToLayer("Walker");
+  if (walker >= 0) g->layer = walker;
+  if (!GetComponent<Rigidbody>()) g->AddComponent<Rigidbody>()->isKinematic = true;
+  if (!GetComponent<Collider>()) {
+    auto* c = g->AddComponent<SphereCollider>();
+    c->radius = kBodyRadius;
+    c->center = {0, kBodyRadius, 0};
+  }
 }
 
 void Customer::Start() {

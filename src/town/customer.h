@@ -31,6 +31,8 @@ class Customer : public Character {
   Ref<MeshRenderer> hat;
   Gradient colors;
   int minCount = 1, maxCount = 3;  // the wish, both ends included
+  // The room a customer takes on the ground: about a farmer's width.
+  static constexpr float kBodyRadius = 0.6f;
 
   static void Reflect(Fields<Customer>& f);
 
@@ -60,6 +62,7 @@ class Customer : public Character {
   void OnDestroy() override;
 
  private:
+  void TakeRoom();
   void SetRun(float value);
   void TweenRun(float to, float duration, Ease ease);
   void Pushed();

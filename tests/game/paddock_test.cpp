@@ -1,13 +1,17 @@
 // Pens as the player fills them: the ring walks in, the animals leave it for their slots
 // and graze there, the factory is woken by the first one, a full pen or a buffalo pen
-// leaves the rest in the ring, and the livestock truck drives its load off on Space.
+// leaves the rest in the ring, the livestock truck drives its load off on Space, and a
+// factory's fenced pen lets animals in by its gate only.
 #include "farm/paddock.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "core/data.h"
+#include "farm/factory.h"
 #include "player/joystick.h"
 #include "support/farm.h"
 
@@ -199,6 +203,97 @@ TEST(LivestockTruck, NeverWakesAFactoryAndRefusesPastItsCapacity) {
   EXPECT_EQ(t.truck->count(), 1);
   EXPECT_NE(f.InRing(a), f.InRing(b)) << "one in the truck, one still in the ring";
   EXPECT_EQ(wakes, 0);
+}
+
+}  // namespace
+}  // namespace hl
+
+namespace hl {
+namespace {
+
+using test::Farm;
+
+// The egg factory as levels place it, at the origin, built, with its output full so that
+// what goes into its pen stays there. Its pen stands east of the house, the gate in the
+// pen's south fence.
+Paddock* KitPen(Farm& f) {
+  Data::Set("EggFactory", 1);
+  Data::Set("EggFactoryOutput", 1000);
+  GameObject* g = f.w.Build(R"({"prefab": "farm/egg_factory", "name": "EggFactory"})");
+  f.w.Frame();
+  auto* factory = g ? g->GetComponent<Factory>() : nullptr;
+  return factory ? factory->paddock.get() : nullptr;
+}
+
+// Whether `p` stands in the pen's yard: inside its fence, the fence itself included.
+bool InYard(const Paddock& pen, Vec3 p) {
+  constexpr float kFenceOuter = 2.8f;  // half the yard plus half the fence's thickness
+  Vec3 c = pen.transform()->position();
+  return std::abs(p.x - c.x) < kFenceOuter && std::abs(p.z - c.z) < kFenceOuter;
+}
+
+// Led into the pen from whichever side, the ring's owner walking straight over the fence,
+// an animal never crosses it: it goes round the fence to the gate and in there.
+TEST(PenFence, AnimalsLedAtThePenGoRoundToTheGateAndInThere) {
+  struct Case {
+    const char* kind;
+    const char* side;
+    Vec3 from;  // where it is caught, from the pen's centre
+  };
+  const Case cases[] = {
+      {"Chicken", "east", {11, 0, 0}},   {"Chicken", "north", {0, 0, 11}},
+      {"Chicken", "south", {0, 0, -11}}, {"Cow", "east", {11, 0, 0}},
+      {"Cow", "north", {0, 0, 11}},      {"Cow", "south", {0, 0, -11}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " from the " + c.side);
+    Farm f;
+    Paddock* pen = KitPen(f);
+    ASSERT_NE(pen, nullptr);
+    Vec3 centre = pen->transform()->position();
+    Animal* a = f.Add(c.kind, centre + c.from);
+    f.Walk(centre + c.from + Vec3{0, 0, 1});
+    ASSERT_TRUE(a->caught);
+    // Into the yard, then on the spot, pulling all the while.
+    bool crossed = false;
+    Vec3 lastCaught = a->transform()->position();
+    Vec3 ringFrom = f.ring->transform()->position();
+    for (int i = 1; i <= 900 && a->caught; ++i) {
+      Vec3 to = Vec3::Lerp(ringFrom, centre, std::min(1.0f, static_cast<float>(i) / 180));
+      f.Walk(to + Vec3{0.001f * static_cast<float>(i % 2), 0, 0}, 1000);
+      if (!a->caught) break;
+      lastCaught = a->transform()->position();
+      if (InYard(*pen, lastCaught)) crossed = true;
+    }
+    EXPECT_FALSE(crossed) << "never through the fence";
+    ASSERT_EQ(pen->count(), 1) << "taken in; last caught at " << lastCaught.x - centre.x << ", "
+                               << lastCaught.z - centre.z;
+    EXPECT_FALSE(a->caught);
+    EXPECT_LT(lastCaught.z, centre.z - 2.6f) << "from in front of the south fence";
+    EXPECT_LT(std::abs(lastCaught.x - centre.x), 3.0f) << "at the gate";
+    f.w.Advance(0.5f);
+    EXPECT_TRUE(InYard(*pen, a->transform()->position())) << "grazing in the yard";
+  }
+}
+
+// A grazing animal shoved at the fence (by the farmer, a customer, the crowd) stays out.
+TEST(PenFence, AGrazingAnimalPushedAtTheFenceStaysOut) {
+  Farm f;
+  Paddock* pen = KitPen(f);
+  ASSERT_NE(pen, nullptr);
+  Vec3 centre = pen->transform()->position();
+  for (Vec3 side : {Vec3{1, 0, 0}, Vec3{0, 0, 1}, Vec3{0.7071f, 0, 0.7071f}}) {
+    Animal* a = f.Add("Sheep", centre + side * 5.5f);
+    bool wasInYard = false;
+    for (int i = 0; i < 60; ++i) {
+      a->body->velocity = side * -10.0f;
+      f.w.Frame();
+      if (InYard(*pen, a->transform()->position())) wasInYard = true;
+    }
+    EXPECT_FALSE(wasInYard) << "pushed from " << side.x << ", " << side.z;
+    EXPECT_FALSE(a->caught);
+    EXPECT_EQ(pen->count(), 0);
+  }
 }
 
 }  // namespace
