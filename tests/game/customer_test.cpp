@@ -175,6 +175,9 @@ TEST(CustomerRoom, ACustomerMeetingAFlockOnItsRoadOverlapsNoAnimal) {
   ShopSpec spec;
   spec.modes = "........";  // round and round, never stopping
   ShopWorld w(spec);
+  // Straight down on the road, so the customer is seen all the way round.
+  w.Build(R"({"name": "Camera", "position": [20, 50, 0], "rotation": [90, 0, 0],
+              "components": {"Camera": {"orthographic": true, "orthographicSize": 30}}})");
   constexpr float kChicken = 0.6f;
   std::vector<Animal*> flock;
   for (int i = 0; i < 6; ++i) {
