@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -213,16 +214,24 @@ namespace {
 
 using test::Farm;
 
-// The egg factory as levels place it, at the origin, built, with its output full so that
-// what goes into its pen stays there. Its pen stands east of the house, the gate in the
-// pen's south fence.
-Paddock* KitPen(Farm& f) {
-  Data::Set("EggFactory", 1);
-  Data::Set("EggFactoryOutput", 1000);
-  GameObject* g = f.w.Build(R"({"prefab": "farm/egg_factory", "name": "EggFactory"})");
+// A factory of the game's prefabs (the egg factory unless said) as levels place it, at the
+// origin, built; with its output full, what goes into its pen stays there. Its pen stands
+// east of the house, the gate in the pen's south fence, a door in its west one.
+Paddock* KitPen(Farm& f, const std::string& prefab = "farm/egg_factory", bool working = false) {
+  Data::Set("Works", 1);
+  Data::Set("WorksOutput", working ? 0 : 1000);
+  GameObject* g = f.w.Build(R"({"prefab": ")" + prefab + R"(", "name": "Works"})");
   f.w.Frame();
   auto* factory = g ? g->GetComponent<Factory>() : nullptr;
   return factory ? factory->paddock.get() : nullptr;
+}
+
+// Whether the ground segments p-q and a-b cross.
+bool Crosses(Vec3 p, Vec3 q, Vec3 a, Vec3 b) {
+  auto side = [](Vec3 o, Vec3 u, Vec3 v) {
+    return (u.x - o.x) * (v.z - o.z) - (u.z - o.z) * (v.x - o.x);
+  };
+  return side(a, b, p) * side(a, b, q) < 0 && side(p, q, a) * side(p, q, b) < 0;
 }
 
 // Whether `p` stands in the pen's yard: inside its fence, the fence itself included.
@@ -273,6 +282,62 @@ TEST(PenFence, AnimalsLedAtThePenGoRoundToTheGateAndInThere) {
     EXPECT_LT(std::abs(lastCaught.x - centre.x), 3.0f) << "at the gate";
     f.w.Advance(0.5f);
     EXPECT_TRUE(InYard(*pen, a->transform()->position())) << "grazing in the yard";
+  }
+}
+
+// Taken into its factory, an animal leaves the pen by the door in the fence beside the
+// house, never through the rails, for every kind of house the pens stand by.
+TEST(PenFence, AnAnimalTakenIntoItsFactoryLeavesByTheDoor) {
+  for (const char* prefab : {"farm/egg_factory", "farm/wool_factory", "farm/milk_factory"}) {
+    SCOPED_TRACE(prefab);
+    Farm f;
+    Paddock* pen = KitPen(f, prefab, true);
+    ASSERT_NE(pen, nullptr);
+    Vec3 c = pen->transform()->position();
+    // The fence's pieces as its solid boxes lay them: each one's middle line, end to end.
+    std::vector<std::array<Vec3, 2>> rails;
+    std::vector<BoxCollider*> boxes;
+    pen->GetComponentsInChildren(boxes, false);
+    for (BoxCollider* b : boxes) {
+      if (b->isTrigger) continue;
+      Transform* t = b->transform();
+      bool alongZ = b->size.z > b->size.x;
+      Vec3 half = alongZ ? Vec3{0, 0, b->size.z / 2} : Vec3{b->size.x / 2, 0, 0};
+      rails.push_back({t->TransformPoint(b->center - half), t->TransformPoint(b->center + half)});
+    }
+    ASSERT_EQ(rails.size(), 6u) << "back, east, two by the gate, two by the door";
+    // A pen full of sheep (any kind goes into any pen) on every slot.
+    std::vector<Animal*> herd;
+    for (int i = 0; i < 9; ++i) {
+      Animal* a = f.Add("Sheep", c + Vec3{-8.0f + 2.0f * static_cast<float>(i), 0, -14});
+      herd.push_back(a);
+    }
+    f.Walk(c + Vec3{-9, 0, -13});
+    f.Walk(c + Vec3{9, 0, -13});
+    f.Walk(c + Vec3{0, 0, -8});
+    f.Walk(c, 4);
+    std::vector<Vec3> last;
+    for (Animal* a : herd) last.push_back(a->transform()->position());
+    // From its slot into the house and out again; the walk home is another matter.
+    std::vector<bool> through(herd.size(), false), home(herd.size(), false);
+    for (int frame = 0; frame < 60 * 25; ++frame) {
+      f.w.Frame();
+      for (size_t i = 0; i < herd.size(); ++i) {
+        if (herd[i]->isWalkingHome()) home[i] = true;
+        if (home[i]) continue;
+        Vec3 p = herd[i]->transform()->position();
+        for (const auto& r : rails)
+          if (Crosses(last[i], p, r[0], r[1])) through[i] = true;
+        last[i] = p;
+      }
+    }
+    EXPECT_TRUE(pen->isEmpty()) << "the factory took every one it was given";
+    int taken = 0;
+    for (size_t i = 0; i < herd.size(); ++i) {
+      taken += home[i] ? 1 : 0;
+      EXPECT_FALSE(through[i]) << "sheep " << i;
+    }
+    EXPECT_GE(taken, 6);
   }
 }
 
