@@ -37,9 +37,17 @@ Vec3 Paddock::Position(int i) const {
           p.z + shift * static_cast<float>(r) + static_cast<float>(1 - rows) * 0.5f * shift};
 }
 
+// A pen stays where it stands when it is switched on (a factory's is switched on when the
+// factory shows), so its yard is measured then: every caught animal asks every step.
 void Paddock::OnEnable() {
-  if (gate && std::find(fenced_.begin(), fenced_.end(), this) == fenced_.end())
-    fenced_.push_back(this);
+  const Transform* g = gate.get();
+  if (!g) return;
+  yardCentre_ = transform()->position();
+  yardOut_ = g->forward();
+  yardOut_.y = 0;
+  yardOut_ = yardOut_.Normalized();
+  yardHalf_ = YardHalf();
+  if (std::find(fenced_.begin(), fenced_.end(), this) == fenced_.end()) fenced_.push_back(this);
 }
 
 void Paddock::OnDisable() { std::erase(fenced_, this); }
@@ -55,13 +63,10 @@ float Paddock::YardHalf() const {
 }
 
 bool Paddock::InYard(Vec3 point) const {
-  const Transform* g = gate.get();
-  if (!g) return false;
-  float half = YardHalf();
-  Vec3 out = g->forward();
-  Vec3 side{out.z, 0, -out.x};
-  Vec3 d = point - transform()->position();
-  return std::abs(Vec3::Dot(d, out)) < half && std::abs(Vec3::Dot(d, side)) < half;
+  if (yardHalf_ <= 0) return false;
+  Vec3 side{yardOut_.z, 0, -yardOut_.x};
+  Vec3 d = point - yardCentre_;
+  return std::abs(Vec3::Dot(d, yardOut_)) < yardHalf_ && std::abs(Vec3::Dot(d, side)) < yardHalf_;
 }
 
 Paddock* Paddock::YardAt(Vec3 point) {

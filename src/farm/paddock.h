@@ -74,6 +74,9 @@ class Paddock : public Behaviour {
  private:
   // Half the yard's width: the gate's distance from the centre.
   float YardHalf() const;
+  // The yard as it was measured when the pen was switched on; a half of 0 is no yard.
+  Vec3 yardCentre_, yardOut_;
+  float yardHalf_ = 0;
   // The enabled pens with a gate. Left by the destructor too: an engine torn down calls
   // no hooks.
   static inline std::vector<Paddock*> fenced_;
