@@ -121,6 +121,11 @@ bool Animal::isVisible() const {
   return !m || m->isVisible;
 }
 
+float Animal::Radius() const {
+  const auto* sphere = dynamic_cast<const SphereCollider*>(coll.get());
+  return sphere ? sphere->radius * transform()->lossyScale().x : 0.5f;
+}
+
 Vec3 Animal::BodyPosition() const {
   const Rigidbody* b = body.get();
   return b && !b->isKinematic ? b->position() : transform()->position();
@@ -233,8 +238,17 @@ void Animal::FixedUpdate() {
     return;
   }
   Transform* target = Target();
-  distance_ = b->position() - target->position();
-  if (!ring->active) {
+  Vec3 aim = target->position();
+  // What it follows has gone into a fenced pen: round the fence to the gate, not into it;
+  // and on its own, without waiting for the owner to move again, for the pen is where the
+  // owner means it to go.
+  bool toGate = false;
+  if (Paddock* pen = Paddock::YardAt(aim); pen && !pen->InYard(b->position())) {
+    aim = pen->WayToGate(b->position(), Radius());
+    toGate = true;
+  }
+  distance_ = b->position() - aim;
+  if (!ring->active && !toGate) {
     b->velocity = {};
     return;
   }
@@ -256,6 +270,7 @@ void Animal::OnTriggerEnter(Collider* other) {
       b->Caught();
     }
     Caught();
+    if (Feedback* e = Feedback::active()) e->Call(type);
     return;
   }
   if (Paddock* pen = other->GetComponentInParent<Paddock>()) {

@@ -94,6 +94,8 @@ class Animal : public Behaviour {
   void Idle();
   bool isVisible() const;
   Vec3 BodyPosition() const;
+  // How far its collider reaches on the ground.
+  float Radius() const;
 
  private:
   void Caught();

@@ -134,13 +134,13 @@ void Dog::NextTarget() {
       return;
     }
   } else if (ring->isFull()) {
-    Walk(factory->paddock->transform()->position(), 0, kDeliverStay);
+    Deliver(*factory->paddock);
     return;
   } else if (Animal* a = NearestAnimal()) {
     Walk(a->transform()->position(), kChaseRange, 0);
     return;
   } else if (!ring->isEmpty()) {
-    Walk(factory->paddock->transform()->position(), 0, kDeliverStay);
+    Deliver(*factory->paddock);
     return;
   }
   // Nothing to do: wait at home and look again after a loop.
@@ -195,22 +195,44 @@ Factory* Dog::LeastStocked() const {
 // The dog walks to the pen itself, not to the factory's origin: the pen is where the load
 // must go, and the origin may stand against the building's wall.
 void Dog::Walk(Vec3 target, float range, float stay) {
+  const Vec3 way[] = {target};
+  Walk(way, range, stay);
+}
+
+void Dog::Deliver(const Paddock& pen) {
+  Vec3 inside = pen.transform()->position();
+  Vec3 entrance = pen.Entrance();
+  // Already past the gate (or a pen without one): straight on.
+  if (Vec3::Distance(entrance, inside) < 1e-3f) {
+    Walk(inside, 0, kDeliverStay);
+    return;
+  }
+  const Vec3 way[] = {entrance, inside};
+  Walk(way, 0, kDeliverStay);
+}
+
+void Dog::Walk(std::span<const Vec3> way, float range, float stay) {
   moving.Kill();
   Transform* t = transform();
-  Vec3 from = t->position();
-  target.y = from.y;
-  Vec3 way = target - from;
-  float length = way.Length();
-  Vec3 d = length > 1e-5f ? way / length : Vec3{};
-  Vec3 end = target - d * range;
-  Sequence s = NewSequence();
   Transform* look = model ? model->transform() : nullptr;
-  if (look && length > 1e-5f)
-    s.Append(tween::LookAt(look, {target.x, look->position().y, target.z}, kTurnTime)
-                 .SetEase(Ease::InOutSine));
-  else
-    s.AppendInterval(kTurnTime);
-  s.Append(tween::Move(t, end, Vec3::Distance(from, end) / speed).SetEase(Ease::Linear));
+  Sequence s = NewSequence();
+  Vec3 from = t->position();
+  for (size_t i = 0; i < way.size(); ++i) {
+    Vec3 target = way[i];
+    target.y = from.y;
+    Vec3 step = target - from;
+    float length = step.Length();
+    Vec3 d = length > 1e-5f ? step / length : Vec3{};
+    // The range keeps it short of the last point only.
+    Vec3 end = i + 1 == way.size() ? target - d * range : target;
+    if (look && length > 1e-5f)
+      s.Append(tween::LookAt(look, {target.x, look->position().y, target.z}, kTurnTime)
+                   .SetEase(Ease::InOutSine));
+    else if (i == 0)
+      s.AppendInterval(kTurnTime);
+    s.Append(tween::Move(t, end, Vec3::Distance(from, end) / speed).SetEase(Ease::Linear));
+    from = end;
+  }
   s.AppendInterval(stay);
   s.AppendCall([this] { NextTarget(); });
   moving = s;

@@ -6,6 +6,7 @@
 // by physics; its ring drags the caught animals behind it.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "core/types.h"
@@ -18,6 +19,7 @@ namespace hl {
 class Energy;
 class Factory;
 class Kennel;
+class Paddock;
 
 class Dog : public Animal {
  public:
@@ -64,6 +66,10 @@ class Dog : public Animal {
 
  private:
   void Walk(Vec3 target, float range, float stay);
+  // Through each point in turn, facing each leg's way; `range` short of the last.
+  void Walk(std::span<const Vec3> way, float range, float stay);
+  // To the pen by way of its gate, so the load follows it in past the fence.
+  void Deliver(const Paddock& pen);
   // Out of the ring and home: every caught animal, or those not of its kind.
   void LetGo(bool all);
   void Arrived();

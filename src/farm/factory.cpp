@@ -2,6 +2,7 @@
 
 #include "core/pool.h"
 #include "core/stack.h"
+#include "shared/feedback.h"
 #include "shared/visibility_watcher.h"
 
 namespace hl {
@@ -113,6 +114,7 @@ Animal* Factory::TakeAnimal() {
   // in grazing, which must not start while the animal goes through the building.
   tween::Kill(animal->transform(), true);
   animal->StopEat(true);
+  if (Feedback* e = Feedback::active()) e->Call(animal->type);
   return animal;
 }
 

@@ -23,6 +23,14 @@ constexpr float kStopDrag = 10;
 constexpr float kBodyHeight = 3.3f;
 constexpr float kHalfWidth = 0.6f;
 
+// Steps he keeps sliding along a face after the last push from it: rounding a tree, the
+// straight line leaves its curve for a step or two before the next push, and turning back
+// into it each time would halve his speed along it.
+constexpr int kSlideMemory = 3;
+// Less than this share of his speed left along the face is head-on: too little to say
+// which way round, so he goes the way he last went.
+constexpr float kHeadOn = 0.2f;
+
 // The top of a pile of `count` items: the upper face of the highest slot's layer.
 Vec3 PileTop(const Stack& s, int count) {
   return s.transform()->TransformPoint(s.Position(count - 1) + Vec3{0, 0.5f, 0});
@@ -116,8 +124,32 @@ void Player::LateUpdate() {
 }
 
 void Player::FixedUpdate() {
-  if (setDirection)
-    if (Rigidbody* b = body.get()) b->velocity = direction * speed;
+  if (!setDirection) return;
+  if (Rigidbody* b = body.get()) b->velocity = Slide(direction * speed, b->contactNormal());
+}
+
+// Steered into a tree, a wall or a corner he runs on along its face at full speed instead
+// of pressing on the spot: the part of the steering that points into the face goes, the
+// rest is scaled back up. Straight at it, he turns the way he last slid.
+Vec3 Player::Slide(Vec3 velocity, Vec3 contactNormal) {
+  if (contactNormal.SqrLength() > 0) {
+    slideNormal_ = contactNormal;
+    slideSteps_ = kSlideMemory;
+  } else if (slideSteps_ > 0) {
+    --slideSteps_;
+  }
+  if (slideSteps_ == 0) return velocity;
+  const Vec3 n = slideNormal_;
+  float into = Vec3::Dot(velocity, n);
+  if (into >= 0) return velocity;  // steering away from it: nothing to slide along
+  float speedNow = velocity.Length();
+  Vec3 left{-n.z, 0, n.x};
+  Vec3 along = velocity - n * into;
+  if (along.SqrLength() < kHeadOn * kHeadOn * speedNow * speedNow)
+    along = left * slideSide_;
+  else
+    slideSide_ = Vec3::Dot(along, left) >= 0 ? 1.0f : -1.0f;
+  return along.Normalized() * speedNow;
 }
 
 void Player::OnTriggerEnter(Collider* other) {

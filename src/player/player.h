@@ -85,6 +85,7 @@ class Player : public Behaviour {
   void LiftUp();
   void LiftDown();
   void ShowLook(int index, bool visible);
+  Vec3 Slide(Vec3 velocity, Vec3 contactNormal);
 
   // The world labels kept clear of the player, his pile and each other.
   LabelSpacer labels_;
@@ -98,6 +99,11 @@ class Player : public Behaviour {
   float liftSize_ = 0;
   std::function<void()> liftDone_;
   int takers_ = 0;  // scripted shows holding his controls
+  // The face he last slid along, for a few steps after he left it, and which way round
+  // he went (+1 to the left of its normal, -1 to the right).
+  Vec3 slideNormal_;
+  int slideSteps_ = 0;
+  float slideSide_ = 1;
   static inline Ref<Player> active_;
 };
 

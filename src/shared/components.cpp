@@ -7,6 +7,7 @@
 #include "shared/hand_ik.h"
 #include "shared/hud.h"
 #include "shared/mark.h"
+#include "shared/music.h"
 #include "shared/visibility_watcher.h"
 
 namespace hl {
@@ -19,6 +20,7 @@ void RegisterSharedComponents(ComponentRegistry& registry) {
   registry.Add<VisibilityWatcher>("VisibilityWatcher");
   registry.Add<VisibilityEye>("VisibilityEye");
   registry.Add<ButtonClick>("ButtonClick");
+  registry.Add<Music>("Music");
 }
 
 }  // namespace hl

@@ -3,6 +3,7 @@
 #include "shared/feedback.h"
 
 #include "core/data.h"
+#include "core/sounds.h"
 #include "platform/engine.h"
 
 namespace hl {
@@ -11,7 +12,7 @@ void Feedback::Reflect(Fields<Feedback>& f) {
   f("puff", &Feedback::puff)("feather", &Feedback::feather)("dust", &Feedback::dust)(
       "love", &Feedback::love)("clickSound", &Feedback::clickSound)(
       "moneySound", &Feedback::moneySound)("noMoneySound", &Feedback::noMoneySound)(
-      "stackSound", &Feedback::stackSound);
+      "stackSound", &Feedback::stackSound)("callSound", &Feedback::callSound);
 }
 
 Feedback* Feedback::active() { return FindInstance(active_); }
@@ -52,6 +53,18 @@ void Feedback::NoMoney() {
 void Feedback::Item() {
   Haptic(HapticType::Light);
   PlaySound(stackSound.get());
+}
+
+void Feedback::Call(AnimalType type) {
+  AudioSource* source = callSound.get();
+  std::string_view call = sounds::CallOf(type);
+  auto kind = static_cast<size_t>(type);
+  if (!source || call.empty() || kind >= std::size(lastCall_)) return;
+  double now = CurrentEngine().clock.time();
+  if (now <= lastCall_[kind]) return;
+  lastCall_[kind] = now + callTime;
+  if (source->clip != call) source->clip = std::string(call);
+  PlaySound(source);
 }
 
 void Feedback::LightVibro() { Haptic(HapticType::Light); }

@@ -1,9 +1,11 @@
 // The one place that plays short feedback: particle bursts at a point, interface and
-// money sounds, and haptic taps. It applies the sound and haptics settings and spaces
-// the money sound (at most 15 a second) and the haptics (at most 20 a second), so a
-// stream of coins ticks steadily instead of roaring.
+// money sounds, the animals' calls, and haptic taps. It applies the sound and haptics
+// settings and spaces the money sound (at most 15 a second), each kind's call and the
+// haptics (at most 20 a second), so a stream of coins ticks steadily instead of roaring
+// and a ring sweeping up a flock clucks instead of screaming.
 #pragma once
 
+#include "core/types.h"
 #include "platform/audio/audio.h"
 #include "platform/haptics.h"
 #include "platform/reflect.h"
@@ -16,9 +18,12 @@ class Feedback : public Behaviour {
  public:
   static constexpr float vibroTime = 0.05f;
   static constexpr float moneyTime = 1.0f / 15.0f;
+  static constexpr float callTime = 0.2f;  // least spacing of one kind's calls
 
   Ref<ParticleSystem> puff, feather, dust, love;
   Ref<AudioSource> clickSound, moneySound, noMoneySound, stackSound;
+  // Plays every kind's call, one at a time: a new call cuts the one before.
+  Ref<AudioSource> callSound;
 
   static void Reflect(Fields<Feedback>& f);
   static Feedback* active();
@@ -27,6 +32,8 @@ class Feedback : public Behaviour {
   void Money();
   void NoMoney();
   void Item();
+  // The animal's own call, heard as it is caught, penned and taken into its factory.
+  void Call(AnimalType type);
   void LightVibro();
   void Puff(Vec3 point, float scale);
   void Feather(Vec3 point);
@@ -43,6 +50,7 @@ class Feedback : public Behaviour {
   // Earliest game times after which the next haptic and money sound may play.
   double lastVibro_ = 0;
   double lastMoney_ = 0;
+  double lastCall_[kAnimalTypeNames.size()] = {};
   static inline Ref<Feedback> active_;
 };
 

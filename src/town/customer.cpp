@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "rewards/tip_box.h"
 #include "town/store.h"
@@ -22,11 +23,35 @@ void Customer::Reflect(Fields<Customer>& f) {
 
 Store* Customer::store() const { return dynamic_cast<Store*>(building.get()); }
 
+// A solid round collider, so the farmer and the animals are pushed out of its way
+// instead of walking through it; without a body of its own it moves with the road's
+// tweens like a wall the physics re-reads each step. "Walker" meets only the farmer and
+// the animals, so the shop's triggers never hear it. It starts off: the store switches it
+// on while the customer is seen.
 void Customer::Awake() {
+  GameObject* g = gameObject();
+  int walker = g->scene().layers.NameToLayer("Walker");
+  if (walker >= 0) g->layer = walker;
+  room_ = GetComponent<Collider>();
+  if (!room_) {
+    auto* c = g->AddComponent<SphereCollider>();
+    c->radius = kBodyRadius;
+    c->center = {0, kBodyRadius, 0};
+    room_ = c;
+  }
+  room_->SetEnabled(false);
   // The handlers stay for the customer's life; flags say when they act.
   if (Stack* s = stack.get()) s->onPush.Add(this, &Customer::Pushed);
   if (Stack* m = money.get()) m->onEmpty.Add(this, &Customer::MoneyEmpty);
   if (Stack* t = tip.get()) t->onEmpty.Add(this, &Customer::TipEmpty);
+}
+
+void Customer::TakeRoom() {
+  Collider* c = room_.get();
+  if (!c) return;
+  const MeshRenderer* body = skin.get();
+  bool seen = !body || body->isVisible();
+  if (c->enabled() != seen) c->SetEnabled(seen);
 }
 
 void Customer::Start() {

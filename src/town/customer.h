@@ -7,6 +7,7 @@
 #include "core/stack.h"
 #include "platform/anim/animator.h"
 #include "platform/math.h"
+#include "platform/physics/physics.h"
 #include "platform/reflect.h"
 #include "platform/tween/tween.h"
 #include "shared/hand_ik.h"
@@ -31,6 +32,12 @@ class Customer : public Character {
   Ref<MeshRenderer> hat;
   Gradient colors;
   int minCount = 1, maxCount = 3;  // the wish, both ends included
+  // The room a customer takes on the ground: about a farmer's width.
+  static constexpr float kBodyRadius = 0.6f;
+  // Each frame, from its store: the customer takes room on the ground only while it is
+  // seen. Off screen nobody would see it shoulder anything aside, and a shop's worth of
+  // colliders walking the roads would cost the physics more than the shops themselves.
+  void TakeRoom();
 
   static void Reflect(Fields<Customer>& f);
 
@@ -68,6 +75,7 @@ class Customer : public Character {
   void FindLooks();
 
   Tween running_;
+  Ref<Collider> room_;
   // Which of the palette's keys the shirt and the hat wear; -1 before the first pick.
   int shirt_ = -1, hatKey_ = -1;
   // Handlers stay on the stacks; these say whether they are waiting.

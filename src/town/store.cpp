@@ -15,6 +15,12 @@ void Store::Reflect(Fields<Store>& f) {
       "customers", &Store::customers)("tipBox", &Store::tipBox)("tipBoxModel", &Store::tipBoxModel);
 }
 
+// Late: after the frame's moves, with the visibility the last frame drew.
+void Store::LateUpdate() {
+  for (const Ref<Customer>& r : customers)
+    if (Customer* c = r.get()) c->TakeRoom();
+}
+
 void Store::Awake() {
   Building::Awake();
   if (Stack* s = input.get()) s->Load(name() + "Input");

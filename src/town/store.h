@@ -42,6 +42,8 @@ class Store : public Building {
  protected:
   void Awake() override;
   void OnDestroy() override;
+  // The customers take room on the ground while they are seen (Customer::TakeRoom).
+  void LateUpdate() override;
 
  private:
   bool listening_ = false;

@@ -68,9 +68,16 @@ TEST(Workers, TheKennelsDogHerdsChickensIntoTheEggFactoryWithNobodyAtTheThumb) {
 
   // Onto the patio: the player pets the dog, then lets go of the thumb.
   // He is taken over as he steps onto it, and walked up to the dog.
-  s.WalkRound(kennel->patio->transform()->position(), 2.2f);
-  ASSERT_TRUE(s.WaitFor([&] { return !s.player()->enabled(); }, 1)) << "taken over to pet";
+  // Straight at it from the pay pad: he slides round the kennel's corner on the way.
+  bool takenOver = false;
+  s.afterFrame = [&] { takenOver = takenOver || !s.player()->enabled(); };
+  s.WalkTo(kennel->patio->transform()->position(), 2.2f);
+  ASSERT_TRUE(takenOver || s.WaitFor([&] { return !s.player()->enabled(); }, 1))
+      << "taken over to pet";
+  s.afterFrame = nullptr;
   ASSERT_TRUE(s.WaitFor([&] { return s.player()->enabled(); }, 5)) << "and given back";
+  // And off the patio, so the tired dog coming home is not petted again.
+  s.WalkTo(kennel->patio->transform()->position() + Vec3{-5, 0, 0}, 1.0f);
   s.thumb().Release();
   EXPECT_FALSE(dog->energy->isEmpty());
   EXPECT_FALSE(mark->enabled());

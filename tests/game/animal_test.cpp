@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/data.h"
+#include "core/sounds.h"
 #include "shared/visibility_watcher.h"
 #include "support/farm.h"
 
@@ -368,6 +370,78 @@ TEST(Animal, AStillAnimalPutsBackLegsAndHeadThatSomethingElseTurned) {
     Quat q = part->localRotation();
     EXPECT_NEAR(std::abs(q.w), 1, 1e-5) << part->name() << " back at rest";
   }
+}
+
+}  // namespace
+}  // namespace hl
+
+namespace hl {
+namespace {
+
+using test::Farm;
+
+const char* const kKinds[] = {"Chicken", "Sheep",    "Cow",    "Ostrich", "Alpaca",
+                              "Buffalo", "Dinosaur", "Dragon", "Unicorn"};
+
+AnimalType TypeOf(std::string_view kind) {
+  for (size_t i = 0; i < kAnimalTypeNames.size(); ++i)
+    if (kAnimalTypeNames[i] == kind) return static_cast<AnimalType>(i);
+  ADD_FAILURE() << "no kind " << kind;
+  return AnimalType::Dog;
+}
+
+int AllCalls(const Farm& f) {
+  int n = 0;
+  for (const char* kind : kKinds) n += f.w.Plays(sounds::CallOf(TypeOf(kind)));
+  return n;
+}
+
+// Each kind calls with its own voice as the ring sweeps it up, and again as the pen takes
+// it; the calls of the other kinds stay silent.
+TEST(AnimalCalls, EachKindCallsWhenCaughtAndWhenPenned) {
+  for (const char* kind : kKinds) {
+    SCOPED_TRACE(kind);
+    Farm f;
+    Animal* a = f.Add(kind, {0, 0, -20});
+    const std::string_view call = sounds::CallOf(a->type);
+    ASSERT_FALSE(call.empty());
+    ASSERT_EQ(AllCalls(f), 0) << "grazing is quiet";
+    f.Walk({0, 0, -20});
+    ASSERT_TRUE(a->caught);
+    EXPECT_EQ(f.w.Plays(call), 1) << "caught";
+    EXPECT_EQ(AllCalls(f), 1);
+    Paddock* pen = f.AddPen("Paddock", {0, 0, 0});
+    f.Walk({0, 0, 0}, 4);
+    f.Stand(0.5f);
+    ASSERT_EQ(pen->count(), 1);
+    EXPECT_EQ(f.w.Plays(call), 2) << "penned";
+    EXPECT_EQ(AllCalls(f), 2);
+  }
+}
+
+TEST(AnimalCalls, AFlockSweptUpAtOnceCallsOncePerKind) {
+  Farm f;
+  for (int i = 0; i < 4; ++i) f.Add("Chicken", {0.5f * static_cast<float>(i), 0, -20});
+  f.Add("Cow", {1, 0, -18});
+  f.Walk({0.75f, 0, -19});
+  EXPECT_EQ(f.ring->animals.size(), 5u);
+  EXPECT_EQ(f.w.Plays(sounds::kCluck), 1) << "four chickens in one step cluck once";
+  EXPECT_EQ(f.w.Plays(sounds::kMoo), 1) << "and the cow is heard all the same";
+}
+
+TEST(AnimalCalls, WithSoundSwitchedOffNoAnimalIsHeard) {
+  Farm f;
+  Data::Set("Sound", false);
+  std::vector<Animal*> herd;
+  for (int i = 0; i < 3; ++i) herd.push_back(f.Add(kKinds[i], {-4.0f + 4.0f * i, 0, -20}));
+  f.Walk({-4, 0, -20});
+  f.Walk({4, 0, -20});
+  ASSERT_EQ(f.ring->animals.size(), 3u);
+  Paddock* pen = f.AddPen("Paddock", {0, 0, 0});
+  f.Walk({0, 0, 0}, 4);
+  f.Stand(0.5f);
+  ASSERT_EQ(pen->count(), 3);
+  EXPECT_EQ(AllCalls(f), 0);
 }
 
 }  // namespace

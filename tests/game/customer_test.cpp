@@ -1,14 +1,18 @@
 // Customers: the wish they take and the cost they pay into the till, their wishes drawn
 // from minCount to maxCount, purchases that cost nothing or hold nothing (the queue must
 // not stop behind them), the drop-off that recolours them, the hands that hold what they
-// carry, and queueing one customer to a segment.
+// carry, queueing one customer to a segment, and the room a customer takes on its road.
 #include "town/customer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
+#include <vector>
 
 #include "core/data.h"
+#include "farm/animal.h"
 #include "platform/render/render.h"
 #include "support/shop_world.h"
 
@@ -154,6 +158,51 @@ TEST(Customer, QueueingNeverPutsTwoCustomersOnOneSegment) {
   check(40);
   EXPECT_EQ(w.store->input->count(), 0) << "five customers bought two each";
   EXPECT_EQ(w.store->money->count(), 20) << "and paid for every egg";
+}
+
+}  // namespace
+}  // namespace hl
+
+namespace hl {
+namespace {
+
+using test::ShopSpec;
+using test::ShopWorld;
+
+// A flock grazes on the customer's road: it shoulders the animals aside as it comes, never
+// stands in one, and goes on round its loop.
+TEST(CustomerRoom, ACustomerMeetingAFlockOnItsRoadOverlapsNoAnimal) {
+  ShopSpec spec;
+  spec.modes = "........";  // round and round, never stopping
+  ShopWorld w(spec);
+  // Straight down on the road, so the customer is seen all the way round.
+  w.Build(R"({"name": "Camera", "position": [20, 50, 0], "rotation": [90, 0, 0],
+              "components": {"Camera": {"orthographic": true, "orthographicSize": 30}}})");
+  constexpr float kChicken = 0.6f;
+  std::vector<Animal*> flock;
+  for (int i = 0; i < 6; ++i) {
+    std::string at = "[" + std::to_string(8.0f + 2.0f * static_cast<float>(i)) + ", 0, " +
+                     (i % 2 ? "0.3" : "-0.3") + "]";
+    GameObject* g = w.Build(R"({"name": "Chicken", "layer": "Animal", "position": )" + at + R"(,
+        "components": {"Rigidbody": {}, "SphereCollider": {"radius": 0.6, "center": [0, 0.6, 0]},
+                       "Animal": {"type": "Chicken"}}})");
+    flock.push_back(g->GetComponent<Animal>());
+  }
+  Customer* c = w.customer(0);
+  float deepest = 0;
+  bool passed = false;
+  for (int frame = 0; frame < 60 * 12; ++frame) {
+    w.Frame();
+    Vec3 at = c->transform()->position();
+    for (Animal* a : flock) {
+      Vec3 d = a->transform()->position() - at;
+      float gap = std::sqrt(d.x * d.x + d.z * d.z);
+      deepest = std::max(deepest, Customer::kBodyRadius + kChicken - gap);
+    }
+    if (c->road.get() == w.road(6)) passed = true;
+  }
+  EXPECT_LT(deepest, 0.25f) << "no more than a frame's step into an animal";
+  EXPECT_TRUE(passed) << "it went on past the flock";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "building/pay_pad.h"
 #include "core/data.h"
 #include "core/pool.h"
+#include "core/sounds.h"
 #include "core/stack.h"
 #include "farm/egg_factory.h"
 #include "farm/milk_factory.h"
@@ -139,6 +140,23 @@ TEST(Factory, EverySequenceLastsExactlyOnePeriod) {
     float took = f.UntilCount(1);
     EXPECT_NEAR(took, c.duration, kFrame * 1.01f);
     EXPECT_EQ(f.Kinds(), std::string(c.item) + " ");
+  }
+}
+
+// Penned, and again as the factory leads it in: the animal's own call, whatever the kind.
+TEST(Factory, AnAnimalCallsAsItIsPennedAndAgainAsItIsTakenIn) {
+  const char* kinds[] = {"Chicken", "Sheep",    "Cow",    "Ostrich", "Alpaca",
+                         "Buffalo", "Dinosaur", "Dragon", "Unicorn"};
+  for (const char* kind : kinds) {
+    SCOPED_TRACE(kind);
+    Works f("EggFactory", 0.5f, 9, "Egg");
+    test::Shell shell = f.w.BuildShell();
+    f.Deliver(1, kind);
+    const std::string_view call = sounds::CallOf(f.herd[0]->type);
+    EXPECT_EQ(f.w.Plays(call), 1) << "penned";
+    f.UntilPenned(0);
+    ASSERT_EQ(f.penned(), 0);
+    EXPECT_EQ(f.w.Plays(call), 2) << "taken in";
   }
 }
 

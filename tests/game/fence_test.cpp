@@ -104,11 +104,22 @@ TEST(Fence, CollidersCoverEverySegmentAndNothingBeside) {
   }
 }
 
-TEST(Fence, APlayerRunningAtItStopsOnItsSide) {
+// Whether the ground segments p-q and a-b cross.
+bool Crosses(Vec3 p, Vec3 q, Vec3 a, Vec3 b) {
+  auto side = [](Vec3 o, Vec3 u, Vec3 v) {
+    return (u.x - o.x) * (v.z - o.z) - (u.z - o.z) * (v.x - o.x);
+  };
+  return side(a, b, p) * side(a, b, q) < 0 && side(p, q, a) * side(p, q, b) < 0;
+}
+
+// Running straight at either leg from inside the L, the player slides along it and round
+// its open end, but never through it.
+TEST(Fence, APlayerRunningAtItSlidesAlongItAndNeverThrough) {
   GameWorld w(HAYLOFT_ASSETS);
   [[maybe_unused]] test::Shell shell = w.BuildShell();  // the player and the game around it
   ASSERT_NE(w.Build(kFence), nullptr);
-  // Inside the L, running at the slanted leg (outward normal (1, 1)) and then the long one.
+  // The legs in the world: the long one along z = 3, the slanted one on x + z = 15.
+  const Vec3 legs[][2] = {{{2, 0, 3}, {12, 0, 3}}, {{12, 0, 3}, {7, 0, 8}}};
   struct Run {
     Vec3 start, direction;
   } runs[] = {{{7, 0, 5}, Vec3{1, 0, 1}.Normalized()}, {{7, 0, 5}, {0, 0, -1}}};
@@ -120,12 +131,16 @@ TEST(Fence, APlayerRunningAtItStopsOnItsSide) {
     w.Frame();
     Joystick::stay = true;
     Joystick::direction = {run.direction.x, run.direction.z, 0};  // the thumb's up is +z
-    w.Advance(2);
-    Vec3 p = player->transform()->position();
-    // Inside the L: above the long leg (z > 3) and left of the slanted one (x + z < 15).
-    EXPECT_GT(p.z, 3) << "not through the long leg";
-    EXPECT_LT(p.x + p.z, 15) << "not through the slanted leg";
-    EXPECT_GT((p - run.start).Length(), 0.5f) << "the player did run";
+    Vec3 last = player->transform()->position();
+    bool through = false;
+    for (int frame = 0; frame < 120; ++frame) {
+      w.Frame();
+      Vec3 p = player->transform()->position();
+      for (const auto& leg : legs) through = through || Crosses(last, p, leg[0], leg[1]);
+      last = p;
+    }
+    EXPECT_FALSE(through) << "running " << run.direction.x << ", " << run.direction.z;
+    EXPECT_GT((last - run.start).Length(), 3) << "he did not stick on it";
     Joystick::stay = false;
     Joystick::direction = {};
     w.engine.scene.Destroy(g);

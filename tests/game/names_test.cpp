@@ -41,7 +41,12 @@ TEST(GameNames, EverySoundIsShortAudibleRepeatableAndNamedInLevels) {
     ASSERT_TRUE(id.valid());
     const AudioClip& c = audio.clip(id);
     EXPECT_GT(c.length(), 0.01f);
-    EXPECT_LT(c.length(), 1.0f) << "feedback sounds are short";
+    if (name == sounds::kMusic) {
+      EXPECT_GT(c.length(), 4.0f) << "a loop long enough not to nag";
+      EXPECT_LT(std::abs(static_cast<int>(c.samples.front())), 200) << "starts from silence";
+    } else {
+      EXPECT_LT(c.length(), 1.0f) << "feedback sounds are short";
+    }
     int peak = 0;
     for (int16_t v : c.samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
     EXPECT_GT(peak, 4000) << "audible";

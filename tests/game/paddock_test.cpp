@@ -1,13 +1,18 @@
 // Pens as the player fills them: the ring walks in, the animals leave it for their slots
 // and graze there, the factory is woken by the first one, a full pen or a buffalo pen
-// leaves the rest in the ring, and the livestock truck drives its load off on Space.
+// leaves the rest in the ring, the livestock truck drives its load off on Space, and a
+// factory's fenced pen lets animals in by its gate only.
 #include "farm/paddock.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "core/data.h"
+#include "farm/factory.h"
 #include "player/joystick.h"
 #include "support/farm.h"
 
@@ -199,6 +204,161 @@ TEST(LivestockTruck, NeverWakesAFactoryAndRefusesPastItsCapacity) {
   EXPECT_EQ(t.truck->count(), 1);
   EXPECT_NE(f.InRing(a), f.InRing(b)) << "one in the truck, one still in the ring";
   EXPECT_EQ(wakes, 0);
+}
+
+}  // namespace
+}  // namespace hl
+
+namespace hl {
+namespace {
+
+using test::Farm;
+
+// A factory of the game's prefabs (the egg factory unless said) as levels place it, at the
+// origin, built; with its output full, what goes into its pen stays there. Its pen stands
+// east of the house, the gate in the pen's south fence, a door in its west one.
+Paddock* KitPen(Farm& f, const std::string& prefab = "farm/egg_factory", bool working = false) {
+  Data::Set("Works", 1);
+  Data::Set("WorksOutput", working ? 0 : 1000);
+  GameObject* g = f.w.Build(R"({"prefab": ")" + prefab + R"(", "name": "Works"})");
+  f.w.Frame();
+  auto* factory = g ? g->GetComponent<Factory>() : nullptr;
+  return factory ? factory->paddock.get() : nullptr;
+}
+
+// Whether the ground segments p-q and a-b cross.
+bool Crosses(Vec3 p, Vec3 q, Vec3 a, Vec3 b) {
+  auto side = [](Vec3 o, Vec3 u, Vec3 v) {
+    return (u.x - o.x) * (v.z - o.z) - (u.z - o.z) * (v.x - o.x);
+  };
+  return side(a, b, p) * side(a, b, q) < 0 && side(p, q, a) * side(p, q, b) < 0;
+}
+
+// Whether `p` stands in the pen's yard: inside its fence, the fence itself included.
+bool InYard(const Paddock& pen, Vec3 p) {
+  constexpr float kFenceOuter = 2.8f;  // half the yard plus half the fence's thickness
+  Vec3 c = pen.transform()->position();
+  return std::abs(p.x - c.x) < kFenceOuter && std::abs(p.z - c.z) < kFenceOuter;
+}
+
+// Led into the pen from whichever side, the ring's owner walking straight over the fence,
+// an animal never crosses it: it goes round the fence to the gate and in there.
+TEST(PenFence, AnimalsLedAtThePenGoRoundToTheGateAndInThere) {
+  struct Case {
+    const char* kind;
+    const char* side;
+    Vec3 from;  // where it is caught, from the pen's centre
+  };
+  const Case cases[] = {
+      {"Chicken", "east", {11, 0, 0}},   {"Chicken", "north", {0, 0, 11}},
+      {"Chicken", "south", {0, 0, -11}}, {"Cow", "east", {11, 0, 0}},
+      {"Cow", "north", {0, 0, 11}},      {"Cow", "south", {0, 0, -11}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " from the " + c.side);
+    Farm f;
+    Paddock* pen = KitPen(f);
+    ASSERT_NE(pen, nullptr);
+    Vec3 centre = pen->transform()->position();
+    Animal* a = f.Add(c.kind, centre + c.from);
+    f.Walk(centre + c.from + Vec3{0, 0, 1});
+    ASSERT_TRUE(a->caught);
+    // Into the yard, then on the spot, pulling all the while.
+    bool crossed = false;
+    Vec3 lastCaught = a->transform()->position();
+    Vec3 ringFrom = f.ring->transform()->position();
+    for (int i = 1; i <= 900 && a->caught; ++i) {
+      Vec3 to = Vec3::Lerp(ringFrom, centre, std::min(1.0f, static_cast<float>(i) / 180));
+      f.Walk(to + Vec3{0.001f * static_cast<float>(i % 2), 0, 0}, 1000);
+      if (!a->caught) break;
+      lastCaught = a->transform()->position();
+      if (InYard(*pen, lastCaught)) crossed = true;
+    }
+    EXPECT_FALSE(crossed) << "never through the fence";
+    ASSERT_EQ(pen->count(), 1) << "taken in; last caught at " << lastCaught.x - centre.x << ", "
+                               << lastCaught.z - centre.z;
+    EXPECT_FALSE(a->caught);
+    EXPECT_LT(lastCaught.z, centre.z - 2.6f) << "from in front of the south fence";
+    EXPECT_LT(std::abs(lastCaught.x - centre.x), 3.0f) << "at the gate";
+    f.w.Advance(0.5f);
+    EXPECT_TRUE(InYard(*pen, a->transform()->position())) << "grazing in the yard";
+  }
+}
+
+// Taken into its factory, an animal leaves the pen by the door in the fence beside the
+// house, never through the rails, for every kind of house the pens stand by.
+TEST(PenFence, AnAnimalTakenIntoItsFactoryLeavesByTheDoor) {
+  for (const char* prefab : {"farm/egg_factory", "farm/wool_factory", "farm/milk_factory"}) {
+    SCOPED_TRACE(prefab);
+    Farm f;
+    Paddock* pen = KitPen(f, prefab, true);
+    ASSERT_NE(pen, nullptr);
+    Vec3 c = pen->transform()->position();
+    // The fence's pieces as its solid boxes lay them: each one's middle line, end to end.
+    std::vector<std::array<Vec3, 2>> rails;
+    std::vector<BoxCollider*> boxes;
+    pen->GetComponentsInChildren(boxes, false);
+    for (BoxCollider* b : boxes) {
+      if (b->isTrigger) continue;
+      Transform* t = b->transform();
+      bool alongZ = b->size.z > b->size.x;
+      Vec3 half = alongZ ? Vec3{0, 0, b->size.z / 2} : Vec3{b->size.x / 2, 0, 0};
+      rails.push_back({t->TransformPoint(b->center - half), t->TransformPoint(b->center + half)});
+    }
+    ASSERT_EQ(rails.size(), 6u) << "back, east, two by the gate, two by the door";
+    // A pen full of sheep (any kind goes into any pen) on every slot.
+    std::vector<Animal*> herd;
+    for (int i = 0; i < 9; ++i) {
+      Animal* a = f.Add("Sheep", c + Vec3{-8.0f + 2.0f * static_cast<float>(i), 0, -14});
+      herd.push_back(a);
+    }
+    f.Walk(c + Vec3{-9, 0, -13});
+    f.Walk(c + Vec3{9, 0, -13});
+    f.Walk(c + Vec3{0, 0, -8});
+    f.Walk(c, 4);
+    std::vector<Vec3> last;
+    for (Animal* a : herd) last.push_back(a->transform()->position());
+    // From its slot into the house and out again; the walk home is another matter.
+    std::vector<bool> through(herd.size(), false), home(herd.size(), false);
+    for (int frame = 0; frame < 60 * 25; ++frame) {
+      f.w.Frame();
+      for (size_t i = 0; i < herd.size(); ++i) {
+        if (herd[i]->isWalkingHome()) home[i] = true;
+        if (home[i]) continue;
+        Vec3 p = herd[i]->transform()->position();
+        for (const auto& r : rails)
+          if (Crosses(last[i], p, r[0], r[1])) through[i] = true;
+        last[i] = p;
+      }
+    }
+    EXPECT_TRUE(pen->isEmpty()) << "the factory took every one it was given";
+    int taken = 0;
+    for (size_t i = 0; i < herd.size(); ++i) {
+      taken += home[i] ? 1 : 0;
+      EXPECT_FALSE(through[i]) << "sheep " << i;
+    }
+    EXPECT_GE(taken, 6);
+  }
+}
+
+// A grazing animal shoved at the fence (by the farmer, a customer, the crowd) stays out.
+TEST(PenFence, AGrazingAnimalPushedAtTheFenceStaysOut) {
+  Farm f;
+  Paddock* pen = KitPen(f);
+  ASSERT_NE(pen, nullptr);
+  Vec3 centre = pen->transform()->position();
+  for (Vec3 side : {Vec3{1, 0, 0}, Vec3{0, 0, 1}, Vec3{0.7071f, 0, 0.7071f}}) {
+    Animal* a = f.Add("Sheep", centre + side * 5.5f);
+    bool wasInYard = false;
+    for (int i = 0; i < 60; ++i) {
+      a->body->velocity = side * -10.0f;
+      f.w.Frame();
+      if (InYard(*pen, a->transform()->position())) wasInYard = true;
+    }
+    EXPECT_FALSE(wasInYard) << "pushed from " << side.x << ", " << side.z;
+    EXPECT_FALSE(a->caught);
+    EXPECT_EQ(pen->count(), 0);
+  }
 }
 
 }  // namespace

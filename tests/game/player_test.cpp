@@ -109,6 +109,49 @@ TEST_F(PlayerTest, ReleasingSlidesToRestUnderDrag) {
       << "and lets them be once it is lifted";
 }
 
+// Steered straight at a tree, a crate or a crate's corner from any side, he slides round
+// it at speed and comes out beyond it; he is never inside it on the way.
+TEST_F(PlayerTest, SteeredStraightIntoAColliderHeSlidesRoundItFromEverySide) {
+  struct Obstacle {
+    const char* name;
+    std::string components;
+    float rotation;  // about y, degrees
+    float inner;     // nearest and farthest its surface stands from its centre
+    float reach;
+  };
+  const Obstacle obstacles[] = {
+      {"tree", R"("SphereCollider": {"radius": 1})", 0, 1, 1},
+      {"crate", R"("BoxCollider": {"size": [2, 2, 2]})", 0, 1, 1.4143f},
+      {"turned crate", R"("BoxCollider": {"size": [3, 2, 1.5]})", 30, 0.75f, 1.68f},
+  };
+  constexpr float kPlayerRadius = 0.7f;
+  for (const Obstacle& o : obstacles) {
+    GameObject* g =
+        w.Build(R"({"name": "Obstacle", "rotation": [0, )" + std::to_string(o.rotation) +
+                R"(, 0], "components": {)" + o.components + "}}");
+    for (int k = 0; k < 16; ++k) {
+      float angle = static_cast<float>(k) * 2 * kPi / 16;
+      Vec3 d{std::sin(angle), 0, std::cos(angle)};
+      SCOPED_TRACE(std::string(o.name) + ", direction " + std::to_string(k));
+      player->transform()->SetPosition(d * -5.0f);
+      player->body->velocity = {};
+      Steer({d.x, d.z, 0});
+      float closest = 100;
+      for (int frame = 0; frame < 90; ++frame) {
+        w.Advance(1.0f / 60);
+        Vec3 at = player->transform()->position();
+        closest = std::min(closest, std::sqrt(at.x * at.x + at.z * at.z));
+      }
+      Vec3 end = player->transform()->position();
+      EXPECT_GT(Vec3::Dot(end, d), o.reach + kPlayerRadius)
+          << "ends beyond it, at " << end.x << ", " << end.z;
+      EXPECT_GT(closest, o.inner + kPlayerRadius - 0.1f) << "never ran into it";
+    }
+    w.engine.scene.Destroy(g);
+    w.Advance(1.0f / 60);
+  }
+}
+
 TEST_F(PlayerTest, AnOutPileFillsTheCarryStackOnePerPopTime) {
   Stack* pile = Zone("Pile", R"("size": [1, 5, 1], "mode": "Out", "popTime": 0.1)");
   for (int i = 0; i < 2; ++i) pile->Push(pool->Get(ItemType::Egg, pile->transform()));

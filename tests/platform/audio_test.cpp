@@ -112,6 +112,32 @@ TEST(AudioSource, ManySourcesShareTheVoicesWithoutLosingNewSounds) {
   }
 }
 
+// A loop plays on past its clip's end until it is stopped, and however many sounds
+// come after it, none takes its voice while another is there to take.
+TEST(AudioSource, ALoopPlaysOnUntilStoppedAndKeepsItsVoice) {
+  World w;
+  RegisterTestSounds(w.engine.audio);
+  AudioSource* music = MakeSource(w, "Hum");
+  music->loop = true;
+  music->Play();
+  w.Advance(2.0f);  // five times the clip's length
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_EQ(w.engine.audio.plays("Hum"), 1) << "looping, not started again";
+
+  std::vector<AudioSource*> effects;
+  for (int i = 0; i < Audio::kHeadlessVoices * 2; ++i) effects.push_back(MakeSource(w, "Ding"));
+  for (AudioSource* s : effects) s->Play();
+  EXPECT_TRUE(music->isPlaying()) << "a burst of effects steals from each other, not the loop";
+  EXPECT_TRUE(effects.back()->isPlaying());
+
+  music->Stop();
+  EXPECT_FALSE(music->isPlaying());
+  AudioSource* once = MakeSource(w, "Hum");
+  once->Play();
+  w.Advance(0.5f);
+  EXPECT_FALSE(once->isPlaying()) << "a source that does not loop ends with its clip";
+}
+
 // Records what the engine asks of a device.
 struct FakeDevice : AudioDevice {
   struct Call {
@@ -123,7 +149,7 @@ struct FakeDevice : AudioDevice {
   std::vector<int>* stops;
   int voiceCount() const override { return 4; }
   void Load(SoundId s, const AudioClip&) override { loaded->push_back(s); }
-  void Play(int voice, SoundId s, float) override { plays->push_back({voice, s}); }
+  void Play(int voice, SoundId s, float, bool) override { plays->push_back({voice, s}); }
   void Stop(int voice) override { stops->push_back(voice); }
   void SetVolume(int, float) override {}
   void SetMasterVolume(float) override {}

@@ -86,7 +86,8 @@ Shell GameWorld::BuildShell() {
       {"name": "Feedback", "components": {"Feedback": {
          "puff": "$Feedback/Puff", "feather": "$Feedback/Feather", "dust": "$Feedback/Dust",
          "love": "$Feedback/Love", "clickSound": "$Feedback/Click", "moneySound": "$Feedback/Money",
-         "noMoneySound": "$Feedback/NoMoney", "stackSound": "$Feedback/Stack"}},
+         "noMoneySound": "$Feedback/NoMoney", "stackSound": "$Feedback/Stack",
+         "callSound": "$Feedback/Call"}},
        "children": [{"name": "Puff", "components": {"ParticleSystem": {"preset": "Puff"}}},
                     {"name": "Feather", "components": {"ParticleSystem": {"preset": "Feathers"}}},
                     {"name": "Dust", "components": {"ParticleSystem": {"preset": "Dust"}}},
@@ -94,11 +95,15 @@ Shell GameWorld::BuildShell() {
                     {"name": "Click", "components": {"AudioSource": {"clip": "Click"}}},
                     {"name": "Money", "components": {"AudioSource": {"clip": "Coin"}}},
                     {"name": "NoMoney", "components": {"AudioSource": {"clip": "NoMoney"}}},
-                    {"name": "Stack", "components": {"AudioSource": {"clip": "StackPop"}}}]}]})");
+                    {"name": "Stack", "components": {"AudioSource": {"clip": "StackPop"}}},
+                    {"name": "Call", "components": {"AudioSource": {"clip": "Cluck"}}}]},
+      {"name": "Music", "components": {
+         "AudioSource": {"clip": "Music", "volume": 0.25, "loop": true}, "Music": {}}}]})");
   if (!g) return shell;
   shell.game = g->GetComponentInChildren<Game>();
   shell.hud = g->GetComponentInChildren<Hud>();
   shell.effect = g->GetComponentInChildren<Feedback>();
+  if (Transform* m = g->transform()->Find("Music")) shell.music = m->GetComponent<AudioSource>();
   EXPECT_TRUE(shell.game && shell.hud && shell.effect && shell.hud->money);
   Advance(0.5f);  // game time well past zero, so the effects' spacing lets the first through
   return shell;

@@ -14,6 +14,7 @@
 #include "support/world.h"
 
 namespace hl {
+class AudioSource;
 class Feedback;
 class FakeHaptics;
 class Game;
@@ -25,13 +26,14 @@ namespace hl::test {
 
 // The persistent objects as main.json has them: the Game (with one empty level), its
 // money display Hud (a counter label on a panel, a settings button, the four screen
-// markers, each an arrow on its own canvas), the Feedback with its four sounds, and fake
-// haptics on the engine that record every tap.
+// markers, each an arrow on its own canvas), the Feedback with its four sounds and the
+// animals' call, the music loop, and fake haptics on the engine that record every tap.
 struct Shell {
   Game* game = nullptr;
   Hud* hud = nullptr;
   Feedback* effect = nullptr;
   FakeHaptics* haptics = nullptr;
+  AudioSource* music = nullptr;
   Label* counter() const;    // the money counter's label
   Transform* panel() const;  // the counter's panel, which the no-money feedback shakes
   int taps() const;          // haptics played so far

@@ -61,7 +61,7 @@ class OpenALDevice final : public AudioDevice {
                  static_cast<ALsizei>(clip.samples.size() * sizeof(int16_t)), clip.sampleRate);
   }
 
-  void Play(int voice, SoundId sound, float volume) override {
+  void Play(int voice, SoundId sound, float volume, bool loop) override {
     auto index = static_cast<size_t>(sound.index);
     if (index >= buffers_.size()) return;
     ALuint s = voices_[static_cast<size_t>(voice)];
@@ -69,6 +69,7 @@ class OpenALDevice final : public AudioDevice {
     alSourceStop(s);
     alSourcei(s, AL_BUFFER, static_cast<ALint>(buffers_[index]));
     alSourcef(s, AL_GAIN, volume);
+    alSourcei(s, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     alSourcePlay(s);
   }
   void Stop(int voice) override { alSourceStop(voices_[static_cast<size_t>(voice)]); }

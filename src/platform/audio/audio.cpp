@@ -3,6 +3,7 @@
 #include "platform/audio/audio.h"
 
 #include <cassert>
+#include <limits>
 
 #include "platform/engine.h"
 
@@ -53,30 +54,37 @@ bool Audio::Owns(VoiceHandle v) const {
          voices_[static_cast<size_t>(v.index)].generation == v.generation;
 }
 
-Audio::VoiceHandle Audio::Play(VoiceHandle current, SoundId sound, float volume, double now) {
+Audio::VoiceHandle Audio::Play(VoiceHandle current, SoundId sound, float volume, double now,
+                               bool loop) {
   assert(sound.valid() && static_cast<size_t>(sound.index) < sounds_.size() &&
          "Audio::Play needs a registered clip");
   assert(!voices_.empty() && "an audio device must offer at least one voice");
   int index = Owns(current) ? current.index : -1;
   if (index < 0) {
     // A free voice if there is one, else the one that started longest ago: cutting the
-    // tail of an old sound is less noticeable than dropping a new one.
-    index = 0;
+    // tail of an old sound is less noticeable than dropping a new one. A loop (the music)
+    // is the oldest of all and never ends by itself, so it is taken only if all else loops.
+    index = -1;
     for (size_t i = 0; i < voices_.size(); ++i) {
-      if (voices_[i].endTime <= now) {
+      const Voice& candidate = voices_[i];
+      if (candidate.endTime <= now) {
         index = static_cast<int>(i);
         break;
       }
-      if (voices_[i].sequence < voices_[static_cast<size_t>(index)].sequence)
+      if (candidate.loop) continue;
+      if (index < 0 || candidate.sequence < voices_[static_cast<size_t>(index)].sequence)
         index = static_cast<int>(i);
     }
+    if (index < 0) index = 0;
     ++voices_[static_cast<size_t>(index)].generation;  // whoever held it loses it
   }
   Voice& v = voices_[static_cast<size_t>(index)];
-  v.endTime = now + static_cast<double>(clip(sound).length());
+  v.endTime = loop ? std::numeric_limits<double>::infinity()
+                   : now + static_cast<double>(clip(sound).length());
   v.sequence = ++sequence_;
+  v.loop = loop;
   ++sounds_[Index(sound)].plays;
-  if (device_) device_->Play(index, sound, Clamp01(volume));
+  if (device_) device_->Play(index, sound, Clamp01(volume), loop);
   return {index, v.generation};
 }
 
@@ -107,7 +115,7 @@ void AudioSource::Play() {
   Engine& e = CurrentEngine();
   SoundId sound = e.audio.Find(clip);
   if (!sound.valid()) return;
-  voice_ = e.audio.Play(voice_, sound, volume, e.clock.unscaledTime());
+  voice_ = e.audio.Play(voice_, sound, volume, e.clock.unscaledTime(), loop);
   ++playCount_;
 }
 

@@ -90,8 +90,9 @@ class AudioDevice {
   virtual int voiceCount() const = 0;
   // Takes the samples of `sound`, replacing what it held under that handle.
   virtual void Load(SoundId sound, const AudioClip& clip) = 0;
-  // Starts `sound` on `voice` from its first sample, cutting what the voice played.
-  virtual void Play(int voice, SoundId sound, float volume) = 0;
+  // Starts `sound` on `voice` from its first sample, cutting what the voice played; a
+  // looping voice starts again from the first sample at the end, until it is stopped.
+  virtual void Play(int voice, SoundId sound, float volume, bool loop) = 0;
   virtual void Stop(int voice) = 0;
   virtual void SetVolume(int voice, float volume) = 0;
   virtual void SetMasterVolume(float volume) = 0;
@@ -133,7 +134,8 @@ class Audio {
     int index = -1;
     uint32_t generation = 0;
   };
-  VoiceHandle Play(VoiceHandle current, SoundId sound, float volume, double now);
+  // A looping voice keeps playing until it is stopped or taken for another sound.
+  VoiceHandle Play(VoiceHandle current, SoundId sound, float volume, double now, bool loop = false);
   void Stop(VoiceHandle v);
   void SetVolume(VoiceHandle v, float volume);
   bool IsPlaying(VoiceHandle v, double now) const;
@@ -141,8 +143,9 @@ class Audio {
  private:
   struct Voice {
     uint32_t generation = 0;
-    double endTime = 0;     // unscaled time when the clip runs out
+    double endTime = 0;     // unscaled time when the clip runs out; never when it loops
     uint64_t sequence = 0;  // order of the plays, to find the oldest
+    bool loop = false;
   };
   struct Entry {
     std::string name;
@@ -159,12 +162,13 @@ class Audio {
   uint64_t sequence_ = 0;
 };
 
-// A component that plays one clip, named as it was registered ("" for none). Disabling it
-// stops the sound, as leaving the scene does.
+// A component that plays one clip, named as it was registered ("" for none), once or over
+// and over. Disabling it stops the sound, as leaving the scene does.
 class AudioSource : public Behaviour {
  public:
   std::string clip;
   float volume = 1.0f;
+  bool loop = false;
   static void Reflect(Fields<AudioSource>& f);
 
   // Plays `clip` from the start; a source with no clip, or one no sound is registered

@@ -6,7 +6,8 @@
 namespace hl {
 
 void AudioSource::Reflect(Fields<AudioSource>& f) {
-  f("clip", &AudioSource::clip, AssetKind::Sound)("volume", &AudioSource::volume);
+  f("clip", &AudioSource::clip, AssetKind::Sound)("volume", &AudioSource::volume)(
+      "loop", &AudioSource::loop);
 }
 
 void RegisterAudioComponents(ComponentRegistry& registry) {

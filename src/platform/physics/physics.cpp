@@ -41,6 +41,7 @@ struct Physics::State {
     Vec3 pose, prevPose;
     Vec3 transformPos;  // the transform's world position when this step read it
     Vec3 writtenLocal;  // the local position we last gave the transform
+    Vec3 contact;       // summed normals of the solids that pushed it this step
     bool hasPose = false, live = false, dynamic = false;
   };
   struct Slot {
@@ -149,6 +150,7 @@ WorldShape ShapeOf(const Collider& c, bool sphere) {
 Rigidbody::Rigidbody() : physics_(&CurrentEngine().physics) { index_ = physics_->AddBody(this); }
 Rigidbody::~Rigidbody() { physics_->RemoveBody(index_); }
 Vec3 Rigidbody::position() const { return physics_->BodyPosition(index_); }
+Vec3 Rigidbody::contactNormal() const { return physics_->BodyContact(index_); }
 
 Collider::Collider(Kind kind) : physics_(&CurrentEngine().physics), kind_(kind) {
   index_ = physics_->AddCollider(this);
@@ -232,6 +234,12 @@ Vec3 Physics::BodyPosition(int32_t index) const {
   return b.hasPose ? b.pose : b.body->transform()->position();
 }
 
+Vec3 Physics::BodyContact(int32_t index) const {
+  Vec3 n = state_->bodies[static_cast<size_t>(index)].contact;
+  float length = n.Length();
+  return length > 1e-6f ? n / length : Vec3{};
+}
+
 // ---- Physics: settings ----
 
 void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
@@ -288,6 +296,7 @@ void Physics::SyncBodies(float dt) {
     // whose transform someone moved since we last wrote it.
     if (!b.dynamic || !b.hasPose || local != b.writtenLocal) b.pose = b.transformPos;
     b.prevPose = b.pose;
+    b.contact = {};
     b.hasPose = true;
     b.writtenLocal = local;
     if (b.dynamic) {
@@ -438,6 +447,10 @@ void Physics::Solve() {
       Vec3 push = sep.direction * (sep.distance * share);
       if (ba) ba->pose -= push;
       if (bb) bb->pose += push;
+      // Only what stands for good is worth steering round: another dynamic body is shoved
+      // aside, a kinematic one goes its own way.
+      if (ba && !(b.flags & kHasBody)) ba->contact -= sep.direction;
+      if (bb && !(a.flags & kHasBody)) bb->contact += sep.direction;
       Vec3 va = ba ? ba->body->velocity : Vec3{};
       Vec3 vb = bb ? bb->body->velocity : Vec3{};
       float closing = Vec3::Dot(vb - va, sep.direction);

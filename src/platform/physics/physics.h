@@ -40,6 +40,10 @@ class Rigidbody : public Component {
 
   // The pose the physics holds; with interpolation the transform shows an earlier one.
   Vec3 position() const;
+  // Which way the static solids (no body at all) it was pushed out of in the last step face:
+  // the sum of their ground-plane normals (pointing from them towards this body), unit
+  // length, or zero when none touched it. What a steered body needs to slide along them.
+  Vec3 contactNormal() const;
 
  private:
   friend class Physics;
@@ -160,6 +164,7 @@ class Physics {
   int32_t AddCollider(Collider* collider);
   void RemoveCollider(int32_t index);
   Vec3 BodyPosition(int32_t index) const;
+  Vec3 BodyContact(int32_t index) const;
 
   void SyncBodies(float dt);
   void UpdateColliders();
