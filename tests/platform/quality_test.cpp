@@ -113,4 +113,14 @@ TEST(QualityLadder, HighAndLowHoldTheirRung) {
   }
 }
 
+TEST(QualityLadder, APinnedRungHoldsUntilAModeIsSet) {
+  QualityLadder q;
+  q.Pin(2);
+  Feed(q, kSlow, 30);
+  EXPECT_EQ(AskedOf(q), (Asked{0.7f, 4, 1}));
+  q.SetMode(QualityMode::Auto);
+  Feed(q, kSlow, 30);
+  EXPECT_EQ(q.rung(), QualityLadder::kBottom);
+}
+
 }  // namespace

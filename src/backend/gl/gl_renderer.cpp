@@ -87,9 +87,10 @@ constexpr int kShadeMapWidth = 256, kShadeMapHeight = 512;
 // What lies lower than this is ground: it takes shadows and casts none (the lawn, pads,
 // tiles). What stands on the ground starts lower than kFootHeight.
 constexpr float kFlatHeight = 0.25f, kFootHeight = 0.3f;
-// Things smaller than this many pixels cast no shadow (it would be lost in the
-// filtering); the coarse variant casts for things up to this many times its own limit.
-constexpr float kLeastCasterPixels = 3, kCoarseShadowFactor = 4;
+// Things smaller than this many pixels cast no shadow (it would be lost in the blur);
+// the coarse variant casts for things up to this many times its own limit (a blurred
+// print shows no facets).
+constexpr float kLeastCasterPixels = 6, kCoarseShadowFactor = 12;
 // The lawn map: the lawn's patches baked at this many texels a unit, at most this wide.
 constexpr float kLawnTexelsPerUnit = 2;
 constexpr int kLawnMapLimit = 1024;
@@ -225,7 +226,9 @@ struct GlRenderer::Impl {
   std::vector<uint64_t> spriteVersions;
 
   // Per-frame lists, kept.
-  // Colour buckets by mesh and unlit (mesh * 2 + unlit); shadow buckets by mesh.
+  // Colour buckets by mesh and kind (mesh * 3 + kind: standing lit, unlit, ground lit);
+  // shadow buckets by mesh. Only the ground reads the shade map: what stands on it is
+  // drawn by the variant without the fetch.
   std::vector<std::vector<Placed>> colorBuckets;
   std::vector<std::vector<Instance>> shadowBuckets;
   std::vector<Instance> lawns, staging;
@@ -271,7 +274,7 @@ struct GlRenderer::Impl {
   void BindView(const Camera& cam);
   void SetLook(RenderWorld& world, const Camera& cam, bool shadows, const Mat4& shadeVP);
   void DrawColor();
-  void UseMeshProgram(MeshKind kind);
+  void UseMeshProgram(MeshKind kind, bool shade);
   void DrawSky(RenderWorld& world, const Camera& cam);
   bool LawnFillsView(RenderWorld& world, const Camera& cam) const;
   void PushQuad(const Vec3 p[4], float u0, float vBottom, float u1, float vTop, Color c,
@@ -471,10 +474,10 @@ void GlRenderer::Impl::SyncMeshes() {
   MeshLibrary& lib = MeshLibrary::Get();
   if (meshes.size() < static_cast<size_t>(lib.count())) {
     meshes.resize(static_cast<size_t>(lib.count()));
-    colorBuckets.resize(meshes.size() * 2);
+    colorBuckets.resize(meshes.size() * 3);
     shadowBuckets.resize(meshes.size());
-    offsets.resize(meshes.size() * 2);
-    order.reserve(meshes.size() * 2);
+    offsets.resize(meshes.size() * 3);
+    order.reserve(meshes.size() * 3);
   }
   for (int id = 0; id < lib.count(); ++id) {
     MeshGpu& g = meshes[static_cast<size_t>(id)];
@@ -637,8 +640,8 @@ void GlRenderer::Impl::Gather(RenderWorld& world, const Camera& cam, const Frust
         across * (cam.orthographic ? perUnit : perUnit / std::max(placed.depth, cam.nearClipPlane));
     int mesh = mr->mesh();
     if (inView) {
-      size_t unlit = mr->sharedMaterial().unlit ? 1 : 0;
-      colorBuckets[static_cast<size_t>(lib.ForSize(mesh, pixels)) * 2 + unlit].push_back(placed);
+      size_t kind = mr->sharedMaterial().unlit ? 1 : inst.flags[1] ? 2 : 0;
+      colorBuckets[static_cast<size_t>(lib.ForSize(mesh, pixels)) * 3 + kind].push_back(placed);
     }
     if (casts && pixels >= kLeastCasterPixels)
       shadowBuckets[static_cast<size_t>(lib.ForSize(mesh, pixels / kCoarseShadowFactor))].push_back(
@@ -764,7 +767,7 @@ void GlRenderer::Impl::ShadePass(RenderWorld& world, bool shadows, const Mat4& s
   // wider for a soft sun; none at the lowest rung of the shadow filter.
   float blur = 0;
   if (world.quality.shadowFilter() > 0 && shadeTexel > 0) {
-    float soft = world.shadowSoftness * (sun && sun->shadows == LightShadows::Soft ? 1.3f : 1);
+    float soft = world.shadowSoftness * (sun && sun->shadows == LightShadows::Soft ? 1.2f : 1);
     blur = Clamp(soft / shadeTexel / 2.4f, 0.5f, 4.0f);
   }
   if (ShadeMapHolds(shadeVP, blur)) {
@@ -937,22 +940,22 @@ void GlRenderer::Impl::DrawColor() {
   size_t lawnsAt = staging.size();
   staging.insert(staging.end(), lawns.begin(), lawns.end());
   Upload();
-  int current = -1;
+  size_t current = 3;
   for (size_t i : order) {
-    MeshKind kind = i % 2 ? kUnlit : kLit;
-    if (kind != current) UseMeshProgram(kind);
+    size_t kind = i % 3;
+    if (kind != current) UseMeshProgram(kind == 1 ? kUnlit : kLit, kind == 2 && look.shade);
     current = kind;
-    DrawInstances(i / 2, offsets[i], colorBuckets[i].size(), true);
+    DrawInstances(i / 3, offsets[i], colorBuckets[i].size(), true);
   }
   if (!lawns.empty() && planeMesh >= 0) {
-    UseMeshProgram(kLawn);
+    UseMeshProgram(kLawn, look.shade);
     DrawInstances(static_cast<size_t>(planeMesh), lawnsAt, lawns.size(), true);
   }
   glBindVertexArray(0);
 }
 
-void GlRenderer::Impl::UseMeshProgram(MeshKind kind) {
-  const MeshProgram& p = meshPrograms[kind][kind == kUnlit ? 0 : look.shade];
+void GlRenderer::Impl::UseMeshProgram(MeshKind kind, bool shade) {
+  const MeshProgram& p = meshPrograms[kind][shade ? 1 : 0];
   glUseProgram(p.id);
   glUniformMatrix4fv(p.vp, 1, GL_FALSE, &look.vp.m[0][0]);
   if (kind == kUnlit) return;

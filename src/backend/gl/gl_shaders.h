@@ -8,7 +8,8 @@ namespace hl::gl {
 
 // The mesh shaders come in variants, chosen by lines put before them: LAWN (the ground,
 // its grass patched by the lawn map and covered by the ground map's shapes), UNLIT (the
-// instance's colour as it is) and SHADE 1 (the ground shade map is read; 0 not).
+// instance's colour as it is) and SHADE 1 (the ground shade map is read; 0 not: what
+// stands on the ground, and everything while shadows are off).
 // Software rasterisers run every line of a shader for every pixel whatever its branches
 // take, so each variant carries only what it needs, and what is the same across a flat
 // face (the sun's and the sky's light, the shade map's weights) is worked out per vertex.

@@ -7,11 +7,17 @@ namespace hl {
 
 void QualityLadder::SetMode(QualityMode mode) {
   mode_ = mode;
+  pinned_ = false;
   if (mode == QualityMode::High) Move(kTop);
   if (mode == QualityMode::Low) Move(kBottom);
   if (mode == QualityMode::Auto) Move(rung_);  // a fresh pause and window
   upWait_ = kUpWait;
   lastWasUp_ = false;
+}
+
+void QualityLadder::Pin(int rung) {
+  Move(rung);
+  pinned_ = true;
 }
 
 void QualityLadder::Move(int to) {
@@ -23,7 +29,7 @@ void QualityLadder::Move(int to) {
 }
 
 void QualityLadder::Feed(float seconds) {
-  if (mode_ != QualityMode::Auto || !(seconds > 0)) return;
+  if (mode_ != QualityMode::Auto || pinned_ || !(seconds > 0)) return;
   // The frames of the pause are not judged: the move's own cost (new targets, a first
   // frame at the new size) would count against it.
   if (sincePause_ < kPause) {

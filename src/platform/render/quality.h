@@ -46,6 +46,10 @@ class QualityLadder {
   // High and Low go to their rung at once; Auto starts from where the ladder stands.
   void SetMode(QualityMode mode);
 
+  // Holds one rung whatever the frames, as High and Low hold theirs (benchmarks, tools);
+  // SetMode lets go of it.
+  void Pin(int rung);
+
   // One frame's time in seconds: the frame's work, without waiting for the display.
   void Feed(float seconds);
 
@@ -66,6 +70,7 @@ class QualityLadder {
   float roomFor_ = 0;     // seconds the frames have had room, running
   float upWait_ = kUpWait;
   bool lastWasUp_ = false;
+  bool pinned_ = false;
 };
 
 }  // namespace hl

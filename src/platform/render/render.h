@@ -192,7 +192,7 @@ class RenderWorld {
   float shadowSoftness = 0.25f;
   // The contact shadow: what stands on the ground darkens it beneath by up to this
   // much, the more the nearer its parts are to the ground (none from this height up).
-  float contactShadow = 0.55f, contactHeight = 1.0f;
+  float contactShadow = 0.6f, contactHeight = 1.0f;
   // A face looking up takes this much more of the sky's light: tops have a form.
   float topLight = 0.14f;
   // The render scale, multisampling and shadow filter the backend draws with.
