@@ -91,6 +91,9 @@ constexpr float kFlatHeight = 0.25f, kFootHeight = 0.3f;
 // the coarse variant casts for things up to this many times its own limit (a blurred
 // print shows no facets).
 constexpr float kLeastCasterPixels = 6, kCoarseShadowFactor = 12;
+// Parts smaller than this many pixels print their box: the blur leaves no trace of the
+// difference, and a box is twelve triangles where a ball is a hundred.
+constexpr float kBoxPrintPixels = 24;
 // The lawn map: the lawn's patches baked at this many texels a unit, at most this wide.
 constexpr float kLawnTexelsPerUnit = 2;
 constexpr int kLawnMapLimit = 1024;
@@ -220,7 +223,7 @@ struct GlRenderer::Impl {
   // patch size.
   float lawnBaked[5] = {};
   std::vector<uint8_t> lawnPixels;
-  int planeMesh = -1;
+  int planeMesh = -1, boxMesh = -1;
   int spriteTextureSize = 0;
   uint64_t spriteAtlasVersion = 0, fontVersion = 0;
   std::vector<uint64_t> spriteVersions;
@@ -413,6 +416,7 @@ bool GlRenderer::Impl::Init(std::string& error, int wantSamples) {
   cameras.reserve(4);
   staging.reserve(4096);
   planeMesh = MeshLibrary::Get().Find("Plane");
+  boxMesh = MeshLibrary::Get().Find("Cube");
   return true;
 }
 
@@ -643,9 +647,20 @@ void GlRenderer::Impl::Gather(RenderWorld& world, const Camera& cam, const Frust
       size_t kind = mr->sharedMaterial().unlit ? 1 : inst.flags[1] ? 2 : 0;
       colorBuckets[static_cast<size_t>(lib.ForSize(mesh, pixels)) * 3 + kind].push_back(placed);
     }
-    if (casts && pixels >= kLeastCasterPixels)
-      shadowBuckets[static_cast<size_t>(lib.ForSize(mesh, pixels / kCoarseShadowFactor))].push_back(
-          inst);
+    if (!casts || pixels < kLeastCasterPixels) continue;
+    if (pixels < kBoxPrintPixels && boxMesh >= 0) {
+      // Printed as the unit cube stretched over the mesh's box.
+      const Mesh& shape = lib.mesh(mesh);
+      Vec3 size = shape.boundsMax - shape.boundsMin,
+           centre = (shape.boundsMax + shape.boundsMin) * 0.5f;
+      Mat4 box = Mat4::Translate(centre) * Mat4::Scale(size);
+      Instance printed = inst;
+      Rows(mr->transform()->localToWorldMatrix() * box, printed.row);
+      shadowBuckets[static_cast<size_t>(boxMesh)].push_back(printed);
+      continue;
+    }
+    shadowBuckets[static_cast<size_t>(lib.ForSize(mesh, pixels / kCoarseShadowFactor))].push_back(
+        inst);
   }
 }
 
