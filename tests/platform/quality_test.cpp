@@ -36,8 +36,8 @@ std::vector<Asked> Moves(QualityLadder& q, float seconds, float total) {
 TEST(QualityLadder, SlowFramesStepDownScaleFirstThenMultisamplingThenTheFilter) {
   QualityLadder q;
   ASSERT_EQ(q.rung(), QualityLadder::kTop);
-  const std::vector<Asked> want = {
-      {1.0f, 4, 1}, {0.85f, 4, 1}, {0.7f, 4, 1}, {0.7f, 0, 1}, {0.7f, 0, 0}};
+  const std::vector<Asked> want = {{1.0f, 4, 1},  {0.85f, 4, 1}, {0.7f, 4, 1},
+                                   {0.55f, 4, 1}, {0.55f, 0, 1}, {0.55f, 0, 0}};
   EXPECT_EQ(Moves(q, kSlow, 30), want);
 }
 
@@ -66,7 +66,7 @@ TEST(QualityLadder, ClimbsBackWithRoomAndHoldsInBetween) {
   EXPECT_EQ(q.rung(), QualityLadder::kBottom);
   Feed(q, kFast, QualityLadder::kUpWait);
   EXPECT_EQ(q.rung(), QualityLadder::kBottom - 1);
-  EXPECT_EQ(AskedOf(q), (Asked{0.7f, 0, 1})) << "the filter comes back first";
+  EXPECT_EQ(AskedOf(q), (Asked{0.55f, 0, 1})) << "the filter comes back first";
   Feed(q, kFast, 60);
   EXPECT_EQ(q.rung(), QualityLadder::kTop);
 }
@@ -105,7 +105,7 @@ TEST(QualityLadder, HighAndLowHoldTheirRung) {
     Asked want;
   };
   for (const Case& c : {Case{QualityMode::High, kSlow, {1.0f, 4, 1}},
-                        Case{QualityMode::Low, kFast, {0.7f, 0, 0}}}) {
+                        Case{QualityMode::Low, kFast, {0.55f, 0, 0}}}) {
     QualityLadder q;
     q.SetMode(c.mode);
     Feed(q, c.frame, 60);

@@ -26,12 +26,13 @@ struct QualityRung {
 
 class QualityLadder {
  public:
-  static constexpr std::array<QualityRung, 5> kRungs = {{
+  static constexpr std::array<QualityRung, 6> kRungs = {{
       {1.0f, 4, 1},
       {0.85f, 4, 1},
       {0.7f, 4, 1},
-      {0.7f, 0, 1},
-      {0.7f, 0, 0},
+      {0.55f, 4, 1},
+      {0.55f, 0, 1},
+      {0.55f, 0, 0},
   }};
   static constexpr int kTop = 0, kBottom = static_cast<int>(kRungs.size()) - 1;
   // The frame budget (60 frames a second) and the ladder's thresholds around it.
