@@ -8,7 +8,9 @@
 // the program's operator new, the driver's too: Mesa's shader compiler allocates when it
 // builds a variant it has not kept.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -71,11 +73,29 @@ void BuildField(Engine& e) {
   }
 }
 
-// Frames of a scene at 1080 x 1920 with the multisampling of the first argument: five to
-// warm up (uploads, the driver's first shader variants), then the timed ones, each a game
-// frame, its drawing and the wait for the picture. `beforeFrame` moves what moves.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// How the quality ladder runs in a benchmark: as it stands (the top rung, which no frame
+// time moves unfed), pinned to a rung, or in Auto fed each frame's time.
+struct Ladder {
+  int rung = -1;  // pinned to this rung; -1 not
+  bool feed = false;
+};
+
+// Frames of a scene at 1080 x 1920 with the multisampling of the first argument (the most
+// the ladder may use): five to warm up (uploads, the driver's first shader variants), then
+// the timed ones, each a game frame, its drawing and the wait for the picture.
+// `beforeFrame` moves what moves. An Auto ladder first settles: fed frames until it has
+// not moved for five seconds and four of its windows of frames (at most three minutes);
+// the timed frames go on feeding it.
+// main_ms is the CPU time of this thread alone: the frame's serial part, which no number
+// of the software rasteriser's threads shortens.
 void RenderFrames(benchmark::State& state, Engine& engine,
-                  const std::function<void()>& beforeFrame = {}) {
+                  const std::function<void()>& beforeFrame = {}, Ladder ladder = {}) {
   OffscreenContext context;
   std::string error;
   if (!context.Open(error)) {
@@ -87,18 +107,35 @@ void RenderFrames(benchmark::State& state, Engine& engine,
     state.SkipWithError(error.c_str());
     return;
   }
-  for (int i = 0; i < 5; ++i) {
-    engine.Frame(1.0f / 60);
-    renderer.Render(engine, 1080, 1920);
-  }
-  context.Finish();
-  long long before = bench::allocations.load();
-  for (auto _ : state) {
+  QualityLadder& quality = engine.render.quality;
+  if (ladder.rung >= 0) quality.Pin(ladder.rung);
+  using Clock = std::chrono::steady_clock;
+  auto frame = [&] {
+    auto start = Clock::now();
     if (beforeFrame) beforeFrame();
     engine.Frame(1.0f / 60);
     renderer.Render(engine, 1080, 1920);
     context.Finish();
+    if (ladder.feed) quality.Feed(std::chrono::duration<float>(Clock::now() - start).count());
+  };
+  for (int i = 0; i < 5; ++i) frame();
+  if (ladder.feed) {
+    auto start = Clock::now(), moved = start;
+    int rung = quality.rung(), still = 0;  // frames since the last move
+    while ((Clock::now() - moved < std::chrono::seconds(5) || still < 4 * QualityLadder::kWindow) &&
+           Clock::now() - start < std::chrono::minutes(3)) {
+      frame();
+      ++still;
+      if (quality.rung() != rung) moved = Clock::now(), rung = quality.rung(), still = 0;
+    }
   }
+  long long before = bench::allocations.load();
+  double mainBefore = ThreadSeconds();
+  for (auto _ : state) frame();
+  state.counters["main_ms"] = (ThreadSeconds() - mainBefore) * 1000 /
+                              static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  state.counters["rung"] = quality.rung();
+  state.counters["scale"] = quality.renderScale();
   const RenderStats& s = engine.render.stats;
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -230,8 +267,7 @@ void BuildFarm(Engine& e, std::vector<Transform*>* animalRoots = nullptr) {
   for (int b = 0; b < 40; ++b) {
     float bx = static_cast<float>(b % 8) * 9 - 31.5f, bz = static_cast<float>(b / 8) * 16 - 32;
     Build(e, "Building", {bx, 0, bz}, 0, building);
-    for (int a = 0; a < 4 && animals < 150; ++a, ++animals)
-    {
+    for (int a = 0; a < 4 && animals < 150; ++a, ++animals) {
       GameObject* root = Build(
           e, "Animal",
           {bx - 2 + static_cast<float>(a % 2) * 3, 0, bz + 5.5f + static_cast<float>(a / 2) * 2},
@@ -270,6 +306,35 @@ void RenderFrameOfTheBiggestFarm(benchmark::State& state) {
   };
   RenderFrames(state, engine, state.range(1) ? std::function<void()>(graze) : nullptr);
 }
+
+// The same farm, animals moving, on each rung of the quality ladder (the argument; the
+// top rung is the full picture above), and in Auto, settled where it holds 60 frames a
+// second if any rung does (argument -1). Multisampling at most 4, as the game asks.
+void RenderFrameOfTheBiggestFarmOnTheLadder(benchmark::State& state) {
+  Engine engine;
+  engine.log.echo = false;
+  std::vector<Transform*> animals;
+  BuildFarm(engine, &animals);
+  float turn = 0;
+  auto graze = [&] {
+    turn += 1;
+    for (Transform* a : animals) a->SetLocalEulerAngles({0, turn, 0});
+  };
+  const int rung = static_cast<int>(state.range(1));
+  RenderFrames(state, engine, graze, rung >= 0 ? Ladder{rung, false} : Ladder{-1, true});
+}
+BENCHMARK(RenderFrameOfTheBiggestFarmOnTheLadder)
+    ->ArgNames({"msaa", "rung"})
+    ->Args({4, 1})
+    ->Args({4, 2})
+    ->Args({4, 3})
+    ->Args({4, 4})
+    ->Args({4, 5})
+    ->Args({4, -1})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->MinTime(3);
 // Its CPU column is the time of all the process's threads (the software rasteriser's
 // too): what a frame costs a machine with fewer cores, and steadier than the real time
 // on a busy one.

@@ -35,6 +35,7 @@ set(public_headers
     platform/render/mesh.h
     platform/render/text.h
     platform/render/sprites.h
+    platform/render/quality.h
     platform/ui/ui.h
     platform/input/input.h
     platform/input/script.h

@@ -1,6 +1,7 @@
 #include "ui/settings.h"
 
 #include "core/data.h"
+#include "core/localization.h"
 #include "platform/engine.h"
 #include "player/camera_rig.h"
 #include "player/joystick.h"
@@ -26,6 +27,7 @@ void Settings::Reflect(Fields<Settings>& f) {
       "zoomSlider", &Settings::zoomSlider)("closeButton", &Settings::closeButton)(
       "vibroButton", &Settings::vibroButton)("soundButton", &Settings::soundButton)(
       "shadowButton", &Settings::shadowButton)("rateButton", &Settings::rateButton)(
+      "qualityButton", &Settings::qualityButton)("qualityLabel", &Settings::qualityLabel)(
       "reviewTimeout", &Settings::reviewTimeout, Range::Positive());
 }
 
@@ -39,12 +41,19 @@ bool Settings::shadow() { return Data::Get("Shadow", true); }
 void Settings::SetShadow(bool on) { Data::Set("Shadow", on); }
 int Settings::zoom() { return Data::Get("Zoom", 1); }
 void Settings::SetZoom(int step) { Data::Set("Zoom", step); }
+QualityMode Settings::quality() {
+  // A stored value out of range (an older or a damaged save) reads as Auto.
+  int v = Data::Get("Quality", 0);
+  return v == 1 ? QualityMode::High : v == 2 ? QualityMode::Low : QualityMode::Auto;
+}
+void Settings::SetQuality(QualityMode mode) { Data::Set("Quality", static_cast<int>(mode)); }
 
 void Settings::Awake() {
   if (Canvas* c = canvas.get()) c->SetEnabled(false);
   ShowMarks();
   if (Slider* s = zoomSlider.get()) s->SetValueWithoutNotify(static_cast<float>(zoom()));
   ApplyShadow();
+  ApplyQuality();
   Bind(true);
   // Closed: nothing to press until it is shown.
   SetEnabled(false);
@@ -65,6 +74,7 @@ void Settings::Bind(bool on) {
   bind(soundButton.get(), &Settings::ToggleSound);
   bind(shadowButton.get(), &Settings::ToggleShadow);
   bind(rateButton.get(), &Settings::Rate);
+  bind(qualityButton.get(), &Settings::NextQuality);
   if (Slider* s = zoomSlider.get()) {
     if (on)
       s->onValueChanged.Add(this, &Settings::ZoomMoved);
@@ -77,9 +87,12 @@ void Settings::ShowMarks() {
   Mark(vibroOn.get(), vibro());
   Mark(soundOn.get(), sound());
   Mark(shadowOn.get(), shadow());
+  if (Label* l = qualityLabel.get())
+    l->SetText(L10n::T(kQualityModeNames[static_cast<size_t>(quality())]));
 }
 
 void Settings::ApplyShadow() { CurrentEngine().render.shadows = shadow(); }
+void Settings::ApplyQuality() { CurrentEngine().render.quality.SetMode(quality()); }
 
 bool Settings::isOpen() const {
   Canvas* c = canvas.get();
@@ -151,6 +164,15 @@ void Settings::ToggleShadow() {
   Mark(shadowOn.get(), shadow());
   ApplyShadow();
   Analytics::Event("Settings", "Shadow", shadow() ? 1.0f : 0.0f);
+}
+
+void Settings::NextQuality() {
+  if (!enabled()) return;
+  Click();
+  SetQuality(static_cast<QualityMode>((static_cast<int>(quality()) + 1) % 3));
+  ShowMarks();
+  ApplyQuality();
+  Analytics::Event("Settings", "Quality", static_cast<float>(quality()));
 }
 
 void Settings::ChangeZoom() {

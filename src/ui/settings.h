@@ -1,6 +1,7 @@
 // The settings panel, opened from the money display's settings button: switches for
-// vibration, sound and shadows, the camera's zoom slider and a button that asks for a
-// rating. The four preferences are stored (and read by the feedback and the camera rig
+// vibration, sound and shadows, the picture's quality (Auto, High, Low: a press moves to
+// the next), the camera's zoom slider and a button that asks for a rating. The five
+// preferences are stored (and read by the feedback and the camera rig
 // through the same keys); every change is reported to analytics as "Settings", with the
 // switch's name and its new value.
 //
@@ -11,6 +12,7 @@
 #pragma once
 
 #include "platform/reflect.h"
+#include "platform/render/quality.h"
 #include "platform/scene.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
@@ -27,7 +29,8 @@ class Settings : public Behaviour {
   Ref<Transform> panel;
   Ref<Image> vibroOn, soundOn, shadowOn;  // the switches' on-marks
   Ref<Slider> zoomSlider;
-  Ref<Button> closeButton, vibroButton, soundButton, shadowButton, rateButton;
+  Ref<Button> closeButton, vibroButton, soundButton, shadowButton, rateButton, qualityButton;
+  Ref<Label> qualityLabel;                        // the quality's name, translated
   float reviewTimeout = ReviewRequest::kTimeout;  // seconds of real time
 
   static void Reflect(Fields<Settings>& f);
@@ -42,12 +45,16 @@ class Settings : public Behaviour {
   static void SetShadow(bool on);
   static int zoom();
   static void SetZoom(int step);
+  // Stored "Quality": 0 Auto (a fresh game), 1 High, 2 Low.
+  static QualityMode quality();
+  static void SetQuality(QualityMode mode);
 
   void Show();
   void Hide();
   void ToggleVibro();
   void ToggleSound();
   void ToggleShadow();
+  void NextQuality();
   void ChangeZoom();
   void Rate();
 
@@ -62,6 +69,7 @@ class Settings : public Behaviour {
   void ZoomMoved(float) { ChangeZoom(); }
   void ShowMarks();
   static void ApplyShadow();
+  static void ApplyQuality();
   void Bind(bool on);
 
   Tween scale_;

@@ -170,6 +170,39 @@ TEST_F(SettingsTest, EachSwitchIsStoredReportedAndActsOnItsService) {
   EXPECT_TRUE(engine().render.shadows);
 }
 
+// The quality button goes Auto, High, Low and round again: each press is stored, named
+// on the button, reported, and sets the renderer's ladder (High and Low hold their rung
+// whatever the frames; Auto moves again). A restart keeps it.
+TEST_F(SettingsTest, TheQualityButtonCyclesItsModesAndTheLadderFollows) {
+  QualityLadder& ladder = engine().render.quality;
+  EXPECT_EQ(ladder.mode(), QualityMode::Auto) << "a fresh game";
+  EXPECT_EQ(panel->qualityLabel->text, "Auto");
+  Open();
+  struct Case {
+    QualityMode mode;
+    const char* name;
+    int stored, rung;
+  } cases[] = {{QualityMode::High, "High", 1, QualityLadder::kTop},
+               {QualityMode::Low, "Low", 2, QualityLadder::kBottom},
+               {QualityMode::Auto, "Auto", 0, QualityLadder::kBottom}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Press(panel->qualityButton->transform());
+    EXPECT_EQ(engine().prefs().GetInt("Quality", -1), c.stored);
+    EXPECT_EQ(panel->qualityLabel->text, c.name);
+    EXPECT_EQ(LastEvent(), std::make_pair(std::string("Settings:Quality"), float(c.stored)));
+    EXPECT_EQ(ladder.mode(), c.mode);
+    EXPECT_EQ(ladder.rung(), c.rung);
+  }
+  Press(panel->qualityButton->transform());
+  Press(panel->qualityButton->transform());  // Low
+  Start();
+  EXPECT_EQ(Settings::quality(), QualityMode::Low);
+  EXPECT_EQ(engine().render.quality.mode(), QualityMode::Low);
+  EXPECT_EQ(engine().render.quality.rung(), QualityLadder::kBottom);
+  EXPECT_EQ(panel->qualityLabel->text, "Low");
+}
+
 TEST_F(SettingsTest, TheZoomSliderStoresTheNearestStepAndTheCameraFollows) {
   Open();
   Slider* slider = panel->zoomSlider.get();

@@ -159,4 +159,89 @@ TEST(GlRenderer, AFadedBoxLetsThatShareOfWhatIsBehindItShowThrough) {
   for (float share : floorShows(1)) EXPECT_EQ(share, 1) << "all gone";
 }
 
+// A round body on short legs (a sphere from 0.35 to 1.25 up) on a lawn, under a sun
+// straight overhead that casts no shadow of its own (strength 0), seen at the game's
+// slant: the ground under its middle, seen between the lawn and its belly, is darker
+// than the lawn beside it, and only through the contact shadow.
+TEST(GlRenderer, AContactShadowDarkensTheGroundUnderAnAnimal) {
+  HAYLOFT_NEED_DISPLAY();
+  OffscreenContext context;
+  std::string error;
+  if (!context.Open(error)) GTEST_SKIP() << "no GL here: " << error;
+  Engine engine;
+  engine.log.echo = false;
+  GameObject* cam = engine.scene.CreateObject("Camera");
+  auto* camera = cam->AddComponent<Camera>();
+  camera->orthographicSize = 3;
+  Quat look = Quat::Euler(50, 0, 0);
+  cam->transform()->SetPositionAndRotation(Vec3{0, 0, 0} - look * Vec3::Forward() * 20, look);
+  GameObject* sun = engine.scene.CreateObject("Sun");
+  sun->transform()->SetEulerAngles({90, 0, 0});
+  sun->AddComponent<Light>()->shadowStrength = 0;
+  GameObject* lawn = engine.scene.CreateObject("Lawn");
+  lawn->transform()->SetLocalScale({3, 1, 3});
+  lawn->AddComponent<MeshRenderer>("Plane")->SetColor({0.5f, 0.75f, 0.35f});
+  GameObject* body = engine.scene.CreateObject("Body");
+  body->transform()->SetPosition({0, 0.8f, 0});
+  body->transform()->SetLocalScale({0.9f, 0.9f, 0.9f});
+  body->AddComponent<MeshRenderer>("Sphere")->SetColor({1, 1, 1});
+  GlRenderer renderer;
+  ASSERT_TRUE(renderer.Init(error, 4)) << error;
+
+  const int w = 240, h = 240;
+  std::vector<uint8_t> rgba;
+  auto lumaAt = [&](Vec3 p) {
+    engine.Frame(1.0f / 60);
+    renderer.Render(engine, w, h);
+    context.Finish();
+    int rw = 0, rh = 0;
+    renderer.ReadPixels(rgba, rw, rh);
+    return Luma(rgba, rw, rh, camera->WorldToScreenPoint(p));
+  };
+  const Vec3 under{0, 0, 0}, beside{2, 0, 0};
+  const float lawnBeside = lumaAt(beside);
+  EXPECT_LT(lumaAt(under), lawnBeside * 0.8f) << "the ground under the body";
+
+  engine.render.contactShadow = 0;
+  EXPECT_NEAR(lumaAt(under), lawnBeside, 0.02f) << "without the contact shadow";
+}
+
+// The quality ladder's bottom rung draws without multisampling at a smaller scale, and
+// the picture still comes back at the size asked for, the lawn's colour in its corner.
+TEST(GlRenderer, TheLowRungDrawsSmallerButShowsTheFullPicture) {
+  HAYLOFT_NEED_DISPLAY();
+  OffscreenContext context;
+  std::string error;
+  if (!context.Open(error)) GTEST_SKIP() << "no GL here: " << error;
+  Engine engine;
+  engine.log.echo = false;
+  GameObject* cam = engine.scene.CreateObject("Camera");
+  cam->AddComponent<Camera>()->orthographicSize = 6;
+  cam->transform()->SetPositionAndRotation({0, 20, 0}, Quat::Euler(90, 0, 0));
+  GameObject* lawn = engine.scene.CreateObject("Lawn");
+  lawn->transform()->SetLocalScale({3, 1, 3});
+  lawn->AddComponent<MeshRenderer>("Plane")->SetColor({0.5f, 0.75f, 0.35f});
+  GlRenderer renderer;
+  ASSERT_TRUE(renderer.Init(error, 4)) << error;
+  std::vector<uint8_t> rgba;
+  int rw = 0, rh = 0;
+  auto shot = [&] {
+    engine.Frame(1.0f / 60);
+    renderer.Render(engine, 200, 300);
+    context.Finish();
+    renderer.ReadPixels(rgba, rw, rh);
+  };
+  shot();
+  ASSERT_EQ(renderer.samples(), 4);
+  const float high = Luma(rgba, rw, rh, {196, 296, 0});
+
+  engine.render.quality.SetMode(QualityMode::Low);
+  shot();
+  EXPECT_EQ(renderer.samples(), 0);
+  EXPECT_EQ(rw, 200);
+  EXPECT_EQ(rh, 300);
+  EXPECT_NEAR(Luma(rgba, rw, rh, {196, 296, 0}), high, 0.03f) << "the top right corner";
+  EXPECT_NEAR(Luma(rgba, rw, rh, {3, 3, 0}), high, 0.03f) << "the bottom left corner";
+}
+
 }  // namespace

@@ -2,15 +2,18 @@
 //   1. begin: targets fitted to the size, what changed uploaded, the target cleared and
 //      the enabled cameras listed in depth order; then for each camera:
 //   2. gather mesh instances per mesh (culled to the camera) and shadow casters (culled
-//      to the sun's map, first fitted to what the camera sees);
-//   3. shadow pass: casters into the sun's depth map, unless it already holds them;
+//      to the shade map, first fitted to the ground the camera sees);
+//   3. shade pass: casters laid flat on the ground along the sun into the shade map, and
+//      the map blurred, unless it already holds them;
 //   4. colour pass: one instanced draw per mesh (and per coarse variant, for parts that
 //      cover few pixels), nearest first, lit by the sun and the hemisphere ambient,
 //      fading with depth, under a vignette; the lawn last, so the depth test spares the
 //      shading of what the farm covers;
 //   5. the sky's gradient, behind it all, unless the lawn fills the whole view;
 //   6. blended pass: sprites, particles and world text, far to near, in one draw.
-// Then 7. the screen overlay in one draw, and 8. the multisampled target is resolved.
+// Then 7. the scene (drawn at the quality ladder's render scale and multisampling) is
+// resolved and stretched into the picture, and 8. the screen overlay goes over it at
+// full size in one draw.
 // Every list is kept between frames, so a steady frame allocates nothing.
 //
 // Sections, in order:
@@ -21,7 +24,7 @@
 //   uploads               meshes, sprites, the ground and lawn maps and the font, if changed
 //   gather                a camera's mesh instances into buckets, and the sun's casters
 //   instanced draws       the instance buffer, and one instanced draw of a mesh
-//   shadow pass           fitting the sun's map to the view, and drawing it when it changed
+//   shade pass            fitting the shade map to the view, and drawing it when it changed
 //   colour pass           the camera's view cleared, its look set, the buckets drawn
 //   sky                   the gradient over what is left at the far plane
 //   quads                 the batch of textured quads the blended pass and overlay share
@@ -52,7 +55,7 @@ namespace {
 struct Instance {
   float row[12];
   uint8_t color[4];
-  uint8_t flags[4];  // y: receives shadows, z: the share dithered away
+  uint8_t flags[4];  // y: ground taking shadows, z: standing on the ground, w: the share dithered away
 };
 
 // An instance with its depth from the camera, to draw the nearest first.
@@ -75,17 +78,22 @@ struct MeshGpu {
   uint64_t version = 0;
 };
 
-// Where things stand: shadows are fitted to this band of heights, where the camera's
-// view of the ground lies, instead of to the camera's whole (mostly empty) depth.
-// (Things above the ceiling still cast; only shadows falling on them are left out.)
-constexpr float kShadowFloor = -0.5f, kShadowCeiling = 8;
-// Casters this far beyond the fitted box towards the sun still cast into it.
-constexpr float kShadowCasterReach = 20;
-// The sun's map is taller than wide: its rows run along the (portrait) view's footprint.
-constexpr int kShadowMapWidth = 1024, kShadowMapHeight = 2048;
-// Things smaller than this many pixels cast no shadow (it would be lost in the
-// filtering); the coarse variant casts for things up to this many times its own limit.
-constexpr float kLeastCasterPixels = 3, kCoarseShadowFactor = 4;
+// Casters between these heights print into the shade map.
+constexpr float kShadeFloor = -0.5f, kShadeCeiling = 60;
+// The shade map is taller than wide: its rows run along the (portrait) view's footprint
+// on the ground. Its shadows are soft by design, so a texel of a tenth of a unit or so
+// (at the widest zoom) is enough.
+constexpr int kShadeMapWidth = 256, kShadeMapHeight = 512;
+// What lies lower than this is ground: it takes shadows and casts none (the lawn, pads,
+// tiles). What stands on the ground starts lower than kFootHeight.
+constexpr float kFlatHeight = 0.25f, kFootHeight = 0.3f;
+// Things smaller than this many pixels cast no shadow (it would be lost in the blur);
+// the coarse variant casts for things up to this many times its own limit (a blurred
+// print shows no facets).
+constexpr float kLeastCasterPixels = 6, kCoarseShadowFactor = 12;
+// Parts smaller than this many pixels print their box: the blur leaves no trace of the
+// difference, and a box is twelve triangles where a ball is a hundred.
+constexpr float kBoxPrintPixels = 24;
 // The lawn map: the lawn's patches baked at this many texels a unit, at most this wide.
 constexpr float kLawnTexelsPerUnit = 2;
 constexpr int kLawnMapLimit = 1024;
@@ -165,38 +173,44 @@ void Rows(const Mat4& m, float out[12]) {
 
 struct GlRenderer::Impl {
   // Programs and their uniforms.
-  GLuint depthProgram = 0, quadProgram = 0, skyProgram = 0;
-  // The mesh shader's variants (gl_shaders.h): by kind, and by shadow kernel (0 to 3).
+  GLuint printProgram = 0, blurProgram = 0, quadProgram = 0, skyProgram = 0;
+  // The mesh shader's variants (gl_shaders.h): by kind, and without or with the shade map.
   enum MeshKind { kLit, kLawn, kUnlit, kMeshKinds };
   struct MeshProgram {
     GLuint id = 0;
-    GLint vp = -1, lightVP = -1, normalOffset = -1, toSun = -1, sunColor = -1, skyLight = -1,
-          bounceLight = -1, shadowStrength = -1, eye = -1, eyeForward = -1, fadeMiddle = -1,
-          shadowStep = -1, shadowMap = -1, fade = -1, fadeColor = -1, viewport = -1, vignette = -1,
-          groundMap = -1, groundArea = -1, lawnMap = -1, lawnArea = -1, lawnAmount = -1;
+    GLint vp = -1, shadeVP = -1, toSun = -1, sunColor = -1, skyLight = -1, bounceLight = -1,
+          shadeStrength = -1, eye = -1, eyeForward = -1, fadeMiddle = -1, shadeMap = -1, fade = -1,
+          fadeColor = -1, viewport = -1, vignette = -1, groundMap = -1, groundArea = -1,
+          lawnMap = -1, lawnArea = -1, lawnAmount = -1;
   };
-  MeshProgram meshPrograms[kMeshKinds][4];
+  MeshProgram meshPrograms[kMeshKinds][2];
   // This camera's values for the mesh shaders, set on each program as it comes to use.
   struct Look {
-    Mat4 vp, lightVP;
-    float normalOffset = 0;
+    Mat4 vp, shadeVP;
     Vec3 toSun, eye, forward;
     Color sun, sky, bounce, fadeColor;
-    float shadowStrength = 0, middle = 0, vignette = 0, lawnAmount = 0;
-    Vec2 shadowStep;
-    Vec3 fade;
+    float middle = 0, vignette = 0, lawnAmount = 0;
+    Vec3 shadeStrength, fade;
     float viewport[4] = {}, groundArea[4] = {}, lawnArea[4] = {};
-    int kernel = 0;
+    int shade = 0;
   } look;
   GLint uSkyHorizon = -1, uSkyTop = -1, uSkyViewport = -1, uSkyVignette = -1;
-  GLint uDepthLightVP = -1;
+  GLint uPrintVP = -1, uPrintContact = -1, uBlurSource = -1, uBlurStep = -1;
   GLint uQuadVP = -1, uSprites = -1, uFont = -1;
 
   // Targets.
-  int maxSamples = 0, samples = 0, width = 0, height = 0;
+  // samples: what Init allowed; drawSamples: what the quality ladder's rung takes of it.
+  // The scene is drawn at the rung's render scale (sceneWidth x sceneHeight), into the
+  // multisampled target or, without one, the scene target; it is then resolved and
+  // stretched into the picture (width x height), where the overlay goes at full size.
+  int maxSamples = 0, samples = 0, drawSamples = 0, width = 0, height = 0;
+  int sceneWidth = 0, sceneHeight = 0;
+  float scale = 1;  // the scene's pixels per picture pixel
   GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
+  GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   GLuint resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
-  GLuint shadowFbo = 0, shadowMap = 0;
+  // The shade map, and its twin for the blur's first direction.
+  GLuint shadeFbo[2] = {}, shadeMap[2] = {};
 
   // Buffers and textures.
   std::vector<MeshGpu> meshes;
@@ -209,13 +223,15 @@ struct GlRenderer::Impl {
   // patch size.
   float lawnBaked[5] = {};
   std::vector<uint8_t> lawnPixels;
-  int planeMesh = -1;
+  int planeMesh = -1, boxMesh = -1;
   int spriteTextureSize = 0;
   uint64_t spriteAtlasVersion = 0, fontVersion = 0;
   std::vector<uint64_t> spriteVersions;
 
   // Per-frame lists, kept.
-  // Colour buckets by mesh and unlit (mesh * 2 + unlit); shadow buckets by mesh.
+  // Colour buckets by mesh and kind (mesh * 3 + kind: standing lit, unlit, ground lit);
+  // shadow buckets by mesh. Only the ground reads the shade map: what stands on it is
+  // drawn by the variant without the fetch.
   std::vector<std::vector<Placed>> colorBuckets;
   std::vector<std::vector<Instance>> shadowBuckets;
   std::vector<Instance> lawns, staging;
@@ -229,35 +245,39 @@ struct GlRenderer::Impl {
   std::vector<Blended> blended;
   std::vector<Camera*> cameras;
   RenderStats stats;
-  // What the sun's map holds: its projection, each mesh's first caster in the list and
-  // the casters. A frame that would draw the very same is spared the whole pass.
+  // What the shade map holds: its projection, each mesh's first caster in the list, the
+  // casters and the blur. A frame that would draw the very same is spared the whole pass.
   Mat4 shadowDrawnVP;
   std::vector<size_t> shadowDrawnOffsets;
   std::vector<Instance> shadowDrawn;
+  float shadowDrawnBlur = -1;
   bool shadowDrawnValid = false;
-  float shadowTexel = 0;  // world units per shadow-map texel, this camera
-  Vec2 shadowStep;        // one world unit in shadow-map coordinates, across and up
+  float shadeTexel = 0;  // world units per shade-map texel, this camera
 
   // The framebuffer the passes draw into: the multisampled one, if there is one.
-  GLuint target() const { return samples > 0 ? msaaFbo : resolveFbo; }
+  GLuint target() const { return drawSamples > 0 ? msaaFbo : sceneFbo ? sceneFbo : resolveFbo; }
+  // A camera's rectangle of the picture, in the scene's pixels.
+  Rect Scaled(Rect px) const {
+    return {px.x * scale, px.y * scale, px.width * scale, px.height * scale};
+  }
 
   bool Init(std::string& error, int wantSamples);
-  void EnsureTargets(int w, int h);
+  void EnsureTargets(RenderWorld& world, int w, int h);
   void SyncMeshes();
   void SyncTextures(RenderWorld& world);
   void SyncLawn(RenderWorld& world);
   void Gather(RenderWorld& world, const Camera& cam, const Frustum* light);
   void Upload();
   void DrawInstances(size_t mesh, size_t first, size_t count, bool colorPass);
-  bool FitShadow(RenderWorld& world, const Camera& cam, Mat4& lightVP);
-  void ShadowPass(bool shadows, const Mat4& lightVP);
-  bool ShadowMapHolds(const Mat4& lightVP);
-  void DrawShadows(const Mat4& lightVP);
-  void ColorPass(RenderWorld& world, const Camera& cam, bool shadows, const Mat4& lightVP);
+  bool FitShade(RenderWorld& world, const Camera& cam, Mat4& shadeVP);
+  void ShadePass(RenderWorld& world, bool shadows, const Mat4& shadeVP);
+  bool ShadeMapHolds(const Mat4& shadeVP, float blur);
+  void DrawShade(const Mat4& shadeVP, float blur);
+  void ColorPass(RenderWorld& world, const Camera& cam, bool shadows, const Mat4& shadeVP);
   void BindView(const Camera& cam);
-  void SetLook(RenderWorld& world, const Camera& cam, bool shadows, const Mat4& lightVP);
+  void SetLook(RenderWorld& world, const Camera& cam, bool shadows, const Mat4& shadeVP);
   void DrawColor();
-  void UseMeshProgram(MeshKind kind);
+  void UseMeshProgram(MeshKind kind, bool shade);
   void DrawSky(RenderWorld& world, const Camera& cam);
   bool LawnFillsView(RenderWorld& world, const Camera& cam) const;
   void PushQuad(const Vec3 p[4], float u0, float vBottom, float u1, float vTop, Color c,
@@ -274,31 +294,29 @@ struct GlRenderer::Impl {
 // ---- setup ----
 
 bool GlRenderer::Impl::Init(std::string& error, int wantSamples) {
-  // Every variant a frame may ask for: lit and lawn with kernel 0 (no shadows), 2 (hard)
-  // and 3 (soft); unlit, which takes no shadows, with none.
+  // Every variant a frame may ask for: lit and lawn without and with the shade map;
+  // unlit, which takes no shadows, without.
   for (int kind = 0; kind < kMeshKinds; ++kind)
-    for (int kernel : {0, 2, 3}) {
-      if (kind == kUnlit && kernel > 0) continue;
-      std::string defines = "#define KERNEL " + std::to_string(kernel) + "\n";
+    for (int shade : {0, 1}) {
+      if (kind == kUnlit && shade > 0) continue;
+      std::string defines = "#define SHADE " + std::to_string(shade) + "\n";
       if (kind == kLawn) defines += "#define LAWN\n";
       if (kind == kUnlit) defines += "#define UNLIT\n";
-      MeshProgram& p = meshPrograms[kind][kernel];
+      MeshProgram& p = meshPrograms[kind][shade];
       p.id = Link(gl::kMeshVertex, gl::kMeshFragment, error, defines.c_str());
       if (!p.id) return false;
       auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
       p.vp = at("uViewProjection");
-      p.lightVP = at("uLightViewProjection");
-      p.normalOffset = at("uNormalOffset");
+      p.shadeVP = at("uShadeProjection");
       p.toSun = at("uToSun");
       p.sunColor = at("uSunColor");
       p.skyLight = at("uSkyLight");
       p.bounceLight = at("uBounceLight");
-      p.shadowStrength = at("uShadowStrength");
+      p.shadeStrength = at("uShadeStrength");
       p.eye = at("uEye");
       p.eyeForward = at("uEyeForward");
       p.fadeMiddle = at("uFadeMiddle");
-      p.shadowStep = at("uShadowStep");
-      p.shadowMap = at("uShadowMap");
+      p.shadeMap = at("uShadeMap");
       p.fade = at("uFade");
       p.fadeColor = at("uFadeColor");
       p.viewport = at("uViewport");
@@ -309,15 +327,19 @@ bool GlRenderer::Impl::Init(std::string& error, int wantSamples) {
       p.lawnArea = at("uLawnArea");
       p.lawnAmount = at("uLawnAmount");
     }
-  depthProgram = Link(gl::kDepthVertex, gl::kDepthFragment, error);
-  quadProgram = depthProgram ? Link(gl::kQuadVertex, gl::kQuadFragment, error) : 0;
+  printProgram = Link(gl::kPrintVertex, gl::kPrintFragment, error);
+  blurProgram = printProgram ? Link(gl::kBlurVertex, gl::kBlurFragment, error) : 0;
+  quadProgram = blurProgram ? Link(gl::kQuadVertex, gl::kQuadFragment, error) : 0;
   skyProgram = quadProgram ? Link(gl::kSkyVertex, gl::kSkyFragment, error) : 0;
   if (!skyProgram) return false;
   uSkyHorizon = glGetUniformLocation(skyProgram, "uHorizon");
   uSkyTop = glGetUniformLocation(skyProgram, "uTop");
   uSkyViewport = glGetUniformLocation(skyProgram, "uViewport");
   uSkyVignette = glGetUniformLocation(skyProgram, "uVignette");
-  uDepthLightVP = glGetUniformLocation(depthProgram, "uLightViewProjection");
+  uPrintVP = glGetUniformLocation(printProgram, "uShadeProjection");
+  uPrintContact = glGetUniformLocation(printProgram, "uContactHeight");
+  uBlurSource = glGetUniformLocation(blurProgram, "uSource");
+  uBlurStep = glGetUniformLocation(blurProgram, "uStep");
   uQuadVP = glGetUniformLocation(quadProgram, "uViewProjection");
   uSprites = glGetUniformLocation(quadProgram, "uSprites");
   uFont = glGetUniformLocation(quadProgram, "uFont");
@@ -325,26 +347,25 @@ bool GlRenderer::Impl::Init(std::string& error, int wantSamples) {
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   samples = std::min(std::max(0, wantSamples), maxSamples);
 
-  // The sun's depth map, compared in the sampler so the driver filters the comparisons.
-  glGenTextures(1, &shadowMap);
-  glBindTexture(GL_TEXTURE_2D, shadowMap);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapWidth, kShadowMapHeight, 0,
-               GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glGenFramebuffers(1, &shadowFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
-  GLenum none = GL_NONE;
-  glDrawBuffers(1, &none);
-  glReadBuffer(GL_NONE);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    error = "shadow framebuffer incomplete";
-    return false;
+  // The shade map and its twin: two channels (sun, contact), filtered when read.
+  for (int i = 0; i < 2; ++i) {
+    glGenTextures(1, &shadeMap[i]);
+    glBindTexture(GL_TEXTURE_2D, shadeMap[i]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kShadeMapWidth, kShadeMapHeight, 0, GL_RG,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &shadeFbo[i]);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadeFbo[i]);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shadeMap[i], 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      error = "shade framebuffer incomplete";
+      return false;
+    }
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
@@ -395,47 +416,56 @@ bool GlRenderer::Impl::Init(std::string& error, int wantSamples) {
   cameras.reserve(4);
   staging.reserve(4096);
   planeMesh = MeshLibrary::Get().Find("Plane");
+  boxMesh = MeshLibrary::Get().Find("Cube");
   return true;
 }
 
-void GlRenderer::Impl::EnsureTargets(int w, int h) {
-  if (w == width && h == height && resolveFbo) return;
+void GlRenderer::Impl::EnsureTargets(RenderWorld& world, int w, int h) {
+  const int wantSamples = std::min(samples, world.quality.msaa());
+  const float wantScale = world.quality.renderScale();
+  const int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * wantScale))),
+            sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * wantScale)));
+  if (w == width && h == height && sw == sceneWidth && sh == sceneHeight &&
+      wantSamples == drawSamples && resolveFbo)
+    return;
   width = w;
   height = h;
-  if (resolveFbo) {
-    glDeleteFramebuffers(1, &resolveFbo);
-    glDeleteTextures(1, &resolveColor);
-    glDeleteRenderbuffers(1, &resolveDepth);
-    resolveDepth = 0;
-  }
-  if (msaaFbo) {
-    glDeleteFramebuffers(1, &msaaFbo);
-    glDeleteRenderbuffers(1, &msaaColor);
-    glDeleteRenderbuffers(1, &msaaDepth);
-    msaaFbo = 0;
-  }
-  glGenTextures(1, &resolveColor);
-  glBindTexture(GL_TEXTURE_2D, resolveColor);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glGenFramebuffers(1, &resolveFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColor, 0);
-  if (samples == 0) {
-    // No multisampling: draw straight into the resolve target, which then needs depth.
-    glGenRenderbuffers(1, &resolveDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, resolveDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, resolveDepth);
-    return;
-  }
+  sceneWidth = sw;
+  sceneHeight = sh;
+  scale = static_cast<float>(sh) / static_cast<float>(h);
+  drawSamples = wantSamples;
+  for (GLuint* fbo : {&resolveFbo, &sceneFbo, &msaaFbo})
+    if (*fbo) glDeleteFramebuffers(1, fbo), *fbo = 0;
+  for (GLuint* rb : {&resolveDepth, &sceneDepth, &msaaColor, &msaaDepth})
+    if (*rb) glDeleteRenderbuffers(1, rb), *rb = 0;
+  for (GLuint* t : {&resolveColor, &sceneColor})
+    if (*t) glDeleteTextures(1, t), *t = 0;
+  // A colour texture and a depth buffer in a framebuffer of its own.
+  auto single = [](int tw, int th, GLuint& fbo, GLuint& color, GLuint& depth) {
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, tw, th);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  };
+  single(w, h, resolveFbo, resolveColor, resolveDepth);
+  // A smaller scene without multisampling is drawn into a target of its size; with
+  // multisampling, it is resolved into one (a multisampled blit keeps the size).
+  if (sw != w || sh != h) single(sw, sh, sceneFbo, sceneColor, sceneDepth);
+  if (drawSamples == 0) return;
   glGenRenderbuffers(1, &msaaColor);
   glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, drawSamples, GL_RGBA8, sw, sh);
   glGenRenderbuffers(1, &msaaDepth);
   glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, drawSamples, GL_DEPTH_COMPONENT24, sw, sh);
   glGenFramebuffers(1, &msaaFbo);
   glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
@@ -448,10 +478,10 @@ void GlRenderer::Impl::SyncMeshes() {
   MeshLibrary& lib = MeshLibrary::Get();
   if (meshes.size() < static_cast<size_t>(lib.count())) {
     meshes.resize(static_cast<size_t>(lib.count()));
-    colorBuckets.resize(meshes.size() * 2);
+    colorBuckets.resize(meshes.size() * 3);
     shadowBuckets.resize(meshes.size());
-    offsets.resize(meshes.size() * 2);
-    order.reserve(meshes.size() * 2);
+    offsets.resize(meshes.size() * 3);
+    order.reserve(meshes.size() * 3);
   }
   for (int id = 0; id < lib.count(); ++id) {
     MeshGpu& g = meshes[static_cast<size_t>(id)];
@@ -583,7 +613,7 @@ void GlRenderer::Impl::Gather(RenderWorld& world, const Camera& cam, const Frust
   Vec3 eye = cam.transform()->position(), ahead = cam.transform()->forward();
   // Pixels a world unit covers: the same everywhere in an orthographic view, falling
   // with depth in a perspective one.
-  Rect px = cam.pixelRect();
+  Rect px = Scaled(cam.pixelRect());
   float perUnit = cam.orthographic ? px.height / (2 * std::max(cam.orthographicSize, 1e-3f))
                                    : px.height / (2 * std::tan(cam.fieldOfView * 0.5f * kDeg2Rad));
   for (Renderer* r : world.renderers()) {
@@ -591,7 +621,9 @@ void GlRenderer::Impl::Gather(RenderWorld& world, const Camera& cam, const Frust
     if (!mr || !mr->isDrawn() || mr->mesh() >= static_cast<int>(meshes.size())) continue;
     Bounds box = mr->bounds();
     bool inView = view.Meets(box);
-    bool casts = light && mr->castShadows && light->Meets(box);
+    // Ground takes shadows and casts none; what stands on it casts.
+    const bool flat = box.center.y + box.extents.y < kFlatHeight;
+    bool casts = light && mr->castShadows && !flat && light->Meets(box);
     if (!inView && !casts) continue;
     Placed placed;
     Instance& inst = placed.inst;
@@ -599,9 +631,9 @@ void GlRenderer::Impl::Gather(RenderWorld& world, const Camera& cam, const Frust
     Rows(lawn ? lawn->planeMatrix() : mr->transform()->localToWorldMatrix(), inst.row);
     SetColor(inst.color, mr->color());
     inst.flags[0] = 0;
-    inst.flags[1] = mr->receiveShadows ? 255 : 0;
-    inst.flags[2] = static_cast<uint8_t>(std::lround(Clamp01(mr->fade) * 255.0f));
-    inst.flags[3] = 0;
+    inst.flags[1] = mr->receiveShadows && flat ? 255 : 0;
+    inst.flags[2] = !flat && box.center.y - box.extents.y < kFootHeight ? 255 : 0;
+    inst.flags[3] = static_cast<uint8_t>(std::lround(Clamp01(mr->fade) * 255.0f));
     if (lawn) {
       if (inView) lawns.push_back(inst);
       continue;
@@ -612,12 +644,23 @@ void GlRenderer::Impl::Gather(RenderWorld& world, const Camera& cam, const Frust
         across * (cam.orthographic ? perUnit : perUnit / std::max(placed.depth, cam.nearClipPlane));
     int mesh = mr->mesh();
     if (inView) {
-      size_t unlit = mr->sharedMaterial().unlit ? 1 : 0;
-      colorBuckets[static_cast<size_t>(lib.ForSize(mesh, pixels)) * 2 + unlit].push_back(placed);
+      size_t kind = mr->sharedMaterial().unlit ? 1 : inst.flags[1] ? 2 : 0;
+      colorBuckets[static_cast<size_t>(lib.ForSize(mesh, pixels)) * 3 + kind].push_back(placed);
     }
-    if (casts && pixels >= kLeastCasterPixels)
-      shadowBuckets[static_cast<size_t>(lib.ForSize(mesh, pixels / kCoarseShadowFactor))].push_back(
-          inst);
+    if (!casts || pixels < kLeastCasterPixels) continue;
+    if (pixels < kBoxPrintPixels && boxMesh >= 0) {
+      // Printed as the unit cube stretched over the mesh's box.
+      const Mesh& shape = lib.mesh(mesh);
+      Vec3 size = shape.boundsMax - shape.boundsMin,
+           centre = (shape.boundsMax + shape.boundsMin) * 0.5f;
+      Mat4 box = Mat4::Translate(centre) * Mat4::Scale(size);
+      Instance printed = inst;
+      Rows(mr->transform()->localToWorldMatrix() * box, printed.row);
+      shadowBuckets[static_cast<size_t>(boxMesh)].push_back(printed);
+      continue;
+    }
+    shadowBuckets[static_cast<size_t>(lib.ForSize(mesh, pixels / kCoarseShadowFactor))].push_back(
+        inst);
   }
 }
 
@@ -656,25 +699,31 @@ void GlRenderer::Impl::DrawInstances(size_t mesh, size_t first, size_t count, bo
   }
 }
 
-// ---- shadow pass ----
+// ---- shade pass ----
 
-bool GlRenderer::Impl::FitShadow(RenderWorld& world, const Camera& cam, Mat4& lightVP) {
+// The shade map covers the ground the camera sees (to the shadow distance), in a
+// rectangle whose rows run the way the camera looks, so the (portrait) view's footprint
+// fills it. shadeVP lays every point down along the sun's rays onto the ground and then
+// into that rectangle: a caster's print is its shadow, and a point on the ground finds
+// its own shade at its place.
+bool GlRenderer::Impl::FitShade(RenderWorld& world, const Camera& cam, Mat4& shadeVP) {
   Light* sun = world.sun();
   if (!world.shadows || !sun || sun->shadows == LightShadows::None) return false;
   Vec3 dir = sun->direction().Normalized();
-  if (dir.SqrLength() == 0) return false;
-  // The map's columns run the way the camera looks across the ground, so the view's
-  // footprint (long and narrow in portrait) fills the map instead of a square around it.
-  Vec3 along = cam.transform()->forward();
-  along.y = 0;
-  if (along.SqrLength() < 1e-6f) along = cam.transform()->up();
-  if (std::fabs(Vec3::Dot(along.Normalized(), dir)) > 0.99f) along = Vec3::Forward();
-  Quat rot = Quat::LookRotation(dir, along);
-  Mat4 toLight = Mat4::View({}, rot);
+  // A sun at or below the horizon lays shadows out to infinity.
+  if (dir.y > -0.05f) return false;
+  Vec3 ahead = cam.transform()->forward();
+  Vec2 v{ahead.x, ahead.z};
+  if (v.SqrLength() < 1e-6f) {
+    Vec3 up = cam.transform()->up();
+    v = {up.x, up.z};
+  }
+  if (v.SqrLength() < 1e-6f) v = {0, 1};
+  v = v.Normalized();
+  const Vec2 u{v.y, -v.x};
 
-  // Each corner ray of the view, from where it crosses the ceiling of the play space to
-  // where it meets the floor, kept within the shadow distance. Casters outside the
-  // view still cast into it: along the light they share their shadow's x and y.
+  // Each corner ray of the view where it meets the ground, kept within the shadow
+  // distance.
   Rect px = cam.pixelRect();
   Vec2 corners[4] = {{px.x, px.y},
                      {px.x + px.width, px.y},
@@ -682,69 +731,114 @@ bool GlRenderer::Impl::FitShadow(RenderWorld& world, const Camera& cam, Mat4& li
                      {px.x + px.width, px.y + px.height}};
   float nearZ = cam.nearClipPlane;
   float farZ = std::min(cam.farClipPlane, nearZ + world.shadowDistance);
-  Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+  float loU = 1e30f, hiU = -1e30f, loV = 1e30f, hiV = -1e30f;
   for (Vec2 c : corners) {
     Vec3 a = cam.ScreenToWorldPoint({c.x, c.y, 0});
     Vec3 b = cam.ScreenToWorldPoint({c.x, c.y, 1}) - a;  // the ray moves this much per depth
-    float z0 = nearZ, z1 = farZ;
-    if (std::fabs(b.y) > 1e-4f) {
-      float t0 = (kShadowCeiling - a.y) / b.y, t1 = (kShadowFloor - a.y) / b.y;
-      if (t0 > t1) std::swap(t0, t1);
-      z0 = Clamp(t0, nearZ, farZ);
-      z1 = Clamp(t1, nearZ, farZ);
-    }
-    for (float z : {z0, z1}) {
-      Vec3 p = toLight.MultiplyPoint(a + b * z);
-      lo = Vec3::Min(lo, p);
-      hi = Vec3::Max(hi, p);
-    }
+    float z = farZ;
+    if (b.y < -1e-4f) z = Clamp(-a.y / b.y, nearZ, farZ);
+    Vec3 hit = a + b * z;
+    float pu = hit.x * u.x + hit.z * u.y, pv = hit.x * v.x + hit.z * v.y;
+    loU = std::min(loU, pu);
+    hiU = std::max(hiU, pu);
+    loV = std::min(loV, pv);
+    hiV = std::max(hiV, pv);
   }
-  lo.z -= kShadowCasterReach;
-  // Snap the box to whole texels, so the shadows do not crawl as the camera glides.
-  float texelX = (hi.x - lo.x) / static_cast<float>(kShadowMapWidth),
-        texelY = (hi.y - lo.y) / static_cast<float>(kShadowMapHeight);
-  if (texelX <= 0 || texelY <= 0) return false;
-  shadowTexel = std::max(texelX, texelY);
-  float sideX = texelX * kShadowMapWidth, sideY = texelY * kShadowMapHeight;
-  shadowStep = {1 / sideX, 1 / sideY};
-  lo.x = std::floor(lo.x / texelX) * texelX;
-  lo.y = std::floor(lo.y / texelY) * texelY;
-  Vec3 centre{lo.x + sideX * 0.5f, lo.y + sideY * 0.5f, lo.z};
-  Vec3 eye = rot * centre;
-  lightVP = Mat4::Orthographic(sideY * 0.5f, sideX / sideY, 0, hi.z - lo.z) * Mat4::View(eye, rot);
+  // Snap the rectangle to whole texels, so the shadows do not crawl as the camera glides.
+  float texelU = (hiU - loU) / static_cast<float>(kShadeMapWidth - 4),
+        texelV = (hiV - loV) / static_cast<float>(kShadeMapHeight - 4);
+  if (!(texelU > 0) || !(texelV > 0)) return false;
+  shadeTexel = std::max(texelU, texelV);
+  // Two texels of border on every side stay clear.
+  loU = (std::floor(loU / texelU) - 2) * texelU;
+  loV = (std::floor(loV / texelV) - 2) * texelV;
+  float sideU = texelU * kShadeMapWidth, sideV = texelV * kShadeMapHeight;
+
+  // Along the sun from height y the ground is reached at x + kx y, z + kz y.
+  const float kx = -dir.x / dir.y, kz = -dir.z / dir.y;
+  const float su = 2 / sideU, sv = 2 / sideV, sy = 2 / (kShadeCeiling - kShadeFloor);
+  Mat4 m;
+  m.m[0][0] = u.x * su;
+  m.m[1][0] = (u.x * kx + u.y * kz) * su;
+  m.m[2][0] = u.y * su;
+  m.m[3][0] = -loU * su - 1;
+  m.m[0][1] = v.x * sv;
+  m.m[1][1] = (v.x * kx + v.y * kz) * sv;
+  m.m[2][1] = v.y * sv;
+  m.m[3][1] = -loV * sv - 1;
+  m.m[0][2] = 0;
+  m.m[1][2] = sy;
+  m.m[2][2] = 0;
+  m.m[3][2] = -kShadeFloor * sy - 1;
+  shadeVP = m;
   return true;
 }
 
-// The sun's map for this camera's casters (Gather's buckets), unless it holds them already.
-void GlRenderer::Impl::ShadowPass(bool shadows, const Mat4& lightVP) {
+// The shade map for this camera's casters (Gather's buckets), unless it holds them already.
+void GlRenderer::Impl::ShadePass(RenderWorld& world, bool shadows, const Mat4& shadeVP) {
   if (!shadows) return;
-  if (ShadowMapHolds(lightVP)) {
+  Light* sun = world.sun();
+  // The blur's tap distance in texels: the softness in world units over the map's texel,
+  // wider for a soft sun; none at the lowest rung of the shadow filter.
+  float blur = 0;
+  if (world.quality.shadowFilter() > 0 && shadeTexel > 0) {
+    float soft = world.shadowSoftness * (sun && sun->shadows == LightShadows::Soft ? 1.2f : 1);
+    blur = Clamp(soft / shadeTexel / 2.4f, 0.5f, 4.0f);
+  }
+  if (ShadeMapHolds(shadeVP, blur)) {
     // Nothing that casts has moved, nor has the sun or the view: the map stands, and its
     // casters count as drawn, so the frame's figures do not flicker.
     stats.shadowCasters += static_cast<int>(staging.size());
     return;
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-  glViewport(0, 0, kShadowMapWidth, kShadowMapHeight);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  // Casters' depths pushed back a little, so lit faces do not shade themselves.
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.5f, 2.0f);
-  glUseProgram(depthProgram);
-  glUniformMatrix4fv(uDepthLightVP, 1, GL_FALSE, &lightVP.m[0][0]);
-  DrawShadows(lightVP);
-  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);  // a print is the same from either side
+  glBindFramebuffer(GL_FRAMEBUFFER, shadeFbo[0]);
+  glViewport(0, 0, kShadeMapWidth, kShadeMapHeight);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(2, 2, kShadeMapWidth - 4, kShadeMapHeight - 4);
+  glEnable(GL_BLEND);
+  glBlendEquation(GL_MAX);
+  glUseProgram(printProgram);
+  glUniformMatrix4fv(uPrintVP, 1, GL_FALSE, &shadeVP.m[0][0]);
+  glUniform1f(uPrintContact, world.contactHeight);
+  DrawShade(shadeVP, blur);
+  glBlendEquation(GL_FUNC_ADD);
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+  if (blur > 0) {
+    // Across into the twin, then up back into the map.
+    glUseProgram(blurProgram);
+    glUniform1i(uBlurSource, 5);
+    glActiveTexture(GL_TEXTURE5);
+    glBindVertexArray(emptyVao);
+    const float step[2][2] = {{blur / kShadeMapWidth, 0}, {0, blur / kShadeMapHeight}};
+    for (int pass = 0; pass < 2; ++pass) {
+      glBindFramebuffer(GL_FRAMEBUFFER, shadeFbo[1 - pass]);
+      glBindTexture(GL_TEXTURE_2D, shadeMap[pass]);
+      glUniform2f(uBlurStep, step[pass][0], step[pass][1]);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      ++stats.drawCalls;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindVertexArray(0);
+  }
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
 }
 
 // Lists this camera's casters (in staging, each mesh's from offsets) and says whether
-// the sun's map already holds exactly them under the same projection.
-bool GlRenderer::Impl::ShadowMapHolds(const Mat4& lightVP) {
+// the shade map already holds exactly them under the same projection and blur.
+bool GlRenderer::Impl::ShadeMapHolds(const Mat4& shadeVP, float blur) {
   staging.clear();
   for (size_t m = 0; m < shadowBuckets.size(); ++m) {
     offsets[m] = staging.size();
     staging.insert(staging.end(), shadowBuckets[m].begin(), shadowBuckets[m].end());
   }
-  return shadowDrawnValid && std::memcmp(&shadowDrawnVP, &lightVP, sizeof lightVP) == 0 &&
+  return shadowDrawnValid && shadowDrawnBlur == blur &&
+         std::memcmp(&shadowDrawnVP, &shadeVP, sizeof shadeVP) == 0 &&
          shadowDrawnOffsets.size() == shadowBuckets.size() &&
          std::equal(shadowDrawnOffsets.begin(), shadowDrawnOffsets.end(), offsets.begin()) &&
          shadowDrawn.size() == staging.size() &&
@@ -752,9 +846,10 @@ bool GlRenderer::Impl::ShadowMapHolds(const Mat4& lightVP) {
           std::memcmp(shadowDrawn.data(), staging.data(), staging.size() * sizeof(Instance)) == 0);
 }
 
-// Draws the casters ShadowMapHolds listed, and remembers them and the projection.
-void GlRenderer::Impl::DrawShadows(const Mat4& lightVP) {
-  shadowDrawnVP = lightVP;
+// Draws the casters ShadeMapHolds listed, and remembers them, the projection and blur.
+void GlRenderer::Impl::DrawShade(const Mat4& shadeVP, float blur) {
+  shadowDrawnVP = shadeVP;
+  shadowDrawnBlur = blur;
   shadowDrawn.assign(staging.begin(), staging.end());
   shadowDrawnOffsets.assign(offsets.begin(),
                             offsets.begin() + static_cast<std::ptrdiff_t>(shadowBuckets.size()));
@@ -768,11 +863,11 @@ void GlRenderer::Impl::DrawShadows(const Mat4& lightVP) {
 // ---- colour pass ----
 
 void GlRenderer::Impl::ColorPass(RenderWorld& world, const Camera& cam, bool shadows,
-                                 const Mat4& lightVP) {
+                                 const Mat4& shadeVP) {
   BindView(cam);
-  SetLook(world, cam, shadows, lightVP);
+  SetLook(world, cam, shadows, shadeVP);
   glActiveTexture(GL_TEXTURE2);
-  glBindTexture(GL_TEXTURE_2D, shadowMap);
+  glBindTexture(GL_TEXTURE_2D, shadeMap[0]);
   glActiveTexture(GL_TEXTURE3);
   glBindTexture(GL_TEXTURE_2D, groundTexture);
   glActiveTexture(GL_TEXTURE4);
@@ -784,7 +879,7 @@ void GlRenderer::Impl::ColorPass(RenderWorld& world, const Camera& cam, bool sha
 // ignores the viewport, to that rectangle; a camera that does not clear its colour draws
 // over the ones before it.
 void GlRenderer::Impl::BindView(const Camera& cam) {
-  Rect px = cam.pixelRect();
+  Rect px = Scaled(cam.pixelRect());
   glBindFramebuffer(GL_FRAMEBUFFER, target());
   GLint x = static_cast<GLint>(std::lround(px.x)), y = static_cast<GLint>(std::lround(px.y));
   GLsizei w = static_cast<GLsizei>(std::lround(px.width)),
@@ -798,22 +893,18 @@ void GlRenderer::Impl::BindView(const Camera& cam) {
 }
 
 void GlRenderer::Impl::SetLook(RenderWorld& world, const Camera& cam, bool shadows,
-                               const Mat4& lightVP) {
+                               const Mat4& shadeVP) {
   Rect px = cam.pixelRect();
   Light* sun = world.sun();
   look.vp = cam.viewProjection();
-  look.lightVP = lightVP;
-  // About one shadow texel: enough to lift flat faces off their own depth.
-  look.normalOffset = shadows ? shadowTexel * 1.5f : 0.0f;
+  look.shadeVP = shadeVP;
   look.toSun = sun ? -sun->direction().Normalized() : Vec3::Up();
   look.sun = sun ? sun->color * sun->intensity : Color::Black();
   look.sky = world.skyLight;
   look.bounce = world.bounceLight;
-  look.shadowStrength = sun ? sun->shadowStrength : 0.0f;
-  // Hard shadows are filtered too (never stairs); soft ones over a wider grid.
-  look.kernel = !shadows ? 0 : sun->shadows == LightShadows::Soft ? 3 : 2;
-  float step = look.kernel > 1 ? world.shadowSoftness / static_cast<float>(look.kernel - 1) : 0.0f;
-  look.shadowStep = {step * shadowStep.x, step * shadowStep.y};
+  look.shade = shadows ? 1 : 0;
+  look.shadeStrength = {sun ? sun->shadowStrength : 0.0f, shadows ? world.contactShadow : 0.0f,
+                        world.topLight};
   const GroundMap& ground = world.groundMap();
   float unitsX = static_cast<float>(ground.width) / ground.texelsPerUnit,
         unitsZ = static_cast<float>(ground.height) / ground.texelsPerUnit;
@@ -835,10 +926,11 @@ void GlRenderer::Impl::SetLook(RenderWorld& world, const Camera& cam, bool shado
   }
   look.fade = {world.fadeStart, std::max(world.fadeEnd, world.fadeStart + 0.01f), world.fadeAmount};
   look.fadeColor = world.fadeColor;
-  look.viewport[0] = px.x;
-  look.viewport[1] = px.y;
-  look.viewport[2] = 1 / std::max(px.width, 1.0f);
-  look.viewport[3] = 1 / std::max(px.height, 1.0f);
+  Rect drawn = Scaled(px);
+  look.viewport[0] = drawn.x;
+  look.viewport[1] = drawn.y;
+  look.viewport[2] = 1 / std::max(drawn.width, 1.0f);
+  look.viewport[3] = 1 / std::max(drawn.height, 1.0f);
   look.vignette = world.vignette;
 }
 
@@ -863,37 +955,35 @@ void GlRenderer::Impl::DrawColor() {
   size_t lawnsAt = staging.size();
   staging.insert(staging.end(), lawns.begin(), lawns.end());
   Upload();
-  int current = -1;
+  size_t current = 3;
   for (size_t i : order) {
-    MeshKind kind = i % 2 ? kUnlit : kLit;
-    if (kind != current) UseMeshProgram(kind);
+    size_t kind = i % 3;
+    if (kind != current) UseMeshProgram(kind == 1 ? kUnlit : kLit, kind == 2 && look.shade);
     current = kind;
-    DrawInstances(i / 2, offsets[i], colorBuckets[i].size(), true);
+    DrawInstances(i / 3, offsets[i], colorBuckets[i].size(), true);
   }
   if (!lawns.empty() && planeMesh >= 0) {
-    UseMeshProgram(kLawn);
+    UseMeshProgram(kLawn, look.shade);
     DrawInstances(static_cast<size_t>(planeMesh), lawnsAt, lawns.size(), true);
   }
   glBindVertexArray(0);
 }
 
-void GlRenderer::Impl::UseMeshProgram(MeshKind kind) {
-  const MeshProgram& p = meshPrograms[kind][kind == kUnlit ? 0 : look.kernel];
+void GlRenderer::Impl::UseMeshProgram(MeshKind kind, bool shade) {
+  const MeshProgram& p = meshPrograms[kind][shade ? 1 : 0];
   glUseProgram(p.id);
   glUniformMatrix4fv(p.vp, 1, GL_FALSE, &look.vp.m[0][0]);
   if (kind == kUnlit) return;
-  glUniformMatrix4fv(p.lightVP, 1, GL_FALSE, &look.lightVP.m[0][0]);
-  glUniform1f(p.normalOffset, look.normalOffset);
+  glUniformMatrix4fv(p.shadeVP, 1, GL_FALSE, &look.shadeVP.m[0][0]);
   glUniform3f(p.toSun, look.toSun.x, look.toSun.y, look.toSun.z);
   glUniform3f(p.sunColor, look.sun.r, look.sun.g, look.sun.b);
   glUniform3f(p.skyLight, look.sky.r, look.sky.g, look.sky.b);
   glUniform3f(p.bounceLight, look.bounce.r, look.bounce.g, look.bounce.b);
-  glUniform1f(p.shadowStrength, look.shadowStrength);
+  glUniform3f(p.shadeStrength, look.shadeStrength.x, look.shadeStrength.y, look.shadeStrength.z);
   glUniform3f(p.eye, look.eye.x, look.eye.y, look.eye.z);
   glUniform3f(p.eyeForward, look.forward.x, look.forward.y, look.forward.z);
   glUniform1f(p.fadeMiddle, look.middle);
-  glUniform2f(p.shadowStep, look.shadowStep.x, look.shadowStep.y);
-  glUniform1i(p.shadowMap, 2);
+  glUniform1i(p.shadeMap, 2);
   glUniform3f(p.fade, look.fade.x, look.fade.y, look.fade.z);
   glUniform3f(p.fadeColor, look.fadeColor.r, look.fadeColor.g, look.fadeColor.b);
   glUniform4fv(p.viewport, 1, look.viewport);
@@ -916,7 +1006,7 @@ void GlRenderer::Impl::UseMeshProgram(MeshKind kind) {
 // that keeps the colour beneath it has no sky of its own.
 void GlRenderer::Impl::DrawSky(RenderWorld& world, const Camera& cam) {
   if (!cam.clearColor || LawnFillsView(world, cam)) return;
-  Rect px = cam.pixelRect();
+  Rect px = Scaled(cam.pixelRect());
   Color sky = cam.backgroundColor;
   glUseProgram(skyProgram);
   glUniform3f(uSkyHorizon, sky.r, sky.g, sky.b);
@@ -1118,9 +1208,9 @@ void GlRenderer::Impl::DrawBlended(RenderWorld& world, const Camera& cam) {
 // ---- overlay ----
 
 void GlRenderer::Impl::DrawOverlay(RenderWorld& world) {
-  // The passes' uploads may have bound another framebuffer (a new sprite atlas is cleared
-  // through one of its own).
-  glBindFramebuffer(GL_FRAMEBUFFER, target());
+  // Over the resolved picture, at its full size. (The passes' uploads may also have bound
+  // another framebuffer: a new sprite atlas is cleared through one of its own.)
+  glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
   const auto& list = world.overlay.quads();
   if (list.empty()) return;
   for (const OverlayQuad& q : list) {
@@ -1151,13 +1241,13 @@ void GlRenderer::Impl::DrawOverlay(RenderWorld& world) {
 
 void GlRenderer::Impl::BeginFrame(RenderWorld& world, int w, int h) {
   world.SetScreenSize(w, h);
-  EnsureTargets(w, h);
+  EnsureTargets(world, w, h);
   SyncMeshes();
   SyncTextures(world);
   stats = {};
 
   glBindFramebuffer(GL_FRAMEBUFFER, target());
-  glViewport(0, 0, w, h);
+  glViewport(0, 0, sceneWidth, sceneHeight);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glClearColor(0.1f, 0.1f, 0.12f, 1);
@@ -1176,10 +1266,16 @@ void GlRenderer::Impl::BeginFrame(RenderWorld& world, int w, int h) {
 }
 
 void GlRenderer::Impl::Resolve() {
-  if (samples > 0) {
+  const int sw = sceneWidth, sh = sceneHeight;
+  if (drawSamples > 0) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbo ? sceneFbo : resolveFbo);
+    glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  if (sceneFbo) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -1204,26 +1300,27 @@ GlRenderer::~GlRenderer() = default;
 bool GlRenderer::Init(std::string& error, int msaaSamples) {
   return impl_->Init(error, msaaSamples);
 }
-int GlRenderer::samples() const { return impl_->samples; }
+int GlRenderer::samples() const { return impl_->drawSamples; }
 
 void GlRenderer::Render(Engine& engine, int width, int height) {
   Impl& m = *impl_;
   RenderWorld& world = engine.render;
   m.BeginFrame(world, width, height);
   for (Camera* cam : m.cameras) {
-    Mat4 lightVP;
-    const bool shadows = m.FitShadow(world, *cam, lightVP);
-    const Frustum lightFrustum(lightVP);
-    m.Gather(world, *cam, shadows ? &lightFrustum : nullptr);
+    Mat4 shadeVP;
+    const bool shadows = m.FitShade(world, *cam, shadeVP);
+    const Frustum shadeFrustum(shadeVP);
+    m.Gather(world, *cam, shadows ? &shadeFrustum : nullptr);
+    m.ShadePass(world, shadows, shadeVP);
     SetOpaqueState();
-    m.ShadowPass(shadows, lightVP);
-    m.ColorPass(world, *cam, shadows, lightVP);
+    m.ColorPass(world, *cam, shadows, shadeVP);
     m.DrawSky(world, *cam);
     m.DrawBlended(world, *cam);
     glDisable(GL_SCISSOR_TEST);  // the next camera sets its own, and the overlay has none
   }
-  m.DrawOverlay(world);
   m.Resolve();
+  m.DrawOverlay(world);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   world.stats = m.stats;
 }
 

@@ -23,6 +23,7 @@ class GlRenderer {
   GlRenderer& operator=(const GlRenderer&) = delete;
 
   // Compiles shaders and makes the fixed resources; false with `error` set if it cannot.
+  // `msaaSamples` is the most multisampling any rung of the quality ladder may use.
   bool Init(std::string& error, int msaaSamples = 4);
 
   // Draws the current state of `engine` at width x height pixels and records the
@@ -33,6 +34,8 @@ class GlRenderer {
   // Reads the last frame back as RGBA, rows top to bottom.
   void ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
+  // The multisampling the last frame was drawn with (the quality ladder's rung, at most
+  // what Init allowed).
   int samples() const;
 
  private:

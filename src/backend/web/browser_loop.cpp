@@ -205,6 +205,8 @@ void Turn(void* data) {
   p.engine.Frame(dt);
   p.renderer.Render(p.engine, p.width, p.height);
   p.renderer.Present();
+  // The frame's work, as on the desktop: the wait for the next animation frame is left out.
+  p.engine.render.quality.Feed(static_cast<float>((emscripten_get_now() - now) / 1000.0));
   if (++p.frames == 1) TellPageFirstFrame();
 }
 

@@ -25,6 +25,7 @@
 #include "platform/math.h"
 #include "platform/render/ground.h"
 #include "platform/render/mesh.h"
+#include "platform/render/quality.h"
 #include "platform/render/text.h"
 #include "platform/scene.h"
 
@@ -189,8 +190,15 @@ class RenderWorld {
   Color bounceLight{0.50f, 0.46f, 0.33f};
   bool shadows = true;        // the sun's shadows at all (the settings' switch)
   float shadowDistance = 90;  // shadows are drawn this far from the camera
-  // Shadow edges are filtered over about this many world units.
-  float shadowSoftness = 0.12f;
+  // Shadow edges are blurred over about this many world units (more for a soft sun).
+  float shadowSoftness = 0.25f;
+  // The contact shadow: what stands on the ground darkens it beneath by up to this
+  // much, the more the nearer its parts are to the ground (none from this height up).
+  float contactShadow = 0.6f, contactHeight = 1.0f;
+  // A face looking up takes this much more of the sky's light: tops have a form.
+  float topLight = 0.14f;
+  // The render scale, multisampling and shadow filter the backend draws with.
+  QualityLadder quality;
   // Colour and contrast fade towards `fadeColor` with depth beyond the ground point at
   // the middle of the view: from `fadeStart` to `fadeEnd` units, at most `fadeAmount`.
   Color fadeColor{0.78f, 0.86f, 0.92f};
