@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/check.h"
@@ -17,6 +18,7 @@
 #include "backend/local_services.h"
 #include "core/data.h"
 #include "game/boot.h"
+#include "game/bot.h"
 #include "game/components.h"
 #include "game/debug_keys.h"
 #include "platform/engine.h"
@@ -44,6 +46,9 @@ struct Options {
   hl::RemoteValues remote;
   float remoteDelay = 0.5f;
   std::vector<std::string> commands;  // --command NAME, in order
+  // The autoplay bot: --bot, and --level N to play only level N (1 first).
+  bool bot = false;
+  int level = 0;
 };
 
 // The debug commands, one line each, for --help and a refused --command.
@@ -203,6 +208,18 @@ bool Parse(int argc, char** argv, Options& o) {
         return false;
       }
       o.zoom = static_cast<int>(step);
+    } else if (a == "--bot") {
+      o.bot = true;
+    } else if (a == "--level") {
+      const char* v = value("--level");
+      if (!v) return false;
+      char* end = nullptr;
+      long n = std::strtol(v, &end, 10);
+      if (end == v || *end || n < 1) {
+        std::fprintf(stderr, "hayloft: --level wants a level from 1, got %s\n", v);
+        return false;
+      }
+      o.level = static_cast<int>(n);
     } else if (a == "--save") {
       const char* v = value("--save");
       if (!v) return false;
@@ -220,6 +237,10 @@ bool Parse(int argc, char** argv, Options& o) {
     o.screenshot = o.gallery;
     if (!o.sized) o.width = 1080, o.height = 1920;
     if (o.frames < 0) o.frames = 3;  // nothing moves: a few frames settle the shadows
+  }
+  if (o.level > 0 && !o.bot) {
+    std::fprintf(stderr, "hayloft: --level is for the bot; add --bot\n");
+    return false;
   }
   if (o.headless && !o.screenshot.empty()) {
     std::fprintf(stderr,
@@ -258,6 +279,15 @@ int main(int argc, char** argv) {
   Options options;
   if (!Parse(argc, argv, options)) return 2;
   std::string save = options.save.empty() ? DefaultSaveFolder() : options.save;
+  if (options.bot && options.save.empty()) {
+    // The bot measures a new game and must never play over the player's own save.
+    std::string folder = (std::filesystem::temp_directory_path() / "hayloft-bot-XXXXXX").string();
+    if (!mkdtemp(folder.data())) {
+      std::fprintf(stderr, "hayloft: no temporary folder for the bot's save\n");
+      return 1;
+    }
+    save = folder;
+  }
   if (options.events >= 0) return PrintEvents(save + "/events.db", options.events);
 
   hl::EngineOptions eo;
@@ -302,6 +332,7 @@ int main(int argc, char** argv) {
   } else if (options.showcase) {
     hl::BuildShowcase(engine, HAYLOFT_ASSETS);
   } else {
+    if (options.level > 0) hl::Data::SetLevel(options.level - 1);
     game = hl::BootGame(engine, HAYLOFT_ASSETS);
     if (!game->root) {
       std::fprintf(stderr, "hayloft: the game's scene has faults (see above); try --check\n");
@@ -319,6 +350,30 @@ int main(int argc, char** argv) {
   if (!options.walk.empty()) {
     auto* walk = engine.scene.CreateObject("ScriptedWalk")->AddComponent<hl::ScriptedWalk>();
     walk->legs = options.walk;
+  }
+
+  hl::Bot* bot = nullptr;
+  if (options.bot && game) {
+    bot = engine.scene.CreateObject("Bot")->AddComponent<hl::Bot>();
+    bot->levels = options.level > 0 ? 1 : 0;
+    bot->onLevel.Add([](const hl::BotLevelStats& s) {
+      std::printf("hayloft: bot %s\n", hl::FormatBotStats(s).c_str());
+      std::fflush(stdout);
+    });
+  }
+
+  if (options.headless && bot) {
+    // Until the bot is done, or --seconds; four hours of play at most.
+    float seconds = options.seconds >= 0 ? options.seconds : 4 * 3600.0f;
+    hl::RunHeadless(engine, seconds, [bot](hl::Engine&) { return !bot->isDone(); });
+    if (!bot->isDone()) {
+      hl::BotLevelStats s = bot->current();
+      std::printf("hayloft: bot %s (so far)\n", hl::FormatBotStats(s).c_str());
+    }
+    hl::EndGame(engine, *game);
+    std::printf("hayloft: bot ran %.1f s of game time, %lld frames\n", engine.clock.time(),
+                static_cast<long long>(engine.clock.frameCount()));
+    return bot->isDone() ? 0 : 1;
   }
 
   if (options.headless) {
