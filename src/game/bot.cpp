@@ -95,6 +95,7 @@ void Bot::Arrive(City* city) {
   spent_ = 0;
   std::vector<Building*> all;
   city->GetComponentsInChildren(all, true);
+  buildings_.assign(all.begin(), all.end());
   for (Building* b : all)
     if (b->level() > 0) ++built_;
 }
@@ -135,10 +136,8 @@ void Bot::Count(float dt) {
 
 void Bot::CheckPurchases(double now) {
   int built = 0;
-  std::vector<Building*> all;
-  city_->GetComponentsInChildren(all, true);
-  for (Building* b : all)
-    if (b->level() > 0) ++built;
+  for (const Ref<Building>& r : buildings_)
+    if (const Building* b = r.get(); b && b->level() > 0) ++built;
   if (built > built_) {
     double at = now - arrived_;
     if (stats_.firstPurchase < 0) stats_.firstPurchase = at;
@@ -265,7 +264,8 @@ bool Bot::Holds(double now) const {
       return ring && !ring->isEmpty() && (!trading_ || now - tradingSince_ < 5);
     }
     case StepKind::Catch:
-      return false;  // the herd moves: read again every time
+      // The herd moves: read again often, and at once when this one is caught.
+      return !step_.animal->caught && now - decided_ < kDecideEvery;
     case StepKind::Leave:
       return true;
     case StepKind::Reward: {

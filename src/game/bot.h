@@ -20,6 +20,7 @@
 namespace hl {
 
 class BoxCollider;
+class Building;
 class City;
 
 struct BotLevelStats {
@@ -78,6 +79,7 @@ class Bot : public Behaviour {
   ScriptedInput* thumb_ = nullptr;
   Ref<City> city_;
   std::unique_ptr<FarmReading> reading_;
+  std::vector<Ref<Building>> buildings_;
   std::vector<BoxCollider*> boxes_;
   double boxesRead_ = -1;
   std::vector<Vec3> path_;

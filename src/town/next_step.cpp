@@ -17,6 +17,7 @@
 #include "platform/engine.h"
 #include "platform/physics/physics.h"
 #include "player/player.h"
+#include "player/trash.h"
 #include "rewards/reward.h"
 #include "town/character.h"
 #include "town/city.h"
@@ -39,6 +40,13 @@ float Flat(Vec3 a, Vec3 b) {
 Vec3 OnGround(Vec3 p) { return {p.x, 0, p.z}; }
 
 bool Shown(const Behaviour* b) { return b && b->gameObject()->activeInHierarchy(); }
+
+// A stack that trades: shown, and its building (if it has one) built.
+bool Open(const Stack* s) {
+  if (!Shown(s)) return false;
+  const Building* b = s->GetComponentInParent<Building>();
+  return !b || b->level() > 0;
+}
 
 // The middle of the first trigger box on `t`'s object, else its position.
 Vec3 TriggerPoint(const Transform& t) {
@@ -110,6 +118,7 @@ FarmReading::FarmReading(City& city) : city_(city) {
       (s->type == ItemType::Money ? tills_ : sources_).push_back(s);
   }
   city.GetComponentsInChildren(rewards_, true);
+  city.GetComponentsInChildren(bins_, true);
 }
 
 Player* FarmReading::player() const { return city_.player.get(); }
@@ -197,7 +206,7 @@ bool FarmReading::Carries(const Player& p) const {
 
 bool FarmReading::Wanted(int kind, bool urgent) const {
   for (Stack* s : sinks_) {
-    if (!Shown(s) || s->isFull()) continue;
+    if (!Open(s) || s->isFull()) continue;
     if (s->type != ItemType::None && static_cast<int>(s->type) != kind) continue;
     if (!urgent || s->count() * 2 < s->maxCount()) return true;
   }
@@ -219,7 +228,7 @@ Step FarmReading::DeliverStep(const Player& p, Vec3 from) const {
   float nearest = std::numeric_limits<float>::max();
   const Stack* carry = p.stack.get();
   for (Stack* s : sinks_) {
-    if (!Shown(s) || s->isFull()) continue;
+    if (!Open(s) || s->isFull()) continue;
     bool takes = false;
     for (const Ref<Item>& r : carry->items)
       if (const Item* it = r.get(); it && (s->type == ItemType::None || s->type == it->type))
@@ -313,7 +322,7 @@ Step FarmReading::FetchStep(const Player& p, Vec3 from, bool urgent) const {
   Step best;
   float score = -std::numeric_limits<float>::max();
   for (Stack* s : sources_) {
-    if (!Shown(s) || s->isEmpty() || !Wanted(static_cast<int>(s->type), urgent)) continue;
+    if (!Open(s) || s->isEmpty() || !Wanted(static_cast<int>(s->type), urgent)) continue;
     float v = static_cast<float>(s->count()) - 0.2f * Flat(from, StandPoint(*s));
     if (v > score) {
       score = v;
@@ -359,8 +368,20 @@ Step FarmReading::Earning() const {
   Player* p = player();
   if (!p) return {};
   Vec3 from = p->transform()->position();
-  if (Carries(*p))
+  if (Carries(*p)) {
     if (Step s = DeliverStep(*p, from); s.kind != StepKind::None) return s;
+    // A full pile that nobody takes blocks every fetch: into the bin with it.
+    if (p->stack->isFull())
+      for (Trash* t : bins_)
+        if (Shown(t)) {
+          Step s;
+          s.kind = StepKind::Deliver;
+          s.stack = t->stack.get();
+          s.target = t->transform();
+          s.where = TriggerPoint(*t->transform());
+          return s;
+        }
+  }
   if (const Shepherd* ring = p->GetComponentInChildren<Shepherd>(true); ring && !ring->isEmpty()) {
     // A round-up goes on while another animal is close and the pens have room for it.
     if (Step s = CatchStep(*p, from);

@@ -18,6 +18,7 @@ class Player;
 class Reward;
 class Stack;
 class Transform;
+class Trash;
 class Tutorial;
 
 enum class StepKind {
@@ -96,6 +97,7 @@ class FarmReading {
   std::vector<Factory*> factories_;
   std::vector<Stack*> sinks_, sources_, tills_;
   std::vector<Reward*> rewards_;
+  std::vector<Trash*> bins_;
   mutable std::vector<Animal*> animals_;
   mutable double animalsRead_ = -1;
 };

@@ -7,42 +7,51 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <ostream>
+
+#include "backend/house_ads.h"
+#include "backend/house_review.h"
 #include "core/data.h"
+#include "game/boot.h"
 #include "game/game.h"
-#include "support/session.h"
+#include "platform/engine.h"
+#include "platform/prefs.h"
 #include "support/temp_dir.h"
-#include "town/city.h"
 
 namespace hl {
 namespace {
-
-using test::Session;
 
 struct Pace {
   int level;           // 1 first
   double least, most;  // seconds of game time the level takes
 };
 
-// Plays level `level` of a new game to its end; the bot's figures for it.
+// Plays level `level` of a new game to its end, as `hayloft --headless --bot` does: the
+// house advertisements close themselves, so the reward zones give what they give there.
 BotLevelStats Play(int level, float limit) {
   test::TempDir dir("hayloft-bot");
-  Session s(dir.path);
-  EXPECT_TRUE(s.booted());
-  if (level > 1) {
-    Data::SetLevel(level - 1);
-    Game::active()->Load();
-  }
-  Bot* bot = s.engine().scene.CreateObject("Bot")->AddComponent<Bot>();
+  EngineOptions options;
+  options.prefs = OpenSqlitePrefs((dir.path / "save.db").string());
+  Engine engine(std::move(options));
+  engine.log.echo = false;
+  HouseAdSettings ads;
+  ads.autoClose = 0;
+  engine.SetAds(std::make_unique<HouseAds>(engine, ads));
+  engine.SetReview(std::make_unique<HouseReview>(engine.analytics()));
+  Data::SetLevel(level - 1);
+  std::unique_ptr<GameContext> game = BootGame(engine, HAYLOFT_ASSETS);
+  EXPECT_TRUE(game && game->root);
+  Bot* bot = engine.scene.CreateObject("Bot")->AddComponent<Bot>();
   bot->levels = 1;
-  bot->thumb = &s.thumb();
-  s.WaitFor([&] { return bot->isDone(); }, limit);
-  if (bot->finished().empty()) {
+  for (int i = 0, n = static_cast<int>(limit * 60); i < n && !bot->isDone(); ++i)
+    engine.Frame(1.0f / 60);
+  BotLevelStats s = bot->finished().empty() ? bot->current() : bot->finished().front();
+  if (bot->finished().empty())
     ADD_FAILURE() << "level " << level << " not finished after " << limit
-                  << " s: " << FormatBotStats(bot->current()) << ", doing "
-                  << StepName(bot->step().kind);
-    return bot->current();
-  }
-  return bot->finished().front();
+                  << " s: " << FormatBotStats(s) << ", doing " << StepName(bot->step().kind);
+  EndGame(engine, *game);
+  return s;
 }
 
 class BotPacing : public ::testing::TestWithParam<Pace> {};
