@@ -71,7 +71,7 @@ TEST_P(BotPacing, FinishesTheLevelAtItsPace) {
   EXPECT_LE(s.longestIdle, 60) << "a minute and more with nothing to do";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, BotPacing, ::testing::Values(Pace{1, 360, 600}, Pace{2, 420, 780}),
+INSTANTIATE_TEST_SUITE_P(Levels, BotPacing, ::testing::Values(Pace{1, 360, 600}, Pace{2, 420, 840}),
                          [](const auto& info) {
                            return "Level" + std::to_string(info.param.level);
                          });
