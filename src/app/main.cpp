@@ -97,7 +97,12 @@ void PrintHelp() {
       "  --command NAME    run a debug command once the level has loaded (repeatable);\n"
       "                    the desktop's keys run the same ones:");
   std::fputs(CommandList().c_str(), stdout);
-  std::puts("  --help            this text");
+  std::puts(
+      "  --bot             the autoplay bot plays (the thumb only) and prints each finished\n"
+      "                    level's figures; headless it plays to the last level's end;\n"
+      "                    on a fresh save in a temporary folder unless --save is given\n"
+      "  --level N         with --bot: start on level N (1 first) and stop at its gate\n"
+      "  --help            this text");
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -250,6 +255,17 @@ bool Parse(int argc, char** argv, Options& o) {
   return true;
 }
 
+// The bot's own save, made for one run and gone with it (after main's engine has closed
+// the files in it).
+struct BotSave {
+  std::string path;
+  ~BotSave() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+BotSave botSave;
+
 // ~/.local/share/hayloft, or under XDG_DATA_HOME when that is set.
 std::string DefaultSaveFolder() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
@@ -287,6 +303,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     save = folder;
+    botSave.path = folder;
   }
   if (options.events >= 0) return PrintEvents(save + "/events.db", options.events);
 
@@ -373,7 +390,7 @@ int main(int argc, char** argv) {
     hl::EndGame(engine, *game);
     std::printf("hayloft: bot ran %.1f s of game time, %lld frames\n", engine.clock.time(),
                 static_cast<long long>(engine.clock.frameCount()));
-    return bot->isDone() ? 0 : 1;
+    return bot->isDone() || options.seconds >= 0 ? 0 : 1;
   }
 
   if (options.headless) {
