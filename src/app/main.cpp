@@ -1,7 +1,9 @@
 // hayloft: the command line, picking a backend (window or headless), the run loop.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/check.h"
@@ -17,7 +19,9 @@
 #include "backend/house_review.h"
 #include "backend/local_services.h"
 #include "core/data.h"
+#include "core/debug_commands.h"
 #include "game/boot.h"
+#include "game/bot.h"
 #include "game/components.h"
 #include "game/debug_keys.h"
 #include "game/ledger.h"
@@ -54,6 +58,9 @@ struct Options {
   std::string record, replay, report;
   bool hash = false;
   float soak = -1;  // game seconds of the soak, or -1 for none
+  // The autoplay bot: --bot, and --level N to play only level N (1 first).
+  bool bot = false;
+  int level = 0;
 };
 
 // The debug commands, one line each, for --help and a refused --command.
@@ -113,7 +120,12 @@ void PrintHelp() {
       "  --command NAME    run a debug command once the level has loaded (repeatable);\n"
       "                    the desktop's keys run the same ones:");
   std::fputs(CommandList().c_str(), stdout);
-  std::puts("  --help            this text");
+  std::puts(
+      "  --bot             the autoplay bot plays (the thumb only) and prints each finished\n"
+      "                    level's figures; headless it plays to the last level's end;\n"
+      "                    on a fresh save in a temporary folder unless --save is given\n"
+      "  --level N         with --bot: start on level N (1 first) and stop at its gate\n"
+      "  --help            this text");
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -240,6 +252,18 @@ bool Parse(int argc, char** argv, Options& o) {
         return false;
       }
       o.headless = true;
+    } else if (a == "--bot") {
+      o.bot = true;
+    } else if (a == "--level") {
+      const char* v = value("--level");
+      if (!v) return false;
+      char* end = nullptr;
+      long n = std::strtol(v, &end, 10);
+      if (end == v || *end || n < 1) {
+        std::fprintf(stderr, "hayloft: --level wants a level from 1, got %s\n", v);
+        return false;
+      }
+      o.level = static_cast<int>(n);
     } else if (a == "--save") {
       const char* v = value("--save");
       if (!v) return false;
@@ -262,6 +286,10 @@ bool Parse(int argc, char** argv, Options& o) {
     std::fprintf(stderr, "hayloft: --replay plays a recorded thumb; leave out --walk\n");
     return false;
   }
+  if (o.level > 0 && !o.bot) {
+    std::fprintf(stderr, "hayloft: --level is for the bot; add --bot\n");
+    return false;
+  }
   if (o.headless && !o.screenshot.empty()) {
     std::fprintf(stderr,
                  "hayloft: --screenshot needs a window; under no display use xvfb-run -a\n");
@@ -269,6 +297,17 @@ bool Parse(int argc, char** argv, Options& o) {
   }
   return true;
 }
+
+// The bot's own save, made for one run and gone with it (after main's engine has closed
+// the files in it).
+struct BotSave {
+  std::string path;
+  ~BotSave() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+BotSave botSave;
 
 // ~/.local/share/hayloft, or under XDG_DATA_HOME when that is set.
 std::string DefaultSaveFolder() {
@@ -299,6 +338,16 @@ int main(int argc, char** argv) {
   Options options;
   if (!Parse(argc, argv, options)) return 2;
   std::string save = options.save.empty() ? DefaultSaveFolder() : options.save;
+  if (options.bot && options.save.empty()) {
+    // The bot measures a new game and must never play over the player's own save.
+    std::string folder = (std::filesystem::temp_directory_path() / "hayloft-bot-XXXXXX").string();
+    if (!mkdtemp(folder.data())) {
+      std::fprintf(stderr, "hayloft: no temporary folder for the bot's save\n");
+      return 1;
+    }
+    save = folder;
+    botSave.path = folder;
+  }
   if (options.events >= 0) return PrintEvents(save + "/events.db", options.events);
 
   hl::InputRecording replay;
@@ -356,6 +405,7 @@ int main(int argc, char** argv) {
   } else if (options.showcase) {
     hl::BuildShowcase(engine, HAYLOFT_ASSETS);
   } else {
+    if (options.level > 0) hl::Data::SetLevel(options.level - 1);
     game = hl::BootGame(engine, HAYLOFT_ASSETS);
     if (!game->root) {
       std::fprintf(stderr, "hayloft: the game's scene has faults (see above); try --check\n");
@@ -370,9 +420,9 @@ int main(int argc, char** argv) {
       if (hl::CameraRig* view = hl::CameraRig::active()) view->UpdateZoom(0);
     }
   }
-  // Whoever holds the thumb besides a walk: a replay (or the bot, once it runs). A soak
-  // with nobody at it wanders the levels: a slow square, round and round.
-  bool thumbHeld = !options.replay.empty();
+  // Whoever holds the thumb besides a walk: a replay or the bot. A soak with nobody at it
+  // wanders the levels: a slow square, round and round.
+  bool thumbHeld = !options.replay.empty() || options.bot;
   if (options.soak > 0 && options.walk.empty() && !thumbHeld)
     options.walk = hl::ScriptedWalk::Parse("1,0,1,4;0,1,5,4;-1,0,9,4;0,-1,13,4");
   if (!options.walk.empty()) {
@@ -381,8 +431,24 @@ int main(int argc, char** argv) {
     walk->loop = options.soak > 0;
   }
 
+  // The bot plays the levels from the one the save is on to the last (or the one --level
+  // names), then stops; a soak gives it a new game each time it is done.
+  hl::Bot* bot = nullptr;
+  auto startBot = [&] {
+    int levels = game ? static_cast<int>(game->cityPrefabs.size()) : 0;
+    bot = engine.scene.CreateObject("Bot")->AddComponent<hl::Bot>();
+    bot->levels = options.level > 0 ? 1 : std::max(1, levels - hl::Data::level());
+    bot->onLevel.Add([](const hl::BotLevelStats& s) {
+      std::printf("hayloft: bot %s\n", hl::FormatBotStats(s).c_str());
+      std::fflush(stdout);
+    });
+  };
+  if (options.bot && game) startBot();
+
   if (options.headless) {
     float seconds = options.soak > 0 ? options.soak : options.seconds;
+    // The bot plays until it is done, or --seconds; four hours of play at most.
+    if (bot && seconds < 0) seconds = 4 * 3600.0f;
     long frames = options.frames;
     if (!options.replay.empty() && seconds < 0 && frames < 0) frames = replay.frames;
     if (seconds < 0) seconds = frames >= 0 ? static_cast<float>(frames) * hl::kHeadlessFrame : 5.0f;
@@ -396,12 +462,25 @@ int main(int argc, char** argv) {
     hl::MoneyLedger ledger;
     ledger.Open();
     std::unique_ptr<hl::Soak> soak;
-    if (options.soak > 0) soak = std::make_unique<hl::Soak>(engine, ledger);
+    if (options.soak > 0) {
+      soak = std::make_unique<hl::Soak>(engine, ledger);
+      soak->turnLevels = !bot;  // the bot goes through the gates itself
+    }
     hl::RunHeadless(engine, seconds, [&](hl::Engine& e) {
+      if (bot && bot->isDone()) {
+        if (!soak) return false;
+        // Round and round: a new game once the bot has played the last level.
+        engine.scene.Destroy(bot->gameObject());
+        if (hl::DebugCommands* table = hl::DebugCommands::current())
+          if (const hl::DebugCommand* reset = table->Find("reset-progress")) {
+            reset->run();  // asks,
+            reset->run();  // and wipes while it asks
+          }
+        startBot();
+      }
       if (!options.record.empty()) recording.Capture(e.input);
       if (pacing) {
-        // The one line where the bot's activity feeds the report; without it, walking.
-        hl::BotActivity activity = hl::BotActivity::Walking;
+        hl::BotActivity activity = bot ? bot->activity() : hl::BotActivity::Walking;
         pacing->Sample(activity, e.clock.deltaTime());
       }
       if (soak) soak->Frame();
@@ -420,8 +499,12 @@ int main(int argc, char** argv) {
     if (options.hash) std::printf("hayloft: state hash %s\n", hl::StateHashText(engine).c_str());
     if (soak && !soak->Finish()) rc = 1;
     ledger.Close();
+    if (bot && !bot->isDone()) {
+      std::printf("hayloft: bot %s (so far)\n", hl::FormatBotStats(bot->current()).c_str());
+      if (options.seconds < 0 && !soak) rc = 1;  // it could not finish its levels
+    }
     if (game) hl::EndGame(engine, *game);
-    std::printf("hayloft: ran %.1f s headless, %lld frames\n", static_cast<double>(seconds),
+    std::printf("hayloft: ran %.1f s headless, %lld frames\n", engine.clock.time(),
                 static_cast<long long>(engine.clock.frameCount()));
     return rc;
   }

@@ -32,7 +32,7 @@ void Soak::Frame() {
   // but not the run.
   double now = engine_.clock.unscaledTime() + 1e-6;
   if (now >= next_) Hour();
-  if (now >= nextTurn_) NextLevel();
+  if (turnLevels && now >= nextTurn_) NextLevel();
 }
 
 void Soak::Hour() {

@@ -23,6 +23,9 @@ class Soak {
   static constexpr double kGrowth = 0.01;
 
   Soak(Engine& engine, const MoneyLedger& ledger) : engine_(engine), ledger_(ledger) {}
+  // Whether the soak moves to the next level every kLevelTurn seconds; off when a player
+  // (the bot) goes through the gates.
+  bool turnLevels = true;
   // After each frame.
   void Frame();
   // The verdict, printed: memory after the first hour and at the end, and the books.

@@ -176,10 +176,14 @@ void City::Mark(Building* building) {
   Hud* h = Hud::active();
   hl::Mark* m = h ? h->build.get() : nullptr;
   PayPad* zone = building->payPad.get();
+  pointed_ = building;
   if (m && zone) m->Show(zone->transform());
 }
 
+Building* City::pointed() const { return pointed_.get(); }
+
 void City::HideMark() {
+  pointed_ = nullptr;
   Hud* h = Hud::active();
   if (hl::Mark* m = h ? h->build.get() : nullptr) m->Hide();
 }

@@ -63,6 +63,8 @@ class City : public Level {
   void ForceUnlock();
   // Brings every running tween to its end, destroys the city and clears the item pool.
   void Destroy();
+  // The building the build marker was last pointed at; null while it is hidden.
+  Building* pointed() const;
 
  protected:
   void Awake() override;
@@ -74,6 +76,7 @@ class City : public Level {
   void Mark(Building* building);
   void HideMark();
   std::string key(const char* suffix) const { return name() + suffix; }
+  Ref<Building> pointed_;
 };
 
 }  // namespace hl

@@ -7,6 +7,7 @@
 #include "town/customer.h"
 #include "town/fence.h"
 #include "town/gate.h"
+#include "town/guide.h"
 #include "town/idle.h"
 #include "town/manager.h"
 #include "town/next_level.h"
@@ -40,6 +41,7 @@ void RegisterTownComponents(ComponentRegistry& registry) {
   registry.Add<CloseGate>("CloseGate");
   registry.Add<Motor>("Engine");
   registry.Add<Manager>("Manager");
+  registry.Add<Guide>("Guide");
 }
 
 }  // namespace hl

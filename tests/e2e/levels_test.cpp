@@ -153,7 +153,7 @@ TEST_F(Levels, BuildOpenTheGateTravelAndComeBack) {
 
   s.city()->ForceUnlock();
   EXPECT_EQ(Data::Get("Gate1", 0), 1);
-  EXPECT_EQ(Data::Get("Farm1marked", 0), 5);
+  EXPECT_EQ(Data::Get("Farm1marked", 0), static_cast<int>(s.city()->markables.size()));
   s.Frames(40);  // the wings swing open
   Mark* build = Game::active()->hud->build.get();
   EXPECT_FALSE(build->canvas->enabled()) << "no arrow points at a pad that went with its purchase";
@@ -164,7 +164,7 @@ TEST_F(Levels, BuildOpenTheGateTravelAndComeBack) {
   EXPECT_LT((s.player()->transform()->position() - arrival).Length(), 2)
       << "at level 2's portal (the thumb, still down, carries the player a step)";
   EXPECT_EQ(Marked(), "MilkFactory2") << "level 2 has its own lists";
-  EXPECT_EQ(Data::money(), money - 10 + 75) << "level 2's first visit gives its own coins";
+  EXPECT_EQ(Data::money(), money - 10 + 85) << "level 2's first visit gives its own coins";
 
   ASSERT_TRUE(s.WalkTo(s.At("Gate2") + Vec3{0, 0, -2.6f}, 0.3f));  // into the back gate
   ASSERT_TRUE(s.WaitFor([&] { return s.city() && s.city()->name() == "Farm1"; }, 3));
@@ -185,7 +185,7 @@ TEST_F(Levels, BuildOpenTheGateTravelAndComeBack) {
   auto* gate = s.city()->transform()->Find("Gate1")->GetComponent<NextLevel>();
   EXPECT_NEAR(gate->fenceLeft->localEulerAngles().y, 135, 0.5f) << "the gate stands open";
   EXPECT_EQ(Marked(), "") << "nothing is left to buy";
-  EXPECT_EQ(Data::money(), money - 10 + 75) << "no second gift on coming back";
+  EXPECT_EQ(Data::money(), money - 10 + 85) << "no second gift on coming back";
 }
 
 // The way to the next level is the gate's arch: no fence rail crosses its opening, in
@@ -555,7 +555,7 @@ TEST_F(Levels, LevelTwosPortalTakesEverySecondAnimalHome) {
   Game::active()->Load();
   s.Frames(120);
   ASSERT_EQ(s.city()->name(), "Farm2");
-  EXPECT_EQ(Data::money(), 25 + 75) << "level 1's coins and level 2's own";
+  EXPECT_EQ(Data::money(), 25 + 85) << "level 1's coins and level 2's own";
   std::vector<Animal*> herd;
   s.city()->GetComponentsInChildren(herd, false);
   int cows = 0, buffaloes = 0;

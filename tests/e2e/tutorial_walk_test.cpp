@@ -10,6 +10,7 @@
 #include "building/pay_pad.h"
 #include "core/data.h"
 #include "core/stack.h"
+#include "core/wallet.h"
 #include "farm/animal.h"
 #include "farm/factory.h"
 #include "farm/paddock.h"
@@ -23,6 +24,7 @@
 #include "support/temp_dir.h"
 #include "town/city.h"
 #include "town/customer.h"
+#include "town/guide.h"
 #include "town/road.h"
 #include "town/store.h"
 #include "town/tutorial.h"
@@ -133,7 +135,15 @@ TEST_F(TutorialWalk, ANewGameFollowsItsSpotsThenTheBuildMarkerPointsIntoTheMainC
       << "the finished tutorial goes";
   EXPECT_EQ(step(), 7);
   EXPECT_FALSE(guide()->enabled());
-  EXPECT_EQ(Marked(), "WoolFactory1") << "the build marker points into the main chain";
+  // The few coins of the first sale do not pay for the wool factory: the hint leads on
+  // with the earning loop until they do, and then the build marker points at it.
+  EXPECT_EQ(Marked(), "") << "no build marker at a pad that cannot be paid";
+  ASSERT_TRUE(s.WaitFor([&] { return Guide::active()->hint->enabled(); }, 1))
+      << "the hint points at the earning loop";
+  Wallet::Add(20, MoneyChange::Lump);
+  ASSERT_TRUE(s.WaitFor([&] { return Marked() == "WoolFactory1"; }, 1))
+      << "the build marker points into the main chain";
+  EXPECT_FALSE(Guide::active()->hint->enabled());
   EXPECT_EQ(firstSale, 1) << "eggs the first customer paid for";
   s.afterFrame = nullptr;
 }

@@ -39,12 +39,11 @@ TEST(Workers, TheKennelsDogHerdsChickensIntoTheEggFactoryWithNobodyAtTheThumb) {
   ASSERT_TRUE(s.booted());
   s.Frames(90);
   // The main chain and the wool shop bought: the kennel is the next purchase.
-  for (const char* name :
-       {"EggFactory1", "Shop1", "WoolFactory1", "MilkFactory1", "YarnTable1", "WoolShop1"})
+  for (const char* name : {"EggFactory1", "Shop1", "WoolFactory1", "YarnTable1", "WoolShop1"})
     Data::Set(name, 1);
-  Data::Set("Farm1marked", 5);
+  Data::Set("Farm1marked", 4);
   Data::Set("Farm1zone1", 1);
-  Data::SetMoney(30);
+  Data::SetMoney(50);
   Game::active()->Load();
   s.Frames(120);
   auto* kennel = Named<Kennel>(s, "Kennel1");
