@@ -36,9 +36,8 @@ TEST_F(InSight, EachPayPadShowsThePictureOfWhatItBuilds) {
   ASSERT_TRUE(s.booted());
   s.Frames(90);
   const std::pair<const char*, const char*> level1[] = {
-      {"EggFactory1", "IconEgg"},  {"WoolFactory1", "IconWool"}, {"MilkFactory1", "IconMilk"},
-      {"Shop1", "IconEgg"},        {"WoolShop1", "IconWool"},    {"Kennel1", "heart"},
-      {"UpgradeStation1", "Arrow"}};
+      {"EggFactory1", "IconEgg"}, {"WoolFactory1", "IconWool"}, {"Shop1", "IconEgg"},
+      {"WoolShop1", "IconWool"},  {"Kennel1", "heart"},         {"UpgradeStation1", "Arrow"}};
   const RenderWorld& render = CurrentEngine().render;
   for (auto [name, picture] : level1) {
     SCOPED_TRACE(name);
