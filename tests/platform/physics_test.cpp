@@ -216,6 +216,47 @@ TEST(PhysicsContacts, AStaticTriggerGrownOrShiftedInPlaceMeetsWhatItNowCovers) {
   }
 }
 
+TEST(PhysicsContacts, AZoneTurnedScaledOrShiftedMeetsWhatItNowCovers) {
+  // A long box along z, beside a sheep on the x axis: each change swings it over the sheep.
+  struct Row {
+    const char* what;
+    std::function<void(BoxCollider*)> change;
+  };
+  const Row rows[] = {
+      {"turned",
+       [](BoxCollider* c) {
+         c->transform()->SetEulerAngles({0, 90, 0});
+       }},
+      {"scaled",
+       [](BoxCollider* c) {
+         c->transform()->SetLocalScale({8, 1, 1});
+       }},
+      {"centre shifted",
+       [](BoxCollider* c) {
+         c->center = {3, 0, 0};
+       }},
+  };
+  for (Body owner : {N, K, D}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.what) + (owner == N   ? " static"
+                                            : owner == K ? " kinematic"
+                                                         : " dynamic"));
+      Lab lab;
+      lab.Sphere("Sheep", {3, 0, 0}, 0.5f, D);
+      BoxCollider* zone = lab.Box("Zone", {0, 0, 0}, {1, 1, 8}, owner, true);
+      lab.Steps(2);
+      EXPECT_EQ(lab.Take(), Lines{});
+      row.change(zone);
+      lab.Steps();
+      EXPECT_EQ(lab.Take(), (Lines{"Sheep enter Zone", "Zone enter Sheep"}));
+      // Moved away whole, it leaves the sheep behind.
+      zone->transform()->SetPosition({-20, 0, 0});
+      lab.Steps();
+      EXPECT_EQ(lab.Take(), (Lines{"Sheep exit Zone", "Zone exit Sheep"}));
+    }
+  }
+}
+
 TEST(PhysicsContacts, ColliderBelongsToTheNearestBodyAbove) {
   Lab lab;
   lab.Sphere("Zone", {0, 0, 0}, 1, N, true);
@@ -470,6 +511,19 @@ TEST(PhysicsBodies, MovingTheTransformPlacesTheBody) {
   lab.Steps(2);
   EXPECT_EQ(body->position(), (Vec3{-7, 0, 3}));
   EXPECT_EQ(body->transform()->position(), (Vec3{-7, 0, 3}));
+}
+
+TEST(PhysicsBodies, ABodyUnderAParentMovesFromWhereTheParentPutIt) {
+  Lab lab;
+  GameObject* cart = lab.w.Make("cart");
+  cart->transform()->SetPosition({10, 0, -4});
+  Rigidbody* body = lab.Object("body", {}, D, cart->transform())->GetComponent<Rigidbody>();
+  body->transform()->SetLocalPosition({1, 0, 0});
+  body->velocity = {0, 0, 5};
+  lab.Steps(2);
+  // Two steps of 0.02 s at 5 per second, from the world place the parent gives it.
+  EXPECT_LT(Vec3::Distance(body->position(), {11, 0, -3.8f}), 1e-4f);
+  EXPECT_LT(Vec3::Distance(body->transform()->localPosition(), {1, 0, 0.2f}), 1e-4f);
 }
 
 TEST(PhysicsBodies, InterpolationDrawsBetweenSteps) {

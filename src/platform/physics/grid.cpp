@@ -178,8 +178,17 @@ BroadPhaseGrid::OrderedPair BroadPhaseGrid::Ordered(PairRef pair) const {
 }
 
 void BroadPhaseGrid::SortInOrder(std::vector<OrderedPair>& pairs) const {
-  // By bucket first, counting; then, inside each bucket (a handful of pairs at most), by
-  // the first box, the cell and the second box.
+  // By bucket, the first box, the cell and the second box. Few pairs against many buckets
+  // (a scene with little crowding) sort faster by comparison than by a pass over the table.
+  if (pairs.size() * 16 < orderBuckets_) {
+    std::sort(pairs.begin(), pairs.end(), [](const OrderedPair& p, const OrderedPair& q) {
+      if (p.bucket != q.bucket) return p.bucket < q.bucket;
+      return p.pair.a != q.pair.a ? p.pair.a < q.pair.a : p.minor < q.minor;
+    });
+    return;
+  }
+  // Else by bucket first, counting; then, inside each bucket (a handful of pairs at most),
+  // by the rest.
   bucketStart_.assign(static_cast<size_t>(orderBuckets_) + 2, 0);
   for (const OrderedPair& p : pairs) ++bucketStart_[p.bucket + 1];
   for (size_t b = 1; b < bucketStart_.size(); ++b) bucketStart_[b] += bucketStart_[b - 1];

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "platform/engine.h"
 #include "platform/physics/geometry.h"
@@ -52,12 +53,19 @@ struct Physics::State {
     uint8_t flags = 0;
     WorldShape shape;  // centre at the body's pose after integration (static: absolute)
     Vec3 rel;          // centre minus the body's pose, for colliders on a body
-    // A collider without a body keeps its shape and box from the last step while its
-    // transform's world matrix and its own centre and size stay as they were.
-    bool cached = false;
+    // What the shape was made from. On a transform without a parent the world matrix is
+    // its local position, rotation and scale, so the shape is kept while the rotation,
+    // scale, centre and size stay, and only moved to the position: `offset` is the centre
+    // before the position is added, which is how the matrix adds it. Elsewhere the shape
+    // of a collider without a body is kept while the world matrix's version stays.
+    enum class Cache : uint8_t { None, Root, Version };
+    Cache cache = Cache::None;
     uint32_t cachedVersion = 0;
     Vec3 cachedCenter, cachedSize;  // the collider's local centre, and its size (or radius)
-    Aabb cachedBox;
+    Vec3 cachedPos, cachedScale;
+    Quat cachedRot;
+    Vec3 offset;
+    Aabb cachedBox;  // without a body
   };
   // Which body a collider belongs to, with the transforms walked to find it: while
   // neither the chain nor the set of bodies changes, the answer stands.
@@ -117,9 +125,14 @@ struct Physics::State {
 
 namespace {
 
-// The collider's shape where its transform is now.
-WorldShape ShapeOf(const Collider& c, bool sphere) {
-  const Mat4& m = c.transform()->localToWorldMatrix();
+// Bit for bit: a cached shape must be the one the matrix would give, signed zeros included.
+template <class T>
+bool Same(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// The collider's shape under the world matrix `m`.
+WorldShape ShapeOf(const Collider& c, const Mat4& m, bool sphere) {
   WorldShape s;
   s.center = m.MultiplyPoint(c.center);
   Vec3 column[3];
@@ -140,6 +153,11 @@ WorldShape ShapeOf(const Collider& c, bool sphere) {
     s.half[i] = std::fabs(size[i]) * 0.5f * length[i];
   }
   return s;
+}
+
+// The collider's shape where its transform is now.
+WorldShape ShapeOf(const Collider& c, bool sphere) {
+  return ShapeOf(c, c.transform()->localToWorldMatrix(), sphere);
 }
 
 }  // namespace
@@ -282,7 +300,8 @@ void Physics::SyncBodies(float dt) {
     Rigidbody& rb = *b.body;
     Transform* t = rb.transform();
     Vec3 local = t->localPosition();
-    b.transformPos = t->position();
+    // Without a parent the world position is the local one, and the matrix need not be made.
+    b.transformPos = t->parent() ? t->position() : local;
     b.dynamic = !rb.isKinematic;
     // Kinematic bodies go where their transform is; so does a dynamic body that is new or
     // whose transform someone moved since we last wrote it.
@@ -340,25 +359,51 @@ void Physics::UpdateColliders() {
     const bool sphere = c->kind_ == Collider::Kind::Sphere;
     uint8_t flags = kLive | (c->isTrigger ? kTrigger : 0);
     Aabb box;
-    if (slot.body < 0) {
-      const Transform* t = c->transform();
+    const Transform* t = c->transform();
+    const Vec3 size = sphere ? Vec3{static_cast<const SphereCollider*>(c)->radius, 0, 0}
+                             : static_cast<const BoxCollider*>(c)->size;
+    const bool sameLocal = Same(slot.cachedCenter, c->center) && Same(slot.cachedSize, size);
+    if (!t->parent()) {
+      const Vec3 pos = t->localPosition();
+      const Quat rot = t->localRotation();
+      const Vec3 scale = t->localScale();
+      const bool same = slot.cache == State::Slot::Cache::Root && sameLocal &&
+                        Same(slot.cachedRot, rot) && Same(slot.cachedScale, scale);
+      if (!same) {
+        slot.shape = ShapeOf(*c, Mat4::TRS(Vec3{}, rot, scale), sphere);
+        slot.offset = slot.shape.center;
+        slot.cache = State::Slot::Cache::Root;
+        slot.cachedRot = rot;
+        slot.cachedScale = scale;
+        slot.cachedCenter = c->center;
+        slot.cachedSize = size;
+      }
+      if (slot.body < 0 && (!same || !Same(slot.cachedPos, pos))) {
+        slot.shape.center = {slot.offset.x + pos.x, slot.offset.y + pos.y, slot.offset.z + pos.z};
+        slot.cachedBox = physics::BoundsOf(slot.shape);
+      }
+      if (slot.body >= 0)
+        slot.shape.center = {slot.offset.x + pos.x, slot.offset.y + pos.y, slot.offset.z + pos.z};
+      slot.cachedPos = pos;
+    } else if (slot.body < 0) {
       t->localToWorldMatrix();  // brings the version up to date
       const uint32_t version = t->worldVersion();
-      const Vec3 size = sphere ? Vec3{static_cast<const SphereCollider*>(c)->radius, 0, 0}
-                               : static_cast<const BoxCollider*>(c)->size;
-      if (!slot.cached || slot.cachedVersion != version || slot.cachedCenter != c->center ||
-          slot.cachedSize != size) {
+      if (slot.cache != State::Slot::Cache::Version || slot.cachedVersion != version ||
+          !sameLocal) {
         slot.shape = ShapeOf(*c, sphere);
         slot.cachedBox = physics::BoundsOf(slot.shape);
-        slot.cached = true;
+        slot.cache = State::Slot::Cache::Version;
         slot.cachedVersion = version;
         slot.cachedCenter = c->center;
         slot.cachedSize = size;
       }
+    } else {
+      slot.cache = State::Slot::Cache::None;
+      slot.shape = ShapeOf(*c, sphere);
+    }
+    if (slot.body < 0) {
       box = slot.cachedBox;
     } else {
-      slot.cached = false;
-      slot.shape = ShapeOf(*c, sphere);
       const State::Body& b = s.bodies[static_cast<size_t>(slot.body)];
       flags |= kHasBody | (b.dynamic ? kDynamic : 0);
       slot.rel = slot.shape.center - b.transformPos;
