@@ -40,8 +40,10 @@ struct Physics::State {
   struct Body {
     Rigidbody* body = nullptr;
     Vec3 pose, prevPose;
-    Vec3 transformPos;  // the transform's world position when this step read it
-    Vec3 writtenLocal;  // the local position we last gave the transform
+    Vec3 velocity;        // the body's, held here from integration until the poses go back
+    bool pushed = false;  // the solver changed `velocity`
+    Vec3 transformPos;    // the transform's world position when this step read it
+    Vec3 writtenLocal;    // the local position we last gave the transform
     bool hasPose = false, live = false, dynamic = false;
   };
   struct Slot {
@@ -78,6 +80,15 @@ struct Physics::State {
   struct Pair {
     uint32_t a, b;
   };
+  // A solid pair as the solver reads it, packed in its order: two spheres are settled from
+  // here and the bodies' poses alone.
+  struct Solid {
+    int32_t bodyA, bodyB;  // -1: a collider without a body
+    uint32_t slotA, slotB;
+    Vec3 offsetA, offsetB;  // the centre minus the body's pose, or the centre without a body
+    float radiusA, radiusB;
+    bool dynamicA, dynamicB, spheres;
+  };
   // What the pair filter reads of a slot, packed apart so the broad phase's pairs stay in
   // cache.
   struct Filter {
@@ -105,7 +116,8 @@ struct Physics::State {
   uint64_t bodyEpoch = 1;  // changes whenever a body is added or removed
 
   physics::BroadPhaseGrid grid;
-  std::vector<Pair> solids, triggers;
+  std::vector<Solid> solids;
+  std::vector<Pair> triggers;
   std::vector<physics::BroadPhaseGrid::OrderedPair> solidRefs;
   std::vector<Contact> contacts, current;
   std::vector<Event> events;
@@ -313,6 +325,8 @@ void Physics::SyncBodies(float dt) {
       rb.velocity.y = 0;
       rb.velocity *= std::max(0.0f, 1.0f - rb.drag * dt);
       b.pose += rb.velocity * dt;
+      b.velocity = rb.velocity;
+      b.pushed = false;
     }
   }
 }
@@ -450,24 +464,41 @@ void Physics::FindPairs() {
   // grid's, not the order the search happened to meet them in. Trigger contacts are sorted
   // by the colliders later.
   s.grid.SortInOrder(s.solidRefs);
-  for (const auto& r : s.solidRefs)
-    s.solids.push_back({s.grid.IdOf(r.pair.a), s.grid.IdOf(r.pair.b)});
+  for (const auto& r : s.solidRefs) {
+    const uint32_t ia = s.grid.IdOf(r.pair.a), ib = s.grid.IdOf(r.pair.b);
+    const State::Slot& a = s.slots[ia];
+    const State::Slot& b = s.slots[ib];
+    s.solids.push_back(
+        {a.body, b.body, ia, ib, a.body >= 0 ? a.rel : a.shape.center,
+         b.body >= 0 ? b.rel : b.shape.center, a.shape.radius, b.shape.radius,
+         (a.flags & kDynamic) != 0, (b.flags & kDynamic) != 0,
+         a.shape.kind == physics::ShapeKind::Sphere && b.shape.kind == physics::ShapeKind::Sphere});
+  }
 }
 
 void Physics::Solve() {
   State& s = *state_;
   for (int iteration = 0; iteration < solverIterations; ++iteration) {
-    for (const State::Pair& p : s.solids) {
-      const State::Slot& a = s.slots[p.a];
-      const State::Slot& b = s.slots[p.b];
+    for (const State::Solid& p : s.solids) {
       physics::Separation sep;
       bool touching;
-      if (a.shape.kind == physics::ShapeKind::Sphere &&
-          b.shape.kind == physics::ShapeKind::Sphere) {
-        // The commonest pair, without copying the shapes.
-        touching = physics::SeparateSpheres(s.Center(a), a.shape.radius, s.PrevCenter(a),
-                                            s.Center(b), b.shape.radius, s.PrevCenter(b), sep);
+      if (p.spheres) {
+        // The commonest pair, without reading the slots.
+        Vec3 ca = p.offsetA, pa = p.offsetA, cb = p.offsetB, pb = p.offsetB;
+        if (p.bodyA >= 0) {
+          const State::Body& body = s.bodies[static_cast<size_t>(p.bodyA)];
+          ca = body.pose + p.offsetA;
+          pa = body.prevPose + p.offsetA;
+        }
+        if (p.bodyB >= 0) {
+          const State::Body& body = s.bodies[static_cast<size_t>(p.bodyB)];
+          cb = body.pose + p.offsetB;
+          pb = body.prevPose + p.offsetB;
+        }
+        touching = physics::SeparateSpheres(ca, p.radiusA, pa, cb, p.radiusB, pb, sep);
       } else {
+        const State::Slot& a = s.slots[p.slotA];
+        const State::Slot& b = s.slots[p.slotB];
         // A collider without a body is where its shape says.
         physics::WorldShape nowA, nowB;
         const physics::WorldShape& sa = a.body >= 0 ? (nowA = s.ShapeNow(a)) : a.shape;
@@ -476,20 +507,20 @@ void Physics::Solve() {
       }
       if (!touching) continue;
       if (iteration == 0) ++stats_.solidContacts;
-      State::Body* ba = (a.flags & kDynamic) ? &s.bodies[static_cast<size_t>(a.body)] : nullptr;
-      State::Body* bb = (b.flags & kDynamic) ? &s.bodies[static_cast<size_t>(b.body)] : nullptr;
+      State::Body* ba = p.dynamicA ? &s.bodies[static_cast<size_t>(p.bodyA)] : nullptr;
+      State::Body* bb = p.dynamicB ? &s.bodies[static_cast<size_t>(p.bodyB)] : nullptr;
       // Equal shares between two dynamic bodies; all of it to the one that can move.
       float share = ba && bb ? 0.5f : 1.0f;
       Vec3 push = sep.direction * (sep.distance * share);
       if (ba) ba->pose -= push;
       if (bb) bb->pose += push;
-      Vec3 va = ba ? ba->body->velocity : Vec3{};
-      Vec3 vb = bb ? bb->body->velocity : Vec3{};
+      Vec3 va = ba ? ba->velocity : Vec3{};
+      Vec3 vb = bb ? bb->velocity : Vec3{};
       float closing = Vec3::Dot(vb - va, sep.direction);
       if (closing < 0) {
         Vec3 impulse = sep.direction * (closing * share);
-        if (ba) ba->body->velocity += impulse;
-        if (bb) bb->body->velocity -= impulse;
+        if (ba) ba->velocity += impulse, ba->pushed = true;
+        if (bb) bb->velocity -= impulse, bb->pushed = true;
       }
     }
   }
@@ -497,7 +528,9 @@ void Physics::Solve() {
 
 void Physics::WriteBodies() {
   for (State::Body& b : state_->bodies) {
-    if (!b.live || !b.dynamic || b.pose == b.transformPos) continue;
+    if (!b.live || !b.dynamic) continue;
+    if (b.pushed) b.body->velocity = b.velocity;
+    if (b.pose == b.transformPos) continue;
     Transform* t = b.body->transform();
     t->SetPosition(b.pose);
     b.writtenLocal = t->localPosition();
