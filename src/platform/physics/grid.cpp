@@ -180,7 +180,7 @@ BroadPhaseGrid::OrderedPair BroadPhaseGrid::Ordered(PairRef pair) const {
 void BroadPhaseGrid::SortInOrder(std::vector<OrderedPair>& pairs) const {
   // By bucket, the first box, the cell and the second box. Few pairs against many buckets
   // (a scene with little crowding) sort faster by comparison than by a pass over the table.
-  if (pairs.size() * 16 < orderBuckets_) {
+  if (pairs.size() * 64 < orderBuckets_) {
     std::sort(pairs.begin(), pairs.end(), [](const OrderedPair& p, const OrderedPair& q) {
       if (p.bucket != q.bucket) return p.bucket < q.bucket;
       return p.pair.a != q.pair.a ? p.pair.a < q.pair.a : p.minor < q.minor;
