@@ -101,25 +101,55 @@ void BroadPhaseGrid::Fill(Dense& d, bool moving) {
   d.w = x1 >= x0 ? x1 - x0 + 1 : 0;
   d.h = z1 >= z0 ? z1 - z0 + 1 : 0;
   d.start.assign(static_cast<size_t>(d.w) * static_cast<size_t>(d.h) + 1, 0);
-  // Counting sort by cell: count, add up, then fill.
+  // Counting sort by cell: count, add up, then fill. A box over at most two cells each way
+  // (most of them) goes into its four cells without a branch, the ones it does not cover
+  // getting nothing: whether it covers one cell or two is a toss-up for the predictor.
+  const auto small = [](const Item& it) { return it.sx1 - it.sx0 <= 1 && it.sz1 - it.sz0 <= 1; };
+  const auto row = static_cast<uint32_t>(d.w);
   size_t total = 0;
   for (uint32_t k : list) {
     const Item& it = items_[k];
     if (it.wide) continue;
-    for (int32_t z = it.sz0; z <= it.sz1; ++z)
-      for (int32_t x = it.sx0; x <= it.sx1; ++x) ++d.start[d.Cell(x, z) + 1];
+    if (small(it)) {
+      const uint32_t c = d.Cell(it.sx0, it.sz0) + 1;
+      const auto right = static_cast<uint32_t>(it.sx1 - it.sx0);
+      const auto down = static_cast<uint32_t>(it.sz1 - it.sz0);
+      ++d.start[c];
+      d.start[c + right] += right;
+      d.start[c + down * row] += down;
+      d.start[c + right + down * row] += right & down;
+    } else {
+      for (int32_t z = it.sz0; z <= it.sz1; ++z)
+        for (int32_t x = it.sx0; x <= it.sx1; ++x) ++d.start[d.Cell(x, z) + 1];
+    }
     total += static_cast<size_t>(Cells(it.sx0, it.sz0, it.sx1, it.sz1));
   }
   for (size_t c = 1; c < d.start.size(); ++c) d.start[c] += d.start[c - 1];
-  d.entries.resize(total);
+  // One entry past the end takes the writes for the cells a small box does not cover.
+  d.entries.resize(total + 1);
+  const auto spare = static_cast<uint32_t>(total);
   for (uint32_t n = 0; n < list.size(); ++n) {
     const Item& it = items_[list[n]];
     if (it.wide) continue;
     const uint32_t ref = moving ? list[n] : n;
-    for (int32_t z = it.sz0; z <= it.sz1; ++z)
-      for (int32_t x = it.sx0; x <= it.sx1; ++x)
-        d.entries[d.start[d.Cell(x, z)]++] = {ref,          it.sx0,       it.sz0,      it.box.min.x,
-                                              it.box.min.z, it.box.max.x, it.box.max.z};
+    const Entry e{ref, it.sx0, it.sz0, it.box.min.x, it.box.min.z, it.box.max.x, it.box.max.z};
+    if (small(it)) {
+      const uint32_t c = d.Cell(it.sx0, it.sz0);
+      const auto right = static_cast<uint32_t>(it.sx1 - it.sx0);
+      const auto down = static_cast<uint32_t>(it.sz1 - it.sz0);
+      const auto put = [&](uint32_t cell, uint32_t on) {
+        uint32_t& at = d.start[cell];
+        d.entries[on ? at : spare] = e;
+        at += on;
+      };
+      put(c, 1);
+      put(c + right, right);
+      put(c + down * row, down);
+      put(c + right + down * row, right & down);
+    } else {
+      for (int32_t z = it.sz0; z <= it.sz1; ++z)
+        for (int32_t x = it.sx0; x <= it.sx1; ++x) d.entries[d.start[d.Cell(x, z)]++] = e;
+    }
   }
   // Each start walked to where the next cell begins: shift them back by one cell.
   for (size_t c = d.start.size() - 1; c > 0; --c) d.start[c] = d.start[c - 1];
