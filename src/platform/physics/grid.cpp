@@ -54,8 +54,9 @@ void BroadPhaseGrid::Insert(uint32_t id, const Aabb& box, bool moving) {
   it.big = cells > kMaxCellsPerBox;
   if (!it.big) orderEntries_ += static_cast<uint64_t>(cells);
   it.moving = moving;
-  // Search cells at the finest size; Build makes them coarser if they do not fit.
-  const float inverse = 2 * inverseCell_;
+  // Search cells of the grid's size; Build makes them finer for a crowd, coarser if they do
+  // not fit.
+  const float inverse = inverseCell_;
   it.sx0 = ToCell(box.min.x, inverse);
   it.sz0 = ToCell(box.min.z, inverse);
   it.sx1 = ToCell(box.max.x, inverse);
@@ -161,13 +162,18 @@ void BroadPhaseGrid::Build() {
   while (want < orderEntries_ * 2) want *= 2;
   if (want > orderBuckets_) orderBuckets_ = want;
 
-  // Search cells half the grid's, coarser while a grid would have many more cells than
-  // boxes (a scene spread far, or a stray body far away).
-  float inverse = 2 * inverseCell_;
-  bool fitsAtOnce = movingBounds_.Fits() && staticBounds_.Fits();
-  for (int attempt = 0; !fitsAtOnce && attempt < 40; ++attempt) {
-    inverse *= 0.5f;
+  // Search cells of the grid's size, or half that where the moving boxes crowd (more than
+  // kCrowd to a cell on average: there a crowd in one cell costs a quarter of the pair tests,
+  // elsewhere the extra cells and entries cost more than they save); coarser while a grid
+  // would have many more cells than boxes (a scene spread far, or a stray body far away).
+  float inverse = inverseCell_;
+  const Bounds& m = movingBounds_;
+  const bool crowded = m.count > 0 && m.count > kCrowd * Cells(m.x0, m.z0, m.x1, m.z1);
+  if (crowded) {
+    inverse *= 2;
     SearchCells(inverse);
+  }
+  auto fitsNow = [&] {
     bool fits = true;
     for (const std::vector<uint32_t>* list : {&moving_, &statics_}) {
       int32_t x0 = INT32_MAX, z0 = INT32_MAX, x1 = INT32_MIN, z1 = INT32_MIN;
@@ -183,7 +189,13 @@ void BroadPhaseGrid::Build() {
       }
       if (!Bounds{x0, z0, x1, z1, count}.Fits()) fits = false;
     }
-    if (fits) break;
+    return fits;
+  };
+  bool fits = crowded ? fitsNow() : movingBounds_.Fits() && staticBounds_.Fits();
+  for (int attempt = 0; !fits && attempt < 40; ++attempt) {
+    inverse *= 0.5f;
+    SearchCells(inverse);
+    fits = fitsNow();
   }
   wideMoving_.clear();
   wideStatics_.clear();

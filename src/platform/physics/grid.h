@@ -2,8 +2,9 @@
 // world needs no bounds. Each step the boxes of the live colliders go in, and every pair of
 // overlapping boxes of which at least one can move comes out exactly once.
 //
-// The search runs on dense grids of cells half the grid's size (a crowd in one cell costs a
-// quarter of the pair tests), coarser when the boxes are spread too far for that: one for
+// The search runs on dense grids of cells of the grid's size (half that for a crowd, where a
+// crowd in one cell costs a quarter of the pair tests), coarser when the boxes are spread too
+// far for that: one for
 // the boxes that cannot move (colliders without a body), kept from step to step while they
 // stay where they are, and one for the moving ones, filled anew each step, both walked row
 // by row so that neighbours in the world are neighbours in memory.
@@ -28,6 +29,9 @@ class BroadPhaseGrid {
   static constexpr int kMaxCellsPerBox = 16;
   // ...and boxes spanning more search cells than this are tested against every box.
   static constexpr int kMaxSearchCellsPerBox = 64;
+  // Moving boxes to a cell of the grid's size, on average over their bounds, above which the
+  // search cells are made half the grid's.
+  static constexpr int kCrowd = 8;
 
   // Where a pair stands in the order: lower first.
   struct Key {
