@@ -220,30 +220,28 @@ BroadPhaseGrid::OrderedPair BroadPhaseGrid::Ordered(PairRef pair) const {
 }
 
 void BroadPhaseGrid::SortInOrder(std::vector<OrderedPair>& pairs) const {
-  // By bucket, the first box, the cell and the second box. Few pairs against many buckets
-  // (a scene with little crowding) sort faster by comparison than by a pass over the table.
-  if (pairs.size() * 64 < orderBuckets_) {
-    std::sort(pairs.begin(), pairs.end(), [](const OrderedPair& p, const OrderedPair& q) {
-      if (p.bucket != q.bucket) return p.bucket < q.bucket;
-      return p.pair.a != q.pair.a ? p.pair.a < q.pair.a : p.minor < q.minor;
-    });
-    return;
-  }
-  // Else by bucket first, counting; then, inside each bucket (a handful of pairs at most),
-  // by the rest.
-  bucketStart_.assign(static_cast<size_t>(orderBuckets_) + 2, 0);
-  for (const OrderedPair& p : pairs) ++bucketStart_[p.bucket + 1];
-  for (size_t b = 1; b < bucketStart_.size(); ++b) bucketStart_[b] += bucketStart_[b - 1];
+  // By bucket, the first box, the cell and the second box: first counted into runs of
+  // buckets, about as many runs as pairs (a table the size of the buckets costs more to
+  // walk than a scene's pairs take to sort), then each run, a handful of pairs at most,
+  // sorted in full.
+  uint32_t shift = 0;
+  while (shift < 31 && (orderBuckets_ >> (shift + 1)) >= pairs.size()) ++shift;
+  // A big box's pair has the bucket past every other: it lands in the last run.
+  const size_t runs = (static_cast<size_t>(orderBuckets_) >> shift) + 1;
+  bucketStart_.assign(runs + 1, 0);
+  for (const OrderedPair& p : pairs) ++bucketStart_[(p.bucket >> shift) + 1];
+  for (size_t r = 1; r < bucketStart_.size(); ++r) bucketStart_[r] += bucketStart_[r - 1];
   spare_.resize(pairs.size());
-  for (const OrderedPair& p : pairs) spare_[bucketStart_[p.bucket]++] = p;
+  for (const OrderedPair& p : pairs) spare_[bucketStart_[p.bucket >> shift]++] = p;
   pairs.swap(spare_);
   auto before = [](const OrderedPair& p, const OrderedPair& q) {
+    if (p.bucket != q.bucket) return p.bucket < q.bucket;
     return p.pair.a != q.pair.a ? p.pair.a < q.pair.a : p.minor < q.minor;
   };
-  // bucketStart_[b] now holds where bucket b ends.
+  // bucketStart_[r] now holds where run r ends.
   size_t begin = 0;
-  for (size_t b = 0; b + 1 < bucketStart_.size(); ++b) {
-    const size_t end = bucketStart_[b];
+  for (size_t r = 0; r + 1 < bucketStart_.size(); ++r) {
+    const size_t end = bucketStart_[r];
     if (end - begin > 1)
       std::sort(pairs.begin() + static_cast<std::ptrdiff_t>(begin),
                 pairs.begin() + static_cast<std::ptrdiff_t>(end), before);
