@@ -815,14 +815,33 @@ TEST(PhysicsGrid, PairsSortedByTheirKeysComeInTheGridsOwnOrder) {
       for (uint32_t i = 0; i < boxes.size(); ++i) grid.Insert(i, boxes[i]);
       grid.Build();
       std::vector<std::pair<physics::BroadPhaseGrid::Key, std::pair<uint32_t, uint32_t>>> found;
+      // The grid's own sort, on all the pairs and on a few of them (as the solver's are).
+      std::vector<physics::BroadPhaseGrid::OrderedPair> all, few;
       grid.ForEachPair([&](uint32_t a, uint32_t b, physics::BroadPhaseGrid::PairRef ref) {
         found.push_back({grid.KeyOf(ref), {a, b}});
+        all.push_back(grid.Ordered(ref));
+        if (found.size() % 9 == 0) few.push_back(grid.Ordered(ref));
       });
       std::sort(found.begin(), found.end(),
                 [](const auto& x, const auto& y) { return x.first < y.first; });
       std::vector<std::pair<uint32_t, uint32_t>> order;
       for (const auto& f : found) order.push_back(f.second);
       EXPECT_EQ(order, ReferenceOrder(boxes, cell));
+
+      auto ids = [&](const std::vector<physics::BroadPhaseGrid::OrderedPair>& pairs) {
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        for (const auto& p : pairs) out.push_back({grid.IdOf(p.pair.a), grid.IdOf(p.pair.b)});
+        return out;
+      };
+      grid.SortInOrder(all);
+      EXPECT_EQ(ids(all), order);
+      std::vector<std::pair<uint32_t, uint32_t>> fewSorted;
+      for (const auto& f : found)
+        for (const auto& p : few)
+          if (std::pair{grid.IdOf(p.pair.a), grid.IdOf(p.pair.b)} == f.second)
+            fewSorted.push_back(f.second);
+      grid.SortInOrder(few);
+      EXPECT_EQ(ids(few), fewSorted);
     }
   }
 }
