@@ -49,18 +49,17 @@ void BroadPhaseGrid::Insert(uint32_t id, const Aabb& box, bool moving) {
   it.id = id;
   it.x0 = ToCell(box.min.x, inverseCell_);
   it.z0 = ToCell(box.min.z, inverseCell_);
-  const int64_t cells =
-      Cells(it.x0, it.z0, ToCell(box.max.x, inverseCell_), ToCell(box.max.z, inverseCell_));
+  const int32_t x1 = ToCell(box.max.x, inverseCell_), z1 = ToCell(box.max.z, inverseCell_);
+  const int64_t cells = Cells(it.x0, it.z0, x1, z1);
   it.big = cells > kMaxCellsPerBox;
   if (!it.big) orderEntries_ += static_cast<uint64_t>(cells);
   it.moving = moving;
   // Search cells of the grid's size; Build makes them finer for a crowd, coarser if they do
   // not fit.
-  const float inverse = inverseCell_;
-  it.sx0 = ToCell(box.min.x, inverse);
-  it.sz0 = ToCell(box.min.z, inverse);
-  it.sx1 = ToCell(box.max.x, inverse);
-  it.sz1 = ToCell(box.max.z, inverse);
+  it.sx0 = it.x0;
+  it.sz0 = it.z0;
+  it.sx1 = x1;
+  it.sz1 = z1;
   it.wide = Cells(it.sx0, it.sz0, it.sx1, it.sz1) > kMaxSearchCellsPerBox;
   if (!it.wide) {
     Bounds& b = moving ? movingBounds_ : staticBounds_;

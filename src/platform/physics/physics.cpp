@@ -53,8 +53,9 @@ struct Physics::State {
     int32_t body = -1;
     uint8_t layer = 0;
     uint8_t flags = 0;
-    WorldShape shape;  // centre at the body's pose after integration (static: absolute)
-    Vec3 rel;          // centre minus the body's pose, for colliders on a body
+    uint32_t epoch = 0;  // the collider's, this step
+    WorldShape shape;    // centre at the body's pose after integration (static: absolute)
+    Vec3 rel;            // centre minus the body's pose, for colliders on a body
     // What the shape was made from. On a transform without a parent the world matrix is
     // its local position, rotation and scale, so the shape is kept while the rotation,
     // scale, centre and size stay, and only moved to the position: `offset` is the centre
@@ -430,6 +431,7 @@ void Physics::UpdateColliders() {
       }
     }
     slot.flags = flags;
+    slot.epoch = c->epoch_;
     s.filters[i] = {slot.body, slot.layer, flags};
     s.grid.Insert(i, box, slot.body >= 0);
     ++stats_.colliders;
@@ -547,8 +549,7 @@ void Physics::UpdateContacts() {
     bool aFirst = a.id < b.id;
     const State::Slot& lo = aFirst ? a : b;
     const State::Slot& hi = aFirst ? b : a;
-    s.current.push_back({lo.id, hi.id, aFirst ? p.a : p.b, aFirst ? p.b : p.a, lo.collider->epoch_,
-                         hi.collider->epoch_});
+    s.current.push_back({lo.id, hi.id, aFirst ? p.a : p.b, aFirst ? p.b : p.a, lo.epoch, hi.epoch});
   }
   std::sort(s.current.begin(), s.current.end());
 
@@ -556,7 +557,7 @@ void Physics::UpdateContacts() {
   // switched off since; otherwise the contact is dropped without an exit.
   auto holds = [&](uint32_t slot, uint64_t id, uint32_t epoch) {
     const State::Slot& x = s.slots[slot];
-    return x.id == id && (x.flags & kLive) && x.collider->epoch_ == epoch;
+    return x.id == id && (x.flags & kLive) && x.epoch == epoch;
   };
   s.events.clear();
   size_t i = 0, j = 0;
