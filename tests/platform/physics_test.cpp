@@ -633,6 +633,27 @@ std::string Numbered(const char* prefix, int i) {
   return name;
 }
 
+// Hundreds of contacts beginning in one step, met by the grid in the order of its cells,
+// still go out in the order the colliders were made: zone before sheep, then sheep by sheep.
+TEST(PhysicsContacts, ManyEntersInOneStepComeInCreationOrder) {
+  Lab lab;
+  const int zones = 4, sheep = 60;
+  for (int z = 0; z < zones; ++z) lab.Sphere(Numbered("zone", z), {0, 0, 0}, 12, N, true);
+  Random& random = lab.w.engine.random;
+  for (int i = 0; i < sheep; ++i)
+    lab.Sphere(Numbered("s", i), {random.Range(-7.0f, 7.0f), 0, random.Range(-7.0f, 7.0f)}, 0.3f,
+               K);
+  lab.Steps();
+  Lines expected;
+  for (int z = 0; z < zones; ++z) {
+    for (int i = 0; i < sheep; ++i) {
+      expected.push_back(Numbered("zone", z) + " enter " + Numbered("s", i));
+      expected.push_back(Numbered("s", i) + " enter " + Numbered("zone", z));
+    }
+  }
+  EXPECT_EQ(lab.Take(), expected);
+}
+
 Lines CrowdRun() {
   Lab lab;
   Random& random = lab.w.engine.random;

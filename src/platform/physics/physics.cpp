@@ -11,6 +11,7 @@
 #include "platform/physics/physics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -120,7 +121,7 @@ struct Physics::State {
   std::vector<Solid> solids;
   std::vector<Pair> triggers;
   std::vector<physics::BroadPhaseGrid::OrderedPair> solidRefs;
-  std::vector<Contact> contacts, current;
+  std::vector<Contact> contacts, current, spare;
   std::vector<Event> events;
 
   Vec3 Center(const Slot& s) const {
@@ -166,6 +167,29 @@ WorldShape ShapeOf(const Collider& c, const Mat4& m, bool sphere) {
     s.half[i] = std::fabs(size[i]) * 0.5f * length[i];
   }
   return s;
+}
+
+// Into the order events go out in: by the lower id, then the higher. Hundreds of contacts a
+// step, whose comparisons the predictor cannot guess, sort faster by radix on the two ids
+// packed into one key, eight bits a pass.
+template <class Contact>
+void SortContacts(std::vector<Contact>& v, std::vector<Contact>& spare) {
+  uint64_t any = 0;
+  for (const Contact& c : v) any |= c.hi;  // hi > lo: its bits cover both
+  const int bits = std::bit_width(any);
+  if (v.size() < 64 || 2 * bits > 64) {
+    std::sort(v.begin(), v.end());
+    return;
+  }
+  spare.resize(v.size());
+  auto key = [bits](const Contact& c) { return c.lo << bits | c.hi; };
+  for (int shift = 0; shift < 2 * bits; shift += 8) {
+    uint32_t start[257] = {};
+    for (const Contact& c : v) ++start[((key(c) >> shift) & 255) + 1];
+    for (int d = 1; d < 257; ++d) start[d] += start[d - 1];
+    for (const Contact& c : v) spare[start[(key(c) >> shift) & 255]++] = c;
+    v.swap(spare);
+  }
 }
 
 // The collider's shape where its transform is now.
@@ -551,7 +575,7 @@ void Physics::UpdateContacts() {
     const State::Slot& hi = aFirst ? b : a;
     s.current.push_back({lo.id, hi.id, aFirst ? p.a : p.b, aFirst ? p.b : p.a, lo.epoch, hi.epoch});
   }
-  std::sort(s.current.begin(), s.current.end());
+  SortContacts(s.current, s.spare);
 
   // A side of an old contact still counts if its slot holds the same collider, live, not
   // switched off since; otherwise the contact is dropped without an exit.
