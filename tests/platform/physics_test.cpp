@@ -940,5 +940,39 @@ TEST(PhysicsGeometry, OverlapOfShapesWhoseBoundsMeet) {
   }
 }
 
+// A sphere of radius 0.5 against a still box of half size 1, where it is and where it was
+// at the start of the step: the push that parts them, or none.
+TEST(PhysicsGeometry, SphereOutOfABoxByWhereItIsAndWhereItCameFrom) {
+  using physics::WorldShape;
+  struct Row {
+    const char* what;
+    Vec3 prev, now;
+    bool touching;
+    Vec3 direction;  // when touching
+    float distance;
+  };
+  const Row rows[] = {
+      {"clear of a face", {1.7f, 0, 0}, {1.6f, 0, 0}, false, {}, 0},
+      {"off a face by just the radius", {1.5f, 0, 0}, {1.5f, 0, 0}, false, {}, 0},
+      {"clear of the far side face", {0, 0, -1.65f}, {0, 0, -1.6f}, false, {}, 0},
+      {"into a face from outside", {1.4f, 0, 0}, {1.3f, 0, 0}, true, {1, 0, 0}, 0.2f},
+      {"into the far side face", {0, 0, -1.5f}, {0, 0, -1.4f}, true, {0, 0, -1}, 0.1f},
+      {"centre in through a face this step", {1.6f, 0, 0}, {0.9f, 0, 0}, true, {1, 0, 0}, 0.6f},
+      {"right through in one step", {1.6f, 0, 0}, {-1.6f, 0, 0}, true, {1, 0, 0}, 3.1f},
+      {"through and clear of the far face", {-1.7f, 0, 0}, {1.6f, 0, 0}, true, {-1, 0, 0}, 3.1f},
+  };
+  const WorldShape box = WorldShape::Box({}, {1, 1, 1});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    physics::Separation sep;
+    const bool touching =
+        physics::Separate(box, box.center, WorldShape::Sphere(row.now, 0.5f), row.prev, sep);
+    ASSERT_EQ(touching, row.touching);
+    if (!touching) continue;
+    EXPECT_LT(Vec3::Distance(sep.direction, row.direction), 1e-5f);
+    EXPECT_NEAR(sep.distance, row.distance, 1e-5f);
+  }
+}
+
 }  // namespace
 }  // namespace hl
