@@ -257,6 +257,20 @@ TEST(PhysicsContacts, AZoneTurnedScaledOrShiftedMeetsWhatItNowCovers) {
   }
 }
 
+TEST(PhysicsContacts, AZoneWhoseBodyIsRemovedStaysWhereItIs) {
+  Lab lab;
+  Collider* sheep = lab.Sphere("Sheep", {10, 0, 0.5f}, 0.5f, D);
+  Collider* zone = lab.Sphere("Zone", {10, 0, 0}, 1, K, true);
+  lab.Steps();
+  EXPECT_EQ(lab.Take(), (Lines{"Sheep enter Zone", "Zone enter Sheep"}));
+  Destroy(BodyOf(zone));
+  lab.Steps(2);
+  EXPECT_EQ(lab.Take(), Lines{}) << "still touching, now as a zone without a body";
+  sheep->transform()->SetPosition({-10, 0, 0});
+  lab.Steps();
+  EXPECT_EQ(lab.Take(), (Lines{"Sheep exit Zone", "Zone exit Sheep"}));
+}
+
 TEST(PhysicsContacts, ColliderBelongsToTheNearestBodyAbove) {
   Lab lab;
   lab.Sphere("Zone", {0, 0, 0}, 1, N, true);

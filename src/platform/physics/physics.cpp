@@ -69,7 +69,8 @@ struct Physics::State {
     Vec3 cachedPos, cachedScale;
     Quat cachedRot;
     Vec3 offset;
-    Aabb cachedBox;  // without a body
+    Aabb cachedBox;        // without a body
+    bool boxKept = false;  // shape.center and cachedBox are the ones without a body at cachedPos
   };
   // Which body a collider belongs to, with the transforms walked to find it: while
   // neither the chain nor the set of bodies changes, the answer stands.
@@ -417,13 +418,14 @@ void Physics::UpdateColliders() {
         slot.cachedCenter = c->center;
         slot.cachedSize = size;
       }
-      if (slot.body < 0 && (!same || !Same(slot.cachedPos, pos))) {
+      if (slot.body < 0 && (!same || !slot.boxKept || !Same(slot.cachedPos, pos))) {
         slot.shape.center = {slot.offset.x + pos.x, slot.offset.y + pos.y, slot.offset.z + pos.z};
         slot.cachedBox = physics::BoundsOf(slot.shape);
       }
       if (slot.body >= 0)
         slot.shape.center = {slot.offset.x + pos.x, slot.offset.y + pos.y, slot.offset.z + pos.z};
       slot.cachedPos = pos;
+      slot.boxKept = slot.body < 0;
     } else if (slot.body < 0) {
       t->localToWorldMatrix();  // brings the version up to date
       const uint32_t version = t->worldVersion();
