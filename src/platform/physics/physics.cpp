@@ -418,12 +418,10 @@ void Physics::UpdateColliders() {
         slot.cachedCenter = c->center;
         slot.cachedSize = size;
       }
-      if (slot.body < 0 && (!same || !slot.boxKept || !Same(slot.cachedPos, pos))) {
+      const bool moved = !same || !slot.boxKept || !Same(slot.cachedPos, pos);
+      if (slot.body >= 0 || moved)
         slot.shape.center = {slot.offset.x + pos.x, slot.offset.y + pos.y, slot.offset.z + pos.z};
-        slot.cachedBox = physics::BoundsOf(slot.shape);
-      }
-      if (slot.body >= 0)
-        slot.shape.center = {slot.offset.x + pos.x, slot.offset.y + pos.y, slot.offset.z + pos.z};
+      if (slot.body < 0 && moved) slot.cachedBox = physics::BoundsOf(slot.shape);
       slot.cachedPos = pos;
       slot.boxKept = slot.body < 0;
     } else if (slot.body < 0) {
