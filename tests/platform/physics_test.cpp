@@ -216,6 +216,61 @@ TEST(PhysicsContacts, AStaticTriggerGrownOrShiftedInPlaceMeetsWhatItNowCovers) {
   }
 }
 
+TEST(PhysicsContacts, AZoneTurnedScaledOrShiftedMeetsWhatItNowCovers) {
+  // A long box along z, beside a sheep on the x axis: each change swings it over the sheep.
+  struct Row {
+    const char* what;
+    std::function<void(BoxCollider*)> change;
+  };
+  const Row rows[] = {
+      {"turned",
+       [](BoxCollider* c) {
+         c->transform()->SetEulerAngles({0, 90, 0});
+       }},
+      {"scaled",
+       [](BoxCollider* c) {
+         c->transform()->SetLocalScale({8, 1, 1});
+       }},
+      {"centre shifted",
+       [](BoxCollider* c) {
+         c->center = {3, 0, 0};
+       }},
+  };
+  for (Body owner : {N, K, D}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.what) + (owner == N   ? " static"
+                                            : owner == K ? " kinematic"
+                                                         : " dynamic"));
+      Lab lab;
+      lab.Sphere("Sheep", {3, 0, 0}, 0.5f, D);
+      BoxCollider* zone = lab.Box("Zone", {0, 0, 0}, {1, 1, 8}, owner, true);
+      lab.Steps(2);
+      EXPECT_EQ(lab.Take(), Lines{});
+      row.change(zone);
+      lab.Steps();
+      EXPECT_EQ(lab.Take(), (Lines{"Sheep enter Zone", "Zone enter Sheep"}));
+      // Moved away whole, it leaves the sheep behind.
+      zone->transform()->SetPosition({-20, 0, 0});
+      lab.Steps();
+      EXPECT_EQ(lab.Take(), (Lines{"Sheep exit Zone", "Zone exit Sheep"}));
+    }
+  }
+}
+
+TEST(PhysicsContacts, AZoneWhoseBodyIsRemovedStaysWhereItIs) {
+  Lab lab;
+  Collider* sheep = lab.Sphere("Sheep", {10, 0, 0.5f}, 0.5f, D);
+  Collider* zone = lab.Sphere("Zone", {10, 0, 0}, 1, K, true);
+  lab.Steps();
+  EXPECT_EQ(lab.Take(), (Lines{"Sheep enter Zone", "Zone enter Sheep"}));
+  Destroy(BodyOf(zone));
+  lab.Steps(2);
+  EXPECT_EQ(lab.Take(), Lines{}) << "still touching, now as a zone without a body";
+  sheep->transform()->SetPosition({-10, 0, 0});
+  lab.Steps();
+  EXPECT_EQ(lab.Take(), (Lines{"Sheep exit Zone", "Zone exit Sheep"}));
+}
+
 TEST(PhysicsContacts, ColliderBelongsToTheNearestBodyAbove) {
   Lab lab;
   lab.Sphere("Zone", {0, 0, 0}, 1, N, true);
@@ -472,6 +527,19 @@ TEST(PhysicsBodies, MovingTheTransformPlacesTheBody) {
   EXPECT_EQ(body->transform()->position(), (Vec3{-7, 0, 3}));
 }
 
+TEST(PhysicsBodies, ABodyUnderAParentMovesFromWhereTheParentPutIt) {
+  Lab lab;
+  GameObject* cart = lab.w.Make("cart");
+  cart->transform()->SetPosition({10, 0, -4});
+  Rigidbody* body = lab.Object("body", {}, D, cart->transform())->GetComponent<Rigidbody>();
+  body->transform()->SetLocalPosition({1, 0, 0});
+  body->velocity = {0, 0, 5};
+  lab.Steps(2);
+  // Two steps of 0.02 s at 5 per second, from the world place the parent gives it.
+  EXPECT_LT(Vec3::Distance(body->position(), {11, 0, -3.8f}), 1e-4f);
+  EXPECT_LT(Vec3::Distance(body->transform()->localPosition(), {1, 0, 0.2f}), 1e-4f);
+}
+
 TEST(PhysicsBodies, InterpolationDrawsBetweenSteps) {
   for (bool interpolate : {false, true}) {
     SCOPED_TRACE(interpolate ? "interpolated" : "not interpolated");
@@ -577,6 +645,27 @@ std::string Numbered(const char* prefix, int i) {
   char name[32];
   std::snprintf(name, sizeof name, "%s%d", prefix, i);
   return name;
+}
+
+// Hundreds of contacts beginning in one step, met by the grid in the order of its cells,
+// still go out in the order the colliders were made: zone before sheep, then sheep by sheep.
+TEST(PhysicsContacts, ManyEntersInOneStepComeInCreationOrder) {
+  Lab lab;
+  const int zones = 4, sheep = 60;
+  for (int z = 0; z < zones; ++z) lab.Sphere(Numbered("zone", z), {0, 0, 0}, 12, N, true);
+  Random& random = lab.w.engine.random;
+  for (int i = 0; i < sheep; ++i)
+    lab.Sphere(Numbered("s", i), {random.Range(-7.0f, 7.0f), 0, random.Range(-7.0f, 7.0f)}, 0.3f,
+               K);
+  lab.Steps();
+  Lines expected;
+  for (int z = 0; z < zones; ++z) {
+    for (int i = 0; i < sheep; ++i) {
+      expected.push_back(Numbered("zone", z) + " enter " + Numbered("s", i));
+      expected.push_back(Numbered("s", i) + " enter " + Numbered("zone", z));
+    }
+  }
+  EXPECT_EQ(lab.Take(), expected);
 }
 
 Lines CrowdRun() {
@@ -761,14 +850,33 @@ TEST(PhysicsGrid, PairsSortedByTheirKeysComeInTheGridsOwnOrder) {
       for (uint32_t i = 0; i < boxes.size(); ++i) grid.Insert(i, boxes[i]);
       grid.Build();
       std::vector<std::pair<physics::BroadPhaseGrid::Key, std::pair<uint32_t, uint32_t>>> found;
+      // The grid's own sort, on all the pairs and on a few of them (as the solver's are).
+      std::vector<physics::BroadPhaseGrid::OrderedPair> all, few;
       grid.ForEachPair([&](uint32_t a, uint32_t b, physics::BroadPhaseGrid::PairRef ref) {
         found.push_back({grid.KeyOf(ref), {a, b}});
+        all.push_back(grid.Ordered(ref));
+        if (found.size() % 9 == 0) few.push_back(grid.Ordered(ref));
       });
       std::sort(found.begin(), found.end(),
                 [](const auto& x, const auto& y) { return x.first < y.first; });
       std::vector<std::pair<uint32_t, uint32_t>> order;
       for (const auto& f : found) order.push_back(f.second);
       EXPECT_EQ(order, ReferenceOrder(boxes, cell));
+
+      auto ids = [&](const std::vector<physics::BroadPhaseGrid::OrderedPair>& pairs) {
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        for (const auto& p : pairs) out.push_back({grid.IdOf(p.pair.a), grid.IdOf(p.pair.b)});
+        return out;
+      };
+      grid.SortInOrder(all);
+      EXPECT_EQ(ids(all), order);
+      std::vector<std::pair<uint32_t, uint32_t>> fewSorted;
+      for (const auto& f : found)
+        for (const auto& p : few)
+          if (std::pair{grid.IdOf(p.pair.a), grid.IdOf(p.pair.b)} == f.second)
+            fewSorted.push_back(f.second);
+      grid.SortInOrder(few);
+      EXPECT_EQ(ids(few), fewSorted);
     }
   }
 }
@@ -843,6 +951,40 @@ TEST(PhysicsGeometry, OverlapOfShapesWhoseBoundsMeet) {
     EXPECT_EQ(physics::Overlap(row.a, row.b), row.overlap);
     EXPECT_EQ(physics::Overlap(row.b, row.a), row.overlap) << "swapped";
     EXPECT_TRUE(physics::BoundsOf(row.a).Overlaps(physics::BoundsOf(row.b)) || !row.overlap);
+  }
+}
+
+// A sphere of radius 0.5 against a still box of half size 1, where it is and where it was
+// at the start of the step: the push that parts them, or none.
+TEST(PhysicsGeometry, SphereOutOfABoxByWhereItIsAndWhereItCameFrom) {
+  using physics::WorldShape;
+  struct Row {
+    const char* what;
+    Vec3 prev, now;
+    bool touching;
+    Vec3 direction;  // when touching
+    float distance;
+  };
+  const Row rows[] = {
+      {"clear of a face", {1.7f, 0, 0}, {1.6f, 0, 0}, false, {}, 0},
+      {"off a face by just the radius", {1.5f, 0, 0}, {1.5f, 0, 0}, false, {}, 0},
+      {"clear of the far side face", {0, 0, -1.65f}, {0, 0, -1.6f}, false, {}, 0},
+      {"into a face from outside", {1.4f, 0, 0}, {1.3f, 0, 0}, true, {1, 0, 0}, 0.2f},
+      {"into the far side face", {0, 0, -1.5f}, {0, 0, -1.4f}, true, {0, 0, -1}, 0.1f},
+      {"centre in through a face this step", {1.6f, 0, 0}, {0.9f, 0, 0}, true, {1, 0, 0}, 0.6f},
+      {"right through in one step", {1.6f, 0, 0}, {-1.6f, 0, 0}, true, {1, 0, 0}, 3.1f},
+      {"through and clear of the far face", {-1.7f, 0, 0}, {1.6f, 0, 0}, true, {-1, 0, 0}, 3.1f},
+  };
+  const WorldShape box = WorldShape::Box({}, {1, 1, 1});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    physics::Separation sep;
+    const bool touching =
+        physics::Separate(box, box.center, WorldShape::Sphere(row.now, 0.5f), row.prev, sep);
+    ASSERT_EQ(touching, row.touching);
+    if (!touching) continue;
+    EXPECT_LT(Vec3::Distance(sep.direction, row.direction), 1e-5f);
+    EXPECT_NEAR(sep.distance, row.distance, 1e-5f);
   }
 }
 

@@ -81,6 +81,17 @@ bool SphereOutOfBox(const WorldShape& box, Vec3 prevBox, const WorldShape& spher
   Vec3 c = ToLocal(box, sphere.center);
   // The sphere's path as the box saw it (a moving kinematic box carries its frame along).
   Vec3 p = ToLocal(box, prevSphere + (box.center - prevBox));
+  // Beyond one face by the radius or more, now and at the start, and not moved absurdly far
+  // for its size: no contact, and the path cannot have entered. The bounds are what the
+  // slab test and the distance below would conclude in floats too, so the answer is
+  // theirs, found without their divisions.
+  if (r >= 1e-6f) {
+    for (int i = 0; i < 3; ++i) {
+      const bool above = c[i] - h[i] >= r && p[i] - h[i] >= r;
+      const bool below = c[i] + h[i] <= -r && p[i] + h[i] <= -r;
+      if ((above || below) && std::fabs(c[i] - p[i]) <= 1e5f * r) return false;
+    }
+  }
   bool inside = InsideBox(c, h);
 
   int axis = 0;

@@ -49,17 +49,17 @@ void BroadPhaseGrid::Insert(uint32_t id, const Aabb& box, bool moving) {
   it.id = id;
   it.x0 = ToCell(box.min.x, inverseCell_);
   it.z0 = ToCell(box.min.z, inverseCell_);
-  const int64_t cells =
-      Cells(it.x0, it.z0, ToCell(box.max.x, inverseCell_), ToCell(box.max.z, inverseCell_));
+  const int32_t x1 = ToCell(box.max.x, inverseCell_), z1 = ToCell(box.max.z, inverseCell_);
+  const int64_t cells = Cells(it.x0, it.z0, x1, z1);
   it.big = cells > kMaxCellsPerBox;
   if (!it.big) orderEntries_ += static_cast<uint64_t>(cells);
   it.moving = moving;
-  // Search cells at the finest size; Build makes them coarser if they do not fit.
-  const float inverse = 2 * inverseCell_;
-  it.sx0 = ToCell(box.min.x, inverse);
-  it.sz0 = ToCell(box.min.z, inverse);
-  it.sx1 = ToCell(box.max.x, inverse);
-  it.sz1 = ToCell(box.max.z, inverse);
+  // Search cells of the grid's size; Build makes them finer for a crowd, coarser if they do
+  // not fit.
+  it.sx0 = it.x0;
+  it.sz0 = it.z0;
+  it.sx1 = x1;
+  it.sz1 = z1;
   it.wide = Cells(it.sx0, it.sz0, it.sx1, it.sz1) > kMaxSearchCellsPerBox;
   if (!it.wide) {
     Bounds& b = moving ? movingBounds_ : staticBounds_;
@@ -101,25 +101,55 @@ void BroadPhaseGrid::Fill(Dense& d, bool moving) {
   d.w = x1 >= x0 ? x1 - x0 + 1 : 0;
   d.h = z1 >= z0 ? z1 - z0 + 1 : 0;
   d.start.assign(static_cast<size_t>(d.w) * static_cast<size_t>(d.h) + 1, 0);
-  // Counting sort by cell: count, add up, then fill.
+  // Counting sort by cell: count, add up, then fill. A box over at most two cells each way
+  // (most of them) goes into its four cells without a branch, the ones it does not cover
+  // getting nothing: whether it covers one cell or two is a toss-up for the predictor.
+  const auto small = [](const Item& it) { return it.sx1 - it.sx0 <= 1 && it.sz1 - it.sz0 <= 1; };
+  const auto row = static_cast<uint32_t>(d.w);
   size_t total = 0;
   for (uint32_t k : list) {
     const Item& it = items_[k];
     if (it.wide) continue;
-    for (int32_t z = it.sz0; z <= it.sz1; ++z)
-      for (int32_t x = it.sx0; x <= it.sx1; ++x) ++d.start[d.Cell(x, z) + 1];
+    if (small(it)) {
+      const uint32_t c = d.Cell(it.sx0, it.sz0) + 1;
+      const auto right = static_cast<uint32_t>(it.sx1 - it.sx0);
+      const auto down = static_cast<uint32_t>(it.sz1 - it.sz0);
+      ++d.start[c];
+      d.start[c + right] += right;
+      d.start[c + down * row] += down;
+      d.start[c + right + down * row] += right & down;
+    } else {
+      for (int32_t z = it.sz0; z <= it.sz1; ++z)
+        for (int32_t x = it.sx0; x <= it.sx1; ++x) ++d.start[d.Cell(x, z) + 1];
+    }
     total += static_cast<size_t>(Cells(it.sx0, it.sz0, it.sx1, it.sz1));
   }
   for (size_t c = 1; c < d.start.size(); ++c) d.start[c] += d.start[c - 1];
-  d.entries.resize(total);
+  // One entry past the end takes the writes for the cells a small box does not cover.
+  d.entries.resize(total + 1);
+  const auto spare = static_cast<uint32_t>(total);
   for (uint32_t n = 0; n < list.size(); ++n) {
     const Item& it = items_[list[n]];
     if (it.wide) continue;
     const uint32_t ref = moving ? list[n] : n;
-    for (int32_t z = it.sz0; z <= it.sz1; ++z)
-      for (int32_t x = it.sx0; x <= it.sx1; ++x)
-        d.entries[d.start[d.Cell(x, z)]++] = {ref,          it.sx0,       it.sz0,      it.box.min.x,
-                                              it.box.min.z, it.box.max.x, it.box.max.z};
+    const Entry e{ref, it.sx0, it.sz0, it.box.min.x, it.box.min.z, it.box.max.x, it.box.max.z};
+    if (small(it)) {
+      const uint32_t c = d.Cell(it.sx0, it.sz0);
+      const auto right = static_cast<uint32_t>(it.sx1 - it.sx0);
+      const auto down = static_cast<uint32_t>(it.sz1 - it.sz0);
+      const auto put = [&](uint32_t cell, uint32_t on) {
+        uint32_t& at = d.start[cell];
+        d.entries[on ? at : spare] = e;
+        at += on;
+      };
+      put(c, 1);
+      put(c + right, right);
+      put(c + down * row, down);
+      put(c + right + down * row, right & down);
+    } else {
+      for (int32_t z = it.sz0; z <= it.sz1; ++z)
+        for (int32_t x = it.sx0; x <= it.sx1; ++x) d.entries[d.start[d.Cell(x, z)]++] = e;
+    }
   }
   // Each start walked to where the next cell begins: shift them back by one cell.
   for (size_t c = d.start.size() - 1; c > 0; --c) d.start[c] = d.start[c - 1];
@@ -131,13 +161,18 @@ void BroadPhaseGrid::Build() {
   while (want < orderEntries_ * 2) want *= 2;
   if (want > orderBuckets_) orderBuckets_ = want;
 
-  // Search cells half the grid's, coarser while a grid would have many more cells than
-  // boxes (a scene spread far, or a stray body far away).
-  float inverse = 2 * inverseCell_;
-  bool fitsAtOnce = movingBounds_.Fits() && staticBounds_.Fits();
-  for (int attempt = 0; !fitsAtOnce && attempt < 40; ++attempt) {
-    inverse *= 0.5f;
+  // Search cells of the grid's size, or half that where the moving boxes crowd (more than
+  // kCrowd to a cell on average: there a crowd in one cell costs a quarter of the pair tests,
+  // elsewhere the extra cells and entries cost more than they save); coarser while a grid
+  // would have many more cells than boxes (a scene spread far, or a stray body far away).
+  float inverse = inverseCell_;
+  const Bounds& m = movingBounds_;
+  const bool crowded = m.count > 0 && m.count > kCrowd * Cells(m.x0, m.z0, m.x1, m.z1);
+  if (crowded) {
+    inverse *= 2;
     SearchCells(inverse);
+  }
+  auto fitsNow = [&] {
     bool fits = true;
     for (const std::vector<uint32_t>* list : {&moving_, &statics_}) {
       int32_t x0 = INT32_MAX, z0 = INT32_MAX, x1 = INT32_MIN, z1 = INT32_MIN;
@@ -153,7 +188,13 @@ void BroadPhaseGrid::Build() {
       }
       if (!Bounds{x0, z0, x1, z1, count}.Fits()) fits = false;
     }
-    if (fits) break;
+    return fits;
+  };
+  bool fits = crowded ? fitsNow() : movingBounds_.Fits() && staticBounds_.Fits();
+  for (int attempt = 0; !fits && attempt < 40; ++attempt) {
+    inverse *= 0.5f;
+    SearchCells(inverse);
+    fits = fitsNow();
   }
   wideMoving_.clear();
   wideStatics_.clear();
@@ -178,21 +219,28 @@ BroadPhaseGrid::OrderedPair BroadPhaseGrid::Ordered(PairRef pair) const {
 }
 
 void BroadPhaseGrid::SortInOrder(std::vector<OrderedPair>& pairs) const {
-  // By bucket first, counting; then, inside each bucket (a handful of pairs at most), by
-  // the first box, the cell and the second box.
-  bucketStart_.assign(static_cast<size_t>(orderBuckets_) + 2, 0);
-  for (const OrderedPair& p : pairs) ++bucketStart_[p.bucket + 1];
-  for (size_t b = 1; b < bucketStart_.size(); ++b) bucketStart_[b] += bucketStart_[b - 1];
+  // By bucket, the first box, the cell and the second box: first counted into runs of
+  // buckets, about as many runs as pairs (a table the size of the buckets costs more to
+  // walk than a scene's pairs take to sort), then each run, a handful of pairs at most,
+  // sorted in full.
+  uint32_t shift = 0;
+  while (shift < 31 && (orderBuckets_ >> (shift + 1)) >= pairs.size()) ++shift;
+  // A big box's pair has the bucket past every other: it lands in the last run.
+  const size_t runs = (static_cast<size_t>(orderBuckets_) >> shift) + 1;
+  bucketStart_.assign(runs + 1, 0);
+  for (const OrderedPair& p : pairs) ++bucketStart_[(p.bucket >> shift) + 1];
+  for (size_t r = 1; r < bucketStart_.size(); ++r) bucketStart_[r] += bucketStart_[r - 1];
   spare_.resize(pairs.size());
-  for (const OrderedPair& p : pairs) spare_[bucketStart_[p.bucket]++] = p;
+  for (const OrderedPair& p : pairs) spare_[bucketStart_[p.bucket >> shift]++] = p;
   pairs.swap(spare_);
   auto before = [](const OrderedPair& p, const OrderedPair& q) {
+    if (p.bucket != q.bucket) return p.bucket < q.bucket;
     return p.pair.a != q.pair.a ? p.pair.a < q.pair.a : p.minor < q.minor;
   };
-  // bucketStart_[b] now holds where bucket b ends.
+  // bucketStart_[r] now holds where run r ends.
   size_t begin = 0;
-  for (size_t b = 0; b + 1 < bucketStart_.size(); ++b) {
-    const size_t end = bucketStart_[b];
+  for (size_t r = 0; r + 1 < bucketStart_.size(); ++r) {
+    const size_t end = bucketStart_[r];
     if (end - begin > 1)
       std::sort(pairs.begin() + static_cast<std::ptrdiff_t>(begin),
                 pairs.begin() + static_cast<std::ptrdiff_t>(end), before);

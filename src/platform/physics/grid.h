@@ -2,8 +2,9 @@
 // world needs no bounds. Each step the boxes of the live colliders go in, and every pair of
 // overlapping boxes of which at least one can move comes out exactly once.
 //
-// The search runs on dense grids of cells half the grid's size (a crowd in one cell costs a
-// quarter of the pair tests), coarser when the boxes are spread too far for that: one for
+// The search runs on dense grids of cells of the grid's size (half that for a crowd, where a
+// crowd in one cell costs a quarter of the pair tests), coarser when the boxes are spread too
+// far for that: one for
 // the boxes that cannot move (colliders without a body), kept from step to step while they
 // stay where they are, and one for the moving ones, filled anew each step, both walked row
 // by row so that neighbours in the world are neighbours in memory.
@@ -28,6 +29,9 @@ class BroadPhaseGrid {
   static constexpr int kMaxCellsPerBox = 16;
   // ...and boxes spanning more search cells than this are tested against every box.
   static constexpr int kMaxSearchCellsPerBox = 64;
+  // Moving boxes to a cell of the grid's size, on average over their bounds, above which the
+  // search cells are made half the grid's.
+  static constexpr int kCrowd = 8;
 
   // Where a pair stands in the order: lower first.
   struct Key {
@@ -84,8 +88,12 @@ class BroadPhaseGrid {
     uint32_t item;  // index into items_ (moving) or statics_ (not)
     int32_t x0, z0;
     float minX, minZ, maxX, maxZ;
-    bool Meets(const Entry& o) const {
-      return minX <= o.maxX && o.minX <= maxX && minZ <= o.maxZ && o.minZ <= maxZ;
+    // Whether the boxes meet on the ground, and the pair's overlap starts in search cell
+    // (cx, cz): all of it worked out without a branch, as the answer is a toss-up and a
+    // mispredicted branch costs more than the few comparisons left.
+    bool MeetsFirstIn(const Entry& o, int32_t cx, int32_t cz) const {
+      return (minX <= o.maxX) & (o.minX <= maxX) & (minZ <= o.maxZ) & (o.minZ <= maxZ) &
+             ((x0 > o.x0 ? x0 : o.x0) == cx) & ((z0 > o.z0 ? z0 : o.z0) == cz);
     }
   };
   // Search cells over a rectangle, row by row, each with the boxes that touch it.
@@ -179,8 +187,7 @@ void BroadPhaseGrid::ForEachPair(Visit&& visit) const {
         const Entry& e = m.entries[i];
         for (uint32_t j = i + 1; j < end; ++j) {
           const Entry& f = m.entries[j];
-          if (e.Meets(f) && (e.x0 > f.x0 ? e.x0 : f.x0) == cx && (e.z0 > f.z0 ? e.z0 : f.z0) == cz)
-            Test(e.item, f.item, visit);
+          if (e.MeetsFirstIn(f, cx, cz)) Test(e.item, f.item, visit);
         }
       }
       // Moving with fixed, the same way.
@@ -191,8 +198,7 @@ void BroadPhaseGrid::ForEachPair(Visit&& visit) const {
         const Entry& e = m.entries[i];
         for (uint32_t j = sBegin; j < sEnd; ++j) {
           const Entry& f = s.entries[j];
-          if (e.Meets(f) && (e.x0 > f.x0 ? e.x0 : f.x0) == cx && (e.z0 > f.z0 ? e.z0 : f.z0) == cz)
-            Test(e.item, statics_[f.item], visit);
+          if (e.MeetsFirstIn(f, cx, cz)) Test(e.item, statics_[f.item], visit);
         }
       }
     }

@@ -11,7 +11,9 @@
 #include "platform/physics/physics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstring>
 
 #include "platform/engine.h"
 #include "platform/physics/geometry.h"
@@ -39,9 +41,11 @@ struct Physics::State {
   struct Body {
     Rigidbody* body = nullptr;
     Vec3 pose, prevPose;
-    Vec3 transformPos;  // the transform's world position when this step read it
-    Vec3 writtenLocal;  // the local position we last gave the transform
-    Vec3 contact;       // summed normals of the solids that pushed it this step
+    Vec3 velocity;        // the body's, held here from integration until the poses go back
+    bool pushed = false;  // the solver changed `velocity`
+    Vec3 transformPos;    // the transform's world position when this step read it
+    Vec3 writtenLocal;    // the local position we last gave the transform
+    Vec3 contact;         // summed normals of the solids that pushed it this step
     bool hasPose = false, live = false, dynamic = false;
   };
   struct Slot {
@@ -51,14 +55,23 @@ struct Physics::State {
     int32_t body = -1;
     uint8_t layer = 0;
     uint8_t flags = 0;
-    WorldShape shape;  // centre at the body's pose after integration (static: absolute)
-    Vec3 rel;          // centre minus the body's pose, for colliders on a body
-    // A collider without a body keeps its shape and box from the last step while its
-    // transform's world matrix and its own centre and size stay as they were.
-    bool cached = false;
+    uint32_t epoch = 0;  // the collider's, this step
+    WorldShape shape;    // centre at the body's pose after integration (static: absolute)
+    Vec3 rel;            // centre minus the body's pose, for colliders on a body
+    // What the shape was made from. On a transform without a parent the world matrix is
+    // its local position, rotation and scale, so the shape is kept while the rotation,
+    // scale, centre and size stay, and only moved to the position: `offset` is the centre
+    // before the position is added, which is how the matrix adds it. Elsewhere the shape
+    // of a collider without a body is kept while the world matrix's version stays.
+    enum class Cache : uint8_t { None, Root, Version };
+    Cache cache = Cache::None;
     uint32_t cachedVersion = 0;
     Vec3 cachedCenter, cachedSize;  // the collider's local centre, and its size (or radius)
-    Aabb cachedBox;
+    Vec3 cachedPos, cachedScale;
+    Quat cachedRot;
+    Vec3 offset;
+    Aabb cachedBox;        // without a body
+    bool boxKept = false;  // shape.center and cachedBox are the ones without a body at cachedPos
   };
   // Which body a collider belongs to, with the transforms walked to find it: while
   // neither the chain nor the set of bodies changes, the answer stands.
@@ -70,6 +83,15 @@ struct Physics::State {
   };
   struct Pair {
     uint32_t a, b;
+  };
+  // A solid pair as the solver reads it, packed in its order: two spheres are settled from
+  // here and the bodies' poses alone.
+  struct Solid {
+    int32_t bodyA, bodyB;  // -1: a collider without a body
+    uint32_t slotA, slotB;
+    Vec3 offsetA, offsetB;  // the centre minus the body's pose, or the centre without a body
+    float radiusA, radiusB;
+    bool dynamicA, dynamicB, spheres;
   };
   // What the pair filter reads of a slot, packed apart so the broad phase's pairs stay in
   // cache.
@@ -98,9 +120,10 @@ struct Physics::State {
   uint64_t bodyEpoch = 1;  // changes whenever a body is added or removed
 
   physics::BroadPhaseGrid grid;
-  std::vector<Pair> solids, triggers;
+  std::vector<Solid> solids;
+  std::vector<Pair> triggers;
   std::vector<physics::BroadPhaseGrid::OrderedPair> solidRefs;
-  std::vector<Contact> contacts, current;
+  std::vector<Contact> contacts, current, spare;
   std::vector<Event> events;
 
   Vec3 Center(const Slot& s) const {
@@ -118,9 +141,14 @@ struct Physics::State {
 
 namespace {
 
-// The collider's shape where its transform is now.
-WorldShape ShapeOf(const Collider& c, bool sphere) {
-  const Mat4& m = c.transform()->localToWorldMatrix();
+// Bit for bit: a cached shape must be the one the matrix would give, signed zeros included.
+template <class T>
+bool Same(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// The collider's shape under the world matrix `m`.
+WorldShape ShapeOf(const Collider& c, const Mat4& m, bool sphere) {
   WorldShape s;
   s.center = m.MultiplyPoint(c.center);
   Vec3 column[3];
@@ -141,6 +169,34 @@ WorldShape ShapeOf(const Collider& c, bool sphere) {
     s.half[i] = std::fabs(size[i]) * 0.5f * length[i];
   }
   return s;
+}
+
+// Into the order events go out in: by the lower id, then the higher. Hundreds of contacts a
+// step, whose comparisons the predictor cannot guess, sort faster by radix on the two ids
+// packed into one key, eight bits a pass.
+template <class Contact>
+void SortContacts(std::vector<Contact>& v, std::vector<Contact>& spare) {
+  uint64_t any = 0;
+  for (const Contact& c : v) any |= c.hi;  // hi > lo: its bits cover both
+  const int bits = std::bit_width(any);
+  if (v.size() < 64 || 2 * bits > 64) {
+    std::sort(v.begin(), v.end());
+    return;
+  }
+  spare.resize(v.size());
+  auto key = [bits](const Contact& c) { return c.lo << bits | c.hi; };
+  for (int shift = 0; shift < 2 * bits; shift += 8) {
+    uint32_t start[257] = {};
+    for (const Contact& c : v) ++start[((key(c) >> shift) & 255) + 1];
+    for (int d = 1; d < 257; ++d) start[d] += start[d - 1];
+    for (const Contact& c : v) spare[start[(key(c) >> shift) & 255]++] = c;
+    v.swap(spare);
+  }
+}
+
+// The collider's shape where its transform is now.
+WorldShape ShapeOf(const Collider& c, bool sphere) {
+  return ShapeOf(c, c.transform()->localToWorldMatrix(), sphere);
 }
 
 }  // namespace
@@ -290,7 +346,8 @@ void Physics::SyncBodies(float dt) {
     Rigidbody& rb = *b.body;
     Transform* t = rb.transform();
     Vec3 local = t->localPosition();
-    b.transformPos = t->position();
+    // Without a parent the world position is the local one, and the matrix need not be made.
+    b.transformPos = t->parent() ? t->position() : local;
     b.dynamic = !rb.isKinematic;
     // Kinematic bodies go where their transform is; so does a dynamic body that is new or
     // whose transform someone moved since we last wrote it.
@@ -303,6 +360,8 @@ void Physics::SyncBodies(float dt) {
       rb.velocity.y = 0;
       rb.velocity *= std::max(0.0f, 1.0f - rb.drag * dt);
       b.pose += rb.velocity * dt;
+      b.velocity = rb.velocity;
+      b.pushed = false;
     }
   }
 }
@@ -349,25 +408,50 @@ void Physics::UpdateColliders() {
     const bool sphere = c->kind_ == Collider::Kind::Sphere;
     uint8_t flags = kLive | (c->isTrigger ? kTrigger : 0);
     Aabb box;
-    if (slot.body < 0) {
-      const Transform* t = c->transform();
+    const Transform* t = c->transform();
+    const Vec3 size = sphere ? Vec3{static_cast<const SphereCollider*>(c)->radius, 0, 0}
+                             : static_cast<const BoxCollider*>(c)->size;
+    const bool sameLocal = Same(slot.cachedCenter, c->center) && Same(slot.cachedSize, size);
+    if (!t->parent()) {
+      const Vec3 pos = t->localPosition();
+      const Quat rot = t->localRotation();
+      const Vec3 scale = t->localScale();
+      const bool same = slot.cache == State::Slot::Cache::Root && sameLocal &&
+                        Same(slot.cachedRot, rot) && Same(slot.cachedScale, scale);
+      if (!same) {
+        slot.shape = ShapeOf(*c, Mat4::TRS(Vec3{}, rot, scale), sphere);
+        slot.offset = slot.shape.center;
+        slot.cache = State::Slot::Cache::Root;
+        slot.cachedRot = rot;
+        slot.cachedScale = scale;
+        slot.cachedCenter = c->center;
+        slot.cachedSize = size;
+      }
+      const bool moved = !same || !slot.boxKept || !Same(slot.cachedPos, pos);
+      if (slot.body >= 0 || moved)
+        slot.shape.center = {slot.offset.x + pos.x, slot.offset.y + pos.y, slot.offset.z + pos.z};
+      if (slot.body < 0 && moved) slot.cachedBox = physics::BoundsOf(slot.shape);
+      slot.cachedPos = pos;
+      slot.boxKept = slot.body < 0;
+    } else if (slot.body < 0) {
       t->localToWorldMatrix();  // brings the version up to date
       const uint32_t version = t->worldVersion();
-      const Vec3 size = sphere ? Vec3{static_cast<const SphereCollider*>(c)->radius, 0, 0}
-                               : static_cast<const BoxCollider*>(c)->size;
-      if (!slot.cached || slot.cachedVersion != version || slot.cachedCenter != c->center ||
-          slot.cachedSize != size) {
+      if (slot.cache != State::Slot::Cache::Version || slot.cachedVersion != version ||
+          !sameLocal) {
         slot.shape = ShapeOf(*c, sphere);
         slot.cachedBox = physics::BoundsOf(slot.shape);
-        slot.cached = true;
+        slot.cache = State::Slot::Cache::Version;
         slot.cachedVersion = version;
         slot.cachedCenter = c->center;
         slot.cachedSize = size;
       }
+    } else {
+      slot.cache = State::Slot::Cache::None;
+      slot.shape = ShapeOf(*c, sphere);
+    }
+    if (slot.body < 0) {
       box = slot.cachedBox;
     } else {
-      slot.cached = false;
-      slot.shape = ShapeOf(*c, sphere);
       const State::Body& b = s.bodies[static_cast<size_t>(slot.body)];
       flags |= kHasBody | (b.dynamic ? kDynamic : 0);
       slot.rel = slot.shape.center - b.transformPos;
@@ -380,6 +464,7 @@ void Physics::UpdateColliders() {
       }
     }
     slot.flags = flags;
+    slot.epoch = c->epoch_;
     s.filters[i] = {slot.body, slot.layer, flags};
     s.grid.Insert(i, box, slot.body >= 0);
     ++stats_.colliders;
@@ -414,24 +499,41 @@ void Physics::FindPairs() {
   // grid's, not the order the search happened to meet them in. Trigger contacts are sorted
   // by the colliders later.
   s.grid.SortInOrder(s.solidRefs);
-  for (const auto& r : s.solidRefs)
-    s.solids.push_back({s.grid.IdOf(r.pair.a), s.grid.IdOf(r.pair.b)});
+  for (const auto& r : s.solidRefs) {
+    const uint32_t ia = s.grid.IdOf(r.pair.a), ib = s.grid.IdOf(r.pair.b);
+    const State::Slot& a = s.slots[ia];
+    const State::Slot& b = s.slots[ib];
+    s.solids.push_back(
+        {a.body, b.body, ia, ib, a.body >= 0 ? a.rel : a.shape.center,
+         b.body >= 0 ? b.rel : b.shape.center, a.shape.radius, b.shape.radius,
+         (a.flags & kDynamic) != 0, (b.flags & kDynamic) != 0,
+         a.shape.kind == physics::ShapeKind::Sphere && b.shape.kind == physics::ShapeKind::Sphere});
+  }
 }
 
 void Physics::Solve() {
   State& s = *state_;
   for (int iteration = 0; iteration < solverIterations; ++iteration) {
-    for (const State::Pair& p : s.solids) {
-      const State::Slot& a = s.slots[p.a];
-      const State::Slot& b = s.slots[p.b];
+    for (const State::Solid& p : s.solids) {
       physics::Separation sep;
       bool touching;
-      if (a.shape.kind == physics::ShapeKind::Sphere &&
-          b.shape.kind == physics::ShapeKind::Sphere) {
-        // The commonest pair, without copying the shapes.
-        touching = physics::SeparateSpheres(s.Center(a), a.shape.radius, s.PrevCenter(a),
-                                            s.Center(b), b.shape.radius, s.PrevCenter(b), sep);
+      if (p.spheres) {
+        // The commonest pair, without reading the slots.
+        Vec3 ca = p.offsetA, pa = p.offsetA, cb = p.offsetB, pb = p.offsetB;
+        if (p.bodyA >= 0) {
+          const State::Body& body = s.bodies[static_cast<size_t>(p.bodyA)];
+          ca = body.pose + p.offsetA;
+          pa = body.prevPose + p.offsetA;
+        }
+        if (p.bodyB >= 0) {
+          const State::Body& body = s.bodies[static_cast<size_t>(p.bodyB)];
+          cb = body.pose + p.offsetB;
+          pb = body.prevPose + p.offsetB;
+        }
+        touching = physics::SeparateSpheres(ca, p.radiusA, pa, cb, p.radiusB, pb, sep);
       } else {
+        const State::Slot& a = s.slots[p.slotA];
+        const State::Slot& b = s.slots[p.slotB];
         // A collider without a body is where its shape says.
         physics::WorldShape nowA, nowB;
         const physics::WorldShape& sa = a.body >= 0 ? (nowA = s.ShapeNow(a)) : a.shape;
@@ -440,8 +542,8 @@ void Physics::Solve() {
       }
       if (!touching) continue;
       if (iteration == 0) ++stats_.solidContacts;
-      State::Body* ba = (a.flags & kDynamic) ? &s.bodies[static_cast<size_t>(a.body)] : nullptr;
-      State::Body* bb = (b.flags & kDynamic) ? &s.bodies[static_cast<size_t>(b.body)] : nullptr;
+      State::Body* ba = p.dynamicA ? &s.bodies[static_cast<size_t>(p.bodyA)] : nullptr;
+      State::Body* bb = p.dynamicB ? &s.bodies[static_cast<size_t>(p.bodyB)] : nullptr;
       // Equal shares between two dynamic bodies; all of it to the one that can move.
       float share = ba && bb ? 0.5f : 1.0f;
       Vec3 push = sep.direction * (sep.distance * share);
@@ -449,15 +551,15 @@ void Physics::Solve() {
       if (bb) bb->pose += push;
       // Only what stands for good is worth steering round: another dynamic body is shoved
       // aside, a kinematic one goes its own way.
-      if (ba && !(b.flags & kHasBody)) ba->contact -= sep.direction;
-      if (bb && !(a.flags & kHasBody)) bb->contact += sep.direction;
-      Vec3 va = ba ? ba->body->velocity : Vec3{};
-      Vec3 vb = bb ? bb->body->velocity : Vec3{};
+      if (ba && p.bodyB < 0) ba->contact -= sep.direction;
+      if (bb && p.bodyA < 0) bb->contact += sep.direction;
+      Vec3 va = ba ? ba->velocity : Vec3{};
+      Vec3 vb = bb ? bb->velocity : Vec3{};
       float closing = Vec3::Dot(vb - va, sep.direction);
       if (closing < 0) {
         Vec3 impulse = sep.direction * (closing * share);
-        if (ba) ba->body->velocity += impulse;
-        if (bb) bb->body->velocity -= impulse;
+        if (ba) ba->velocity += impulse, ba->pushed = true;
+        if (bb) bb->velocity -= impulse, bb->pushed = true;
       }
     }
   }
@@ -465,7 +567,9 @@ void Physics::Solve() {
 
 void Physics::WriteBodies() {
   for (State::Body& b : state_->bodies) {
-    if (!b.live || !b.dynamic || b.pose == b.transformPos) continue;
+    if (!b.live || !b.dynamic) continue;
+    if (b.pushed) b.body->velocity = b.velocity;
+    if (b.pose == b.transformPos) continue;
     Transform* t = b.body->transform();
     t->SetPosition(b.pose);
     b.writtenLocal = t->localPosition();
@@ -482,16 +586,15 @@ void Physics::UpdateContacts() {
     bool aFirst = a.id < b.id;
     const State::Slot& lo = aFirst ? a : b;
     const State::Slot& hi = aFirst ? b : a;
-    s.current.push_back({lo.id, hi.id, aFirst ? p.a : p.b, aFirst ? p.b : p.a, lo.collider->epoch_,
-                         hi.collider->epoch_});
+    s.current.push_back({lo.id, hi.id, aFirst ? p.a : p.b, aFirst ? p.b : p.a, lo.epoch, hi.epoch});
   }
-  std::sort(s.current.begin(), s.current.end());
+  SortContacts(s.current, s.spare);
 
   // A side of an old contact still counts if its slot holds the same collider, live, not
   // switched off since; otherwise the contact is dropped without an exit.
   auto holds = [&](uint32_t slot, uint64_t id, uint32_t epoch) {
     const State::Slot& x = s.slots[slot];
-    return x.id == id && (x.flags & kLive) && x.collider->epoch_ == epoch;
+    return x.id == id && (x.flags & kLive) && x.epoch == epoch;
   };
   s.events.clear();
   size_t i = 0, j = 0;
