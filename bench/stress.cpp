@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "farm/shepherd.h"
 #include "game/boot.h"
 #include "game/game.h"
+#include "platform/analytics.h"
 #include "platform/engine.h"
 #include "platform/input/script.h"
 #include "platform/render/render.h"
@@ -72,13 +74,36 @@ class WalkLoop {
   int frame_ = 0;
 };
 
+// The analytics backend as a store's SDK is to the game: it takes every event and keeps
+// nothing here (the engine's default, the tests' recorder, would grow a list all run).
+class QuietAnalytics final : public AnalyticsService {
+ public:
+  void Initialize() override {}
+  void DesignEvent(std::string_view, float) override {}
+  void AdEvent(AdAction, AdType, std::string_view, std::string_view) override {}
+  void ErrorEvent(ErrorSeverity, std::string_view) override {}
+  void SetDimension1(std::string_view) override {}
+  void SetPlayTime(int64_t) override {}
+  bool IsRemoteReady() override { return true; }
+  std::optional<std::string> RemoteValue(std::string_view,
+                                         std::optional<std::string_view> def) override {
+    return def ? std::optional<std::string>(*def) : std::nullopt;
+  }
+};
+
+EngineOptions Options() {
+  EngineOptions o;
+  o.analytics = std::make_unique<QuietAnalytics>();
+  return o;
+}
+
 struct Counts {
   int buildings = 0, animals = 0, inRings = 0, playerRing = 0, customers = 0, trucks = 0,
       carriers = 0, dogs = 0, fencePieces = 0;
 };
 
 struct Stress {
-  Engine engine;
+  Engine engine{Options()};
   std::unique_ptr<GameContext> game;
   std::unique_ptr<WalkLoop> thumb;
   int made = 0;
@@ -245,7 +270,9 @@ void Print(const char* when, const Counts& c) {
 void StressFrameLevel5AtScale(benchmark::State& state) {
   Stress s;
   Print("at start", s.Count());
-  for (int i = 0; i < 600; ++i) s.Frame();  // ten seconds: every pool warmed up
+  // Three minutes: every truck has pulled up at its bay, every factory's output has
+  // filled, and the item pool has grown to what the farm keeps in play.
+  for (int i = 0; i < 3 * 3600; ++i) s.Frame();
   long long before = bench::allocations.load();
   for (auto _ : state) s.SteadyFrame();
   state.counters["allocs/frame"] =
