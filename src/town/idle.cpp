@@ -18,14 +18,38 @@ void Spin::Update() {
 
 void Sway::Reflect(Fields<Sway>& f) { f("angle", &Sway::angle)("period", &Sway::period); }
 
-void Sway::Awake() { base_ = transform()->localRotation(); }
+void Sway::Awake() {
+  base_ = transform()->localRotation();
+  std::vector<VisibilityWatcher*> parts;
+  GetComponentsInChildren(parts, true);
+  for (VisibilityWatcher* w : parts) {
+    parts_.emplace_back(w);
+    w->onShow.Add(this, &Sway::Lean);
+  }
+}
+
+void Sway::OnDestroy() {
+  for (const Ref<VisibilityWatcher>& r : parts_)
+    if (VisibilityWatcher* w = r.get()) w->onShow.Remove(this, &Sway::Lean);
+}
 
 void Sway::Start() {
   Vec3 p = transform()->position();
   phase_ = p.x * 0.37f + p.z * 0.23f;
 }
 
+bool Sway::isSeen() const {
+  if (parts_.empty()) return true;
+  for (const Ref<VisibilityWatcher>& r : parts_)
+    if (const VisibilityWatcher* w = r.get(); w && w->isVisible) return true;
+  return false;
+}
+
 void Sway::Update() {
+  if (isSeen()) Lean();
+}
+
+void Sway::Lean() {
   if (period <= 0) return;
   float t =
       static_cast<float>(std::fmod(CurrentEngine().clock.time(), 3600.0)) * (2 * kPi / period) +
