@@ -24,13 +24,29 @@ void Sway::Awake() {
   GetComponentsInChildren(parts, true);
   for (VisibilityWatcher* w : parts) {
     parts_.emplace_back(w);
-    w->onShow.Add(this, &Sway::Lean);
+    w->onShow.Add(this, &Sway::Shown);
+    w->onHide.Add(this, &Sway::Hidden);
   }
 }
 
 void Sway::OnDestroy() {
   for (const Ref<VisibilityWatcher>& r : parts_)
-    if (VisibilityWatcher* w = r.get()) w->onShow.Remove(this, &Sway::Lean);
+    if (VisibilityWatcher* w = r.get()) {
+      w->onShow.Remove(this, &Sway::Shown);
+      w->onHide.Remove(this, &Sway::Hidden);
+    }
+}
+
+void Sway::Shown() {
+  seen_ = true;
+  Lean();
+}
+
+// Read from the parts only when one goes: every frame it is a flag.
+void Sway::Hidden() {
+  seen_ = false;
+  for (const Ref<VisibilityWatcher>& r : parts_)
+    if (const VisibilityWatcher* w = r.get(); w && w->isVisible) seen_ = true;
 }
 
 void Sway::Start() {
@@ -38,15 +54,8 @@ void Sway::Start() {
   phase_ = p.x * 0.37f + p.z * 0.23f;
 }
 
-bool Sway::isSeen() const {
-  if (parts_.empty()) return true;
-  for (const Ref<VisibilityWatcher>& r : parts_)
-    if (const VisibilityWatcher* w = r.get(); w && w->isVisible) return true;
-  return false;
-}
-
 void Sway::Update() {
-  if (isSeen()) Lean();
+  if (seen_) Lean();
 }
 
 void Sway::Lean() {

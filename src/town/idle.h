@@ -48,9 +48,11 @@ class Sway : public Behaviour {
 
  private:
   void Lean();
-  bool isSeen() const;
+  void Shown();
+  void Hidden();
   Quat base_;
   float phase_ = 0;
+  bool seen_ = true;  // a part is on screen, or it has none that is watched
   std::vector<Ref<VisibilityWatcher>> parts_;
 };
 

@@ -68,5 +68,25 @@ TEST(Sway, OffScreenATreeHoldsStillAndBackInViewLeansAsIfWatchedAllAlong) {
   EXPECT_EQ(grove.Leans(), expected) << "drawn in the first frame back as if never stopped";
 }
 
+// The view's left edge through the round tree's crown: its left part is off screen, the
+// rest still seen, and the whole crown goes on leaning.
+TEST(Sway, ACrownPartlyInViewLeans) {
+  Grove grove;
+  grove.Frames(2);
+  // Looking down, the view spans orthographicSize * aspect either side of the camera.
+  float half = grove.cam->orthographicSize * grove.cam->aspect();
+  grove.cam->transform()->SetPosition({-5 + half, 30, 0});
+  grove.Frames(3);
+  std::vector<Renderer*> parts;
+  grove.crowns[0]->GetComponentsInChildren(parts);
+  int seen = 0;
+  for (Renderer* r : parts) seen += r->isVisible();
+  ASSERT_GT(seen, 0);
+  ASSERT_LT(seen, static_cast<int>(parts.size())) << "one part of the crown is off screen";
+  Quat before = grove.crowns[0]->transform()->localRotation();
+  grove.Frames(1);
+  EXPECT_NE(grove.crowns[0]->transform()->localRotation(), before);
+}
+
 }  // namespace
 }  // namespace hl
