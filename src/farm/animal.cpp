@@ -432,9 +432,12 @@ Sequence Animal::Eating() {
 void Animal::OnHide() {
   // Grazing stays wanted: it picks up again when the animal is seen.
   EndEating();
+  // The watcher pauses the breathing on the model; the tail wags on a transform of its own.
+  if (Transform* t = tail.get()) tween::Pause(t);
 }
 
 void Animal::OnShow() {
+  if (Transform* t = tail.get()) tween::Play(t);
   Eat(false);
   lastPosition_ = transform()->position();
 }

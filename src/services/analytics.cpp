@@ -45,8 +45,10 @@ std::string Analytics::TimeText(int seconds) {
 }
 
 void Analytics::Event(std::string_view message, std::string_view param, float value) {
-  std::string id;
-  id.reserve(message.size() + param.size() + 16);
+  // One buffer for every event: the money report every ten seconds of play then costs no
+  // allocation once the buffer has grown. The game runs on one thread.
+  static std::string id;
+  id.clear();
   id.append(message).append(":").append(param).append(":").append(time());
   Service().DesignEvent(id, value);
 }

@@ -85,10 +85,16 @@ void LabelSpacer::Place(const Camera& cam, const std::vector<Vec3>& figure, floa
     e.homeBox = BoxAt(cam, *e.label, e.homeWorld);
     order_.push_back(i);
   }
-  std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
+  // Labels level on the screen keep the order they came in, so they never trade places
+  // from one frame to the next; the index breaks the tie, as stable_sort's buffer would
+  // cost an allocation every frame.
+  std::sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
     bool fa = entries_[a].label.get() == first, fb = entries_[b].label.get() == first;
     if (fa != fb) return fa;
-    return entries_[a].homeBox.bottom < entries_[b].homeBox.bottom;
+    float ba = entries_[a].homeBox.bottom, bb = entries_[b].homeBox.bottom;
+    if (ba < bb) return true;
+    if (bb < ba) return false;
+    return a < b;
   });
 
   placed_.clear();

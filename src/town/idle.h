@@ -3,9 +3,12 @@
 // both read game time, so a headless run is the same every time.
 #pragma once
 
+#include <vector>
+
 #include "platform/math.h"
 #include "platform/reflect.h"
 #include "platform/scene.h"
+#include "shared/visibility_watcher.h"
 
 namespace hl {
 
@@ -26,7 +29,9 @@ class Spin : public Behaviour {
 };
 
 // Leans back and forth by a few degrees about x and z, out of step with its neighbours:
-// the phase comes from where it stands.
+// the phase comes from where it stands. Parts below it with a VisibilityWatcher are what
+// is seen of it: while none is on screen it holds still, and the moment one comes into
+// view the lean is set from the clock again, so it is drawn where it would have been.
 class Sway : public Behaviour {
  public:
   float angle = 2;      // degrees at the furthest lean
@@ -39,10 +44,16 @@ class Sway : public Behaviour {
   // scattered tree) stands where it belongs only by then.
   void Start() override;
   void Update() override;
+  void OnDestroy() override;
 
  private:
+  void Lean();
+  void Shown();
+  void Hidden();
   Quat base_;
   float phase_ = 0;
+  bool seen_ = true;  // a part is on screen, or it has none that is watched
+  std::vector<Ref<VisibilityWatcher>> parts_;
 };
 
 }  // namespace hl

@@ -318,6 +318,13 @@ TEST(Animal, OffScreenItNeitherGrazesNorAnimatesButStillFollows) {
   f.Walk({0, 0, -100}, 10);
   EXPECT_LT(Flat(a->transform()->position(), {0, 0, -100}), 6.0f) << "physics still pulls it";
   EXPECT_EQ(a->forwardLegs->localEulerAngles(), legs) << "no leg swing off screen";
+  // Nor does it breathe or wag its tail there.
+  ASSERT_TRUE(a->tail);
+  Quat tail = a->tail->localRotation();
+  Vec3 breath = a->model->transform()->localScale();
+  f.Stand(0.4f);
+  EXPECT_EQ(a->tail->localRotation(), tail) << "no tail wag off screen";
+  EXPECT_EQ(a->model->transform()->localScale(), breath) << "no breathing off screen";
 
   // Grazing off screen: no cycle starts, and it resumes when seen again.
   a->shepherd->Free(a);
@@ -328,6 +335,9 @@ TEST(Animal, OffScreenItNeitherGrazesNorAnimatesButStillFollows) {
   EXPECT_TRUE(a->isEating);
   EXPECT_TRUE(a->model->isVisible);
   EXPECT_TRUE(a->eating.IsAlive());
+  tail = a->tail->localRotation();
+  f.Stand(0.2f);
+  EXPECT_NE(a->tail->localRotation(), tail) << "seen again, it wags again";
 }
 
 TEST(Animal, LegsSwingWithTheWalkAndRestWhenStill) {

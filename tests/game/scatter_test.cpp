@@ -61,7 +61,13 @@ TEST(Scatter, CopiesStandInTheBandApartAndOffTheClearCircles) {
   }
   EXPECT_GT(turns.size(), 30u) << "each turned its own way";
   // The wind reaches them out of step, as it does the trees of the level: the crowns'
-  // leans come from where each copy stands, so a moment later they differ.
+  // leans come from where each copy stands, so a moment later they differ. A tree sways
+  // only while seen: a camera looks down on the whole belt.
+  GameObject* eye = w.engine.scene.CreateObject("Camera");
+  eye->transform()->SetPositionAndRotation({5, 40, -3}, Quat::Euler(90, 0, 0));
+  auto* cam = eye->AddComponent<Camera>();
+  cam->orthographic = true;
+  cam->orthographicSize = 40;
   w.Advance(1.0f);
   std::vector<Sway*> crowns;
   built->gameObject()->GetComponentsInChildren(crowns, false);

@@ -75,6 +75,18 @@ TEST_F(WorldLabels, TwoLabelsAtOnePlacePrintOneAboveTheOther) {
   EXPECT_FLOAT_EQ(at.z, 0.3f);
 }
 
+// A crowd of labels at one place (a row of tills all showing coins): they stack in the
+// order they came, each just above the one before, however many there are.
+TEST_F(WorldLabels, LabelsAtOnePlaceStackInTheOrderTheyCame) {
+  std::vector<TextLabel*> crowd;
+  for (int i = 0; i < 24; ++i) crowd.push_back(Label("40", {0, 2.2f, 0}));
+  Settle({});
+  EXPECT_EQ(crowd[0]->transform()->position(), (Vec3{0, 2.2f, 0})) << "the first stays";
+  for (size_t i = 1; i < crowd.size(); ++i)
+    EXPECT_NEAR(Box(crowd[i]).bottom, Box(crowd[i - 1]).top + spacer.gap, 1e-3f)
+        << "label " << i << " right above label " << i - 1;
+}
+
 TEST_F(WorldLabels, ALabelOverThePileKeepsAboveItsTopAndComesBackWhenItLeaves) {
   TextLabel* cost = Label("<sprite=0>\n15", {0.2f, 2.2f, -0.4f});  // the pad the player stands on
   Settle(figure);
