@@ -51,8 +51,10 @@ void OccluderFade::Update(const Camera& cam, const std::vector<Vec3>& points, co
   Vec3 toCamera = -cam.transform()->forward();
   inWay_.clear();
   for (Renderer* r : CurrentEngine().render.renderers()) {
-    // The ray test first: it is the cheapest and turns almost everything away.
-    if (!r->isDrawn()) continue;
+    // Only what the camera sees can stand between it and the farmer (the last frame's
+    // answer: the visibility pass runs after this); then the ray test, which turns almost
+    // everything else away.
+    if (!r->isVisible() || !r->isDrawn()) continue;
     Bounds box = r->bounds();
     bool hides = std::any_of(points.begin(), points.end(),
                              [&](Vec3 p) { return Crosses(box, p, toCamera); });

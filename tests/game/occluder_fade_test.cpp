@@ -83,7 +83,10 @@ TEST_F(Occluders, WhatItFadedIsWholeAgainWhenThePlayerGoes) {
   auto gone = std::make_unique<OccluderFade>();
   farmer->transform()->SetPosition({0, 0, 3.5f});
   std::vector<Vec3> seen{{0, 1.5f, 3.5f}, {0, 3.3f, 3.5f}};
-  for (int i = 0; i < 30; ++i) gone->Update(*cam, seen, farmer->transform(), test::World::kFrame);
+  for (int i = 0; i < 30; ++i) {
+    w.Frame();  // the house is seen
+    gone->Update(*cam, seen, farmer->transform(), test::World::kFrame);
+  }
   ASSERT_GT(Parts(house)[0]->fade, 0);
   gone.reset();  // the player is destroyed with his level; the house stands on a moment
   for (MeshRenderer* part : Parts(house)) EXPECT_EQ(part->fade, 0) << part->name();
