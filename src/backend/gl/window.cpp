@@ -198,7 +198,9 @@ WindowResult RunWindow(Engine& engine, const WindowOptions& options, std::string
       // The quality ladder judges the frame's work, not the wait for the display: it
       // must see room under a vsync that holds every frame to the refresh. (The GPU's
       // own time shows where the driver makes us wait for it here.)
-      engine.render.quality.Feed(std::chrono::duration<float>(SteadyClock::now() - now).count());
+      // A screenshot is of a known moment at full quality, however slowly it is drawn.
+      if (!options.fixedStep)
+        engine.render.quality.Feed(std::chrono::duration<float>(SteadyClock::now() - now).count());
       glfwSwapBuffers(window);
       if (done) {
         result = WindowResult::Finished;
