@@ -61,8 +61,8 @@ struct Office {
   Reward* zone = nullptr;
   Stack* collector = nullptr;  // the player's side: takes what lands on the pile
 
-  explicit Office(int factor = 1, int duration = 120, int room = 100000)
-      : factor(factor), duration(duration), room(room) {
+  explicit Office(int boost = 1, int seconds = 120, int space = 100000)
+      : factor(boost), duration(seconds), room(space) {
     Data::SetTime(1000);
     Open();
   }

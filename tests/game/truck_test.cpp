@@ -244,7 +244,9 @@ TEST(Truck, OrdersAskOnlyForWhatTheBuiltShopsSell) {
         EXPECT_TRUE(k.kinds.count(o.type)) << "line " << i;
         EXPECT_GE(o.total, 1);
         EXPECT_EQ(o.count, 0);
-        if (i > 0) EXPECT_LE(t.truck->orders[i - 1].type, o.type) << "lines in kind order";
+        if (i > 0) {
+          EXPECT_LE(t.truck->orders[i - 1].type, o.type) << "lines in kind order";
+        }
         seen.insert(o.type);
       }
       EXPECT_EQ(t.truck->orderSize() % 4, 0) << "whole layers of the bed";
