@@ -54,12 +54,12 @@ Node* Resolve(const Tween& t) {
 
 uint32_t Tweens::Impl::Create(Kind kind, Object* target, double duration) {
   uint32_t s = nodes.Allocate();
-  [[maybe_unused]] uint32_t c = colds.Allocate();
-  assert(c == s && "the cold pool runs in step with the node pool");
-  // A freed slot holds nothing to release (FreeNode emptied its functions and refs), so the
-  // new node is built over it without reading the old one.
+  if (!colds.Covers(s)) colds.Cover(s);
+  // A freed slot holds nothing to release (FreeNode emptied its functions), so the new node
+  // is built over it without reading the old one. Of the cold part only what this node uses
+  // is written: the rest stays stale until a setting that needs it writes it.
   Node& n = *::new (&nodes[s]) Node;
-  n.cold = ::new (&colds[s]) detail::NodeCold;
+  n.cold = &colds[s];
   n.generation = NextGeneration();
   n.kind = kind;
   n.duration = std::max(0.0, duration);
@@ -82,7 +82,7 @@ void Tweens::Impl::SetCallback(uint32_t slot, CallbackKind kind, TweenCallback f
   Node& n = nodes[slot];
   // The old record may be running right now (a callback replacing itself): it is unlinked
   // and freed later, never overwritten.
-  for (uint32_t* link = &n.cold->firstCallback; *link != kNoSlot; link = &callbacks[*link].next) {
+  for (uint32_t* link = &n.firstCallback; *link != kNoSlot; link = &callbacks[*link].next) {
     if (callbacks[*link].kind != kind) continue;
     uint32_t old = *link;
     *link = callbacks[old].next;
@@ -95,8 +95,8 @@ void Tweens::Impl::SetCallback(uint32_t slot, CallbackKind kind, TweenCallback f
     detail::CallbackRecord& c = callbacks[r];
     c.fn = std::move(fn);
     c.kind = kind;
-    c.next = n.cold->firstCallback;
-    n.cold->firstCallback = r;
+    c.next = n.firstCallback;
+    n.firstCallback = r;
     n.callbackMask |= static_cast<uint8_t>(1u << kind);
   }
   Flush();
@@ -118,20 +118,15 @@ bool CanTakeSteps(const Node& seq) {
   return true;
 }
 
-// Inserts by start time; the nodes of the steps from there on learn their new places.
-void InsertSorted(Tweens::Impl& p, std::vector<Step>& steps, const Step& st) {
+// Inserts by start time.
+void InsertSorted(std::vector<Step>& steps, const Step& st) {
   if (steps.empty() || !(st.start < steps.back().start)) {
-    // Appended and joined steps land at the end.
-    if (!st.isCallback) p.nodes[st.ref].cold->stepIndex = static_cast<uint32_t>(steps.size());
-    steps.push_back(st);
+    steps.push_back(st);  // appended and joined steps land at the end
     return;
   }
-  auto at = std::upper_bound(steps.begin(), steps.end(), st.start,
-                             [](double t, const Step& s) { return t < s.start; });
-  size_t from = static_cast<size_t>(at - steps.begin());
-  steps.insert(at, st);
-  for (size_t j = from; j < steps.size(); ++j)
-    if (!steps[j].isCallback) p.nodes[steps[j].ref].cold->stepIndex = static_cast<uint32_t>(j);
+  steps.insert(std::upper_bound(steps.begin(), steps.end(), st.start,
+                                [](double t, const Step& s) { return t < s.start; }),
+               st);
 }
 }  // namespace
 
@@ -165,10 +160,9 @@ void Tweens::Impl::AddStep(uint32_t sequence, uint32_t step, double start, int p
   start = std::max(0.0, start);
   Step st;
   st.start = start;
-  st.length = c.cold->delay + c.duration * std::max(1, c.loops);
+  st.length = detail::DelayOf(c) + c.duration * std::max(1, c.loops);
   st.ref = step;
-  st.lastLocal = c.cold->lastLocal;
-  InsertSorted(*this, d.steps, st);
+  InsertSorted(d.steps, st);
   if (placement == kAppend) d.lastAppend = start;
   s.duration = std::max(s.duration, start + st.length);
   c.parent = sequence;
@@ -180,7 +174,7 @@ void Tweens::Impl::AddStep(uint32_t sequence, uint32_t step, double start, int p
     active.pop_back();
   else
     needsSweep = true;
-  NoteFilter(sequence, c.idFilter);
+  if (c.idFilter) NoteFilter(sequence, c.idFilter);
 }
 
 void Tweens::Impl::AddCallbackStep(uint32_t sequence, double start, bool append, TweenCallback fn) {
@@ -200,7 +194,7 @@ void Tweens::Impl::AddCallbackStep(uint32_t sequence, double start, bool append,
   st.start = start;
   st.ref = r;
   st.isCallback = true;
-  InsertSorted(*this, d.steps, st);
+  InsertSorted(d.steps, st);
 }
 
 // ---- settings ----
@@ -210,7 +204,7 @@ Tween Tween::SetEase(Ease ease, float overshoot) const {
     assert(n->kind != Kind::Sequence && "A sequence plays at an even pace: ease its steps");
     if (n->kind != Kind::Sequence) {
       n->ease = ease;
-      n->cold->overshoot = overshoot;
+      n->overshoot = overshoot;
     }
   }
   return *this;
@@ -222,6 +216,7 @@ Tween Tween::SetDelay(float seconds) const {
     assert(!step && "Set a step's delay before adding it to a sequence");
     if (step) return *this;
     n->cold->delay = std::max(0.0f, seconds);
+    n->flags |= detail::kDelayed;
     if (!(n->flags & detail::kStarted)) n->delayLeft = n->cold->delay;
   }
   return *this;
@@ -657,7 +652,6 @@ Sequence NewSequence() {
   if (d.steps.capacity() < 8) d.steps.reserve(8);
   d.events.clear();
   if (d.events.capacity() < 16) d.events.reserve(16);
-  d.eventsReady = false;
   d.lastAppend = 0;
   d.cursor = -1;
   return TweenAccess::SequenceHandle(s, n.generation);

@@ -28,16 +28,13 @@ class InlineFunction<R(A...), Capacity> {
     static_assert(sizeof(D) <= Capacity,
                   "Capture too large for a tween function: capture a pointer or a Ref to the "
                   "object and read the other values from it");
-    static_assert(alignof(D) <= alignof(std::max_align_t), "Over-aligned capture");
+    static_assert(alignof(D) <= alignof(void*), "Over-aligned capture");
     // A null function pointer or an empty std::function stays empty.
     if constexpr (std::is_constructible_v<bool, const D&>) {
       if (!static_cast<bool>(f)) return;
     }
     ::new (static_cast<void*>(buffer_)) D(std::forward<F>(f));
-    invoke_ = [](void* b, A... args) -> R {
-      return (*std::launder(reinterpret_cast<D*>(b)))(std::forward<A>(args)...);
-    };
-    if constexpr (!std::is_trivially_copyable_v<D>) manage_ = &Manage<D>;
+    ops_ = &kOps<D>;
   }
 
   InlineFunction(const InlineFunction& o) { CopyFrom(o); }
@@ -62,8 +59,8 @@ class InlineFunction<R(A...), Capacity> {
   }
   ~InlineFunction() { Clear(); }
 
-  explicit operator bool() const { return invoke_ != nullptr; }
-  R operator()(A... args) const { return invoke_(buffer_, std::forward<A>(args)...); }
+  explicit operator bool() const { return ops_ != nullptr; }
+  R operator()(A... args) const { return ops_->invoke(buffer_, std::forward<A>(args)...); }
 
  private:
   enum class Op { Copy, Move, Destroy };
@@ -84,36 +81,45 @@ class InlineFunction<R(A...), Capacity> {
     }
   }
 
+  // One table per capture type, shared by every function holding one: each function keeps a
+  // single pointer beside its capture.
+  struct Ops {
+    R (*invoke)(void*, A...);
+    void (*manage)(Op, void*, void*);  // null: the capture is copied as bytes, needs no cleanup
+  };
+  template <class D>
+  static R Invoke(void* b, A... args) {
+    return (*std::launder(reinterpret_cast<D*>(b)))(std::forward<A>(args)...);
+  }
+  template <class D>
+  static constexpr Ops kOps = {&Invoke<D>, std::is_trivially_copyable_v<D> ? nullptr : &Manage<D>};
+
   void Clear() {
-    if (manage_) manage_(Op::Destroy, buffer_, nullptr);
-    invoke_ = nullptr;
-    manage_ = nullptr;
+    if (ops_ && ops_->manage) ops_->manage(Op::Destroy, buffer_, nullptr);
+    ops_ = nullptr;
   }
   void CopyFrom(const InlineFunction& o) {
-    if (!o.invoke_) return;
-    if (o.manage_)
-      o.manage_(Op::Copy, buffer_, o.buffer_);
+    if (!o.ops_) return;
+    if (o.ops_->manage)
+      o.ops_->manage(Op::Copy, buffer_, o.buffer_);
     else
       std::memcpy(buffer_, o.buffer_, Capacity);
-    invoke_ = o.invoke_;
-    manage_ = o.manage_;
+    ops_ = o.ops_;
   }
   void MoveFrom(InlineFunction& o) {
-    if (!o.invoke_) return;
-    if (o.manage_)
-      o.manage_(Op::Move, buffer_, o.buffer_);
+    if (!o.ops_) return;
+    if (o.ops_->manage)
+      o.ops_->manage(Op::Move, buffer_, o.buffer_);
     else
       std::memcpy(buffer_, o.buffer_, Capacity);
-    invoke_ = o.invoke_;
-    manage_ = o.manage_;
-    o.invoke_ = nullptr;
-    o.manage_ = nullptr;
+    ops_ = o.ops_;
+    o.ops_ = nullptr;
   }
 
-  // The call pointer first and the capture right after it: a call reads one cache line.
-  R (*invoke_)(void*, A...) = nullptr;
-  void (*manage_)(Op, void*, void*) = nullptr;
-  alignas(std::max_align_t) mutable unsigned char buffer_[Capacity];
+  // The table pointer first and the capture right after it: a call reads one cache line of
+  // the function's own.
+  const Ops* ops_ = nullptr;
+  alignas(void*) mutable unsigned char buffer_[Capacity];
 };
 
 }  // namespace hl
