@@ -57,23 +57,24 @@ uint32_t Tweens::Impl::Create(Kind kind, Object* target, double duration) {
   if (!colds.Covers(s)) colds.Cover(s);
   // A freed slot holds nothing to release (FreeNode emptied its functions), so the new node
   // is built over it without reading the old one. Of the cold part only what this node uses
-  // is written: the rest stays stale until a setting that needs it writes it.
+  // is written: the rest stays stale until a setting that needs it writes it. Nothing just
+  // written is read back: a read across the fresh stores would wait for them to reach memory.
+  const uint32_t generation = NextGeneration();
+  const uint16_t idFilter = target ? IdBit(target->instanceId()) : 0;
   Node& n = *::new (&nodes[s]) Node;
   n.cold = &colds[s];
-  n.generation = NextGeneration();
+  n.generation = generation;
   n.kind = kind;
   n.duration = std::max(0.0, duration);
-  n.flags = detail::kPlaying | detail::kAutoKill | detail::kFresh;
-  if (target) {
-    n.cold->target = target;
-    n.flags |= detail::kHasTarget;
-    n.idFilter = IdBit(target->instanceId());
-  }
+  n.flags =
+      detail::kPlaying | detail::kAutoKill | detail::kFresh | (target ? detail::kHasTarget : 0);
+  n.idFilter = idFilter;
+  if (target) n.cold->target = target;
   n.cold->bornAt = HasEngine() ? CurrentEngine().clock.unscaledTime() : 0;
   // Killed tweens leave stale entries until the next update; reuse their room rather than
   // grow, so that killing and making many tweens between two frames allocates nothing.
   if (needsSweep && iterating == 0 && active.size() == active.capacity()) Sweep();
-  active.push_back({s, n.generation, n.idFilter});
+  active.push_back({s, generation, idFilter});
   ++alive;
   return s;
 }
@@ -118,15 +119,26 @@ bool CanTakeSteps(const Node& seq) {
   return true;
 }
 
-// Inserts by start time.
-void InsertSorted(std::vector<Step>& steps, const Step& st) {
-  if (steps.empty() || !(st.start < steps.back().start)) {
-    steps.push_back(st);  // appended and joined steps land at the end
+// Inserts by start time. Built in place: a step assembled on the stack and copied in whole
+// would be read across the stores that just made it.
+void InsertSorted(std::vector<Step>& steps, double start, double length, uint32_t ref,
+                  bool isCallback) {
+  if (steps.empty() || !(start < steps.back().start)) {
+    // Appended and joined steps land at the end.
+    Step& st = steps.emplace_back();
+    st.start = start;
+    st.length = length;
+    st.ref = ref;
+    st.isCallback = isCallback;
     return;
   }
-  steps.insert(std::upper_bound(steps.begin(), steps.end(), st.start,
-                                [](double t, const Step& s) { return t < s.start; }),
-               st);
+  auto at = steps.insert(std::upper_bound(steps.begin(), steps.end(), start,
+                                          [](double t, const Step& s) { return t < s.start; }),
+                         Step{});
+  at->start = start;
+  at->length = length;
+  at->ref = ref;
+  at->isCallback = isCallback;
 }
 }  // namespace
 
@@ -158,13 +170,10 @@ void Tweens::Impl::AddStep(uint32_t sequence, uint32_t step, double start, int p
   if (placement == kAppend) start = s.duration;
   if (placement == kJoin) start = d.lastAppend;
   start = std::max(0.0, start);
-  Step st;
-  st.start = start;
-  st.length = detail::DelayOf(c) + c.duration * std::max(1, c.loops);
-  st.ref = step;
-  InsertSorted(d.steps, st);
+  const double length = detail::DelayOf(c) + c.duration * std::max(1, c.loops);
+  InsertSorted(d.steps, start, length, step, false);
   if (placement == kAppend) d.lastAppend = start;
-  s.duration = std::max(s.duration, start + st.length);
+  s.duration = std::max(s.duration, start + length);
   c.parent = sequence;
   c.flags |= detail::kLocked;
   // A step no longer runs on its own. Most often it was the last tween made: its entry
@@ -190,11 +199,7 @@ void Tweens::Impl::AddCallbackStep(uint32_t sequence, double start, bool append,
   if (!fn) return;  // an empty call still marks the time
   uint32_t r = callbacks.Allocate();
   callbacks[r].fn = std::move(fn);
-  Step st;
-  st.start = start;
-  st.ref = r;
-  st.isCallback = true;
-  InsertSorted(d.steps, st);
+  InsertSorted(d.steps, start, 0, r, true);
 }
 
 // ---- settings ----

@@ -334,13 +334,22 @@ namespace {
 double NextEvent(SequenceData& d, uint16_t& flags, double from, double to) {
   const bool forward = to > from;
   if (!(flags & detail::kEventsReady)) {
-    d.events.clear();
+    // Written in one pass, noting on the way whether a time is not a number.
+    d.events.resize(2 * d.steps.size());
+    double* times = d.events.data();
+    size_t count = 0;
+    bool unordered = false;
     for (const Step& st : d.steps) {
-      d.events.push_back(st.start);
-      if (!st.isCallback) d.events.push_back(st.start + st.length);
+      times[count++] = st.start;
+      unordered |= st.start != st.start;
+      if (st.isCallback) continue;
+      const double end = st.start + st.length;
+      times[count++] = end;
+      unordered |= end != end;
     }
+    d.events.resize(count);
     // A time that is not a number cannot be sorted: then every move searches.
-    if (std::any_of(d.events.begin(), d.events.end(), [](double t) { return t != t; })) {
+    if (unordered) {
       d.events.clear();
     } else if (d.events.size() <= 16) {
       // A few times, most of them in order already: sorted in place.
@@ -474,7 +483,8 @@ void Tweens::Impl::PlaceStep(uint32_t slot, double local, bool silent, Step* ent
   int loop = last;
   double time = length;
   if (length > 0 && t < length * (last + 1) - kTimeSlack) {
-    loop = std::min(last, static_cast<int>(t / length));
+    // One loop (most steps) needs no division: loop 0, at t.
+    loop = last == 0 ? 0 : std::min(last, static_cast<int>(t / length));
     time = std::min(length, t - length * loop);
   }
   const bool atEnd = loop == last && time >= length;
