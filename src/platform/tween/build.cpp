@@ -94,7 +94,8 @@ void Tweens::Impl::SetCallback(uint32_t slot, CallbackKind kind, TweenCallback f
   if (fn) {
     uint32_t r = callbacks.Allocate();
     detail::CallbackRecord& c = callbacks[r];
-    c.fn = std::move(fn);
+    // A free record's function is empty (FreeCallback): built over it, without reading it.
+    ::new (&c.fn) TweenCallback(std::move(fn));
     c.kind = kind;
     c.next = n.firstCallback;
     n.firstCallback = r;
@@ -198,7 +199,7 @@ void Tweens::Impl::AddCallbackStep(uint32_t sequence, double start, bool append,
   s.duration = std::max(s.duration, start);
   if (!fn) return;  // an empty call still marks the time
   uint32_t r = callbacks.Allocate();
-  callbacks[r].fn = std::move(fn);
+  ::new (&callbacks[r].fn) TweenCallback(std::move(fn));  // empty while free, as above
   InsertSorted(d.steps, start, 0, r, true);
 }
 
@@ -445,8 +446,10 @@ Tween MakeValueTween(int count, ValueGetter get, ValueSetter set, const float* e
   uint32_t s = p->Create(alphaOnly ? Kind::Alpha : Kind::Value, target, duration);
   Node& n = p->nodes[s];
   n.count = static_cast<uint8_t>(count);
-  n.cold->getter = std::move(get);
-  n.setter = std::move(set);
+  // Both empty in a new node (FreeNode empties a freed one's getter): built over them, so that
+  // the cold line is written without first being read.
+  ::new (&n.cold->getter) detail::ValueGetter(std::move(get));
+  ::new (&n.setter) detail::ValueSetter(std::move(set));
   for (int i = 0; i < (alphaOnly ? 1 : count); ++i) n.to[i] = end[i];
   return TweenAccess::Handle(s, n.generation);
 }

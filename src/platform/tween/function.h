@@ -63,55 +63,66 @@ class InlineFunction<R(A...), Capacity> {
   R operator()(A... args) const { return ops_->invoke(buffer_, std::forward<A>(args)...); }
 
  private:
-  enum class Op { Copy, Move, Destroy };
-
-  template <class D>
-  static void Manage(Op op, void* self, void* other) {
-    switch (op) {
-      case Op::Copy:
-        ::new (self) D(*std::launder(reinterpret_cast<const D*>(other)));
-        break;
-      case Op::Move:
-        ::new (self) D(std::move(*std::launder(reinterpret_cast<D*>(other))));
-        std::launder(reinterpret_cast<D*>(other))->~D();
-        break;
-      case Op::Destroy:
-        std::launder(reinterpret_cast<D*>(self))->~D();
-        break;
-    }
-  }
-
   // One table per capture type, shared by every function holding one: each function keeps a
-  // single pointer beside its capture.
+  // single pointer beside its capture. A capture that is plain bytes is copied at its own
+  // size, not the buffer's: the copy reads just what was written, in the widths it was written.
   struct Ops {
     R (*invoke)(void*, A...);
-    void (*manage)(Op, void*, void*);  // null: the capture is copied as bytes, needs no cleanup
+    void (*copy)(void* self, const void* other);
+    void (*move)(void* self, void* other);  // leaves `other` destroyed
+    void (*destroy)(void* self);            // null: nothing to clean up
   };
   template <class D>
-  static R Invoke(void* b, A... args) {
-    return (*std::launder(reinterpret_cast<D*>(b)))(std::forward<A>(args)...);
+  static D* As(void* b) {
+    return std::launder(reinterpret_cast<D*>(b));
   }
   template <class D>
-  static constexpr Ops kOps = {&Invoke<D>, std::is_trivially_copyable_v<D> ? nullptr : &Manage<D>};
+  static R Invoke(void* b, A... args) {
+    return (*As<D>(b))(std::forward<A>(args)...);
+  }
+  template <class D>
+  static void CopyBytes(void* self, const void* other) {
+    std::memcpy(self, other, sizeof(D));
+  }
+  template <class D>
+  static void MoveBytes(void* self, void* other) {
+    std::memcpy(self, other, sizeof(D));
+  }
+  template <class D>
+  static void Copy(void* self, const void* other) {
+    ::new (self) D(*std::launder(reinterpret_cast<const D*>(other)));
+  }
+  template <class D>
+  static void Move(void* self, void* other) {
+    ::new (self) D(std::move(*As<D>(other)));
+    As<D>(other)->~D();
+  }
+  template <class D>
+  static void Destroy(void* self) {
+    As<D>(self)->~D();
+  }
+  template <class D>
+  static constexpr Ops MakeOps() {
+    if constexpr (std::is_trivially_copyable_v<D>)
+      return {&Invoke<D>, &CopyBytes<D>, &MoveBytes<D>, nullptr};
+    else
+      return {&Invoke<D>, &Copy<D>, &Move<D>, &Destroy<D>};
+  }
+  template <class D>
+  static constexpr Ops kOps = MakeOps<D>();
 
   void Clear() {
-    if (ops_ && ops_->manage) ops_->manage(Op::Destroy, buffer_, nullptr);
+    if (ops_ && ops_->destroy) ops_->destroy(buffer_);
     ops_ = nullptr;
   }
   void CopyFrom(const InlineFunction& o) {
     if (!o.ops_) return;
-    if (o.ops_->manage)
-      o.ops_->manage(Op::Copy, buffer_, o.buffer_);
-    else
-      std::memcpy(buffer_, o.buffer_, Capacity);
+    o.ops_->copy(buffer_, o.buffer_);
     ops_ = o.ops_;
   }
   void MoveFrom(InlineFunction& o) {
     if (!o.ops_) return;
-    if (o.ops_->manage)
-      o.ops_->manage(Op::Move, buffer_, o.buffer_);
-    else
-      std::memcpy(buffer_, o.buffer_, Capacity);
+    o.ops_->move(buffer_, o.buffer_);
     ops_ = o.ops_;
     o.ops_ = nullptr;
   }
