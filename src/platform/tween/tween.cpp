@@ -396,6 +396,17 @@ void Tweens::Impl::MoveSequence(uint32_t slot, double to, bool silent) {
   Node& s = nodes[slot];
   const uint32_t gen = s.generation;
   SequenceData& d = sequences[s.cold->data];
+  if (!(s.flags & detail::kEventsReady)) {
+    // Its first move reads each step it reaches for the first time: asked for all at once,
+    // their records arrive together instead of one after another.
+    for (const Step& st : d.steps) {
+      if (st.isCallback) continue;
+      const char* hot = reinterpret_cast<const char*>(&nodes[st.ref]);
+      __builtin_prefetch(hot);
+      __builtin_prefetch(hot + 64);
+      __builtin_prefetch(&colds[st.ref]);
+    }
+  }
   while (s.generation == gen && d.cursor != to)
     PlaySequence(slot, silent ? to : NextEvent(d, s.flags, d.cursor, to), silent);
 }
