@@ -843,6 +843,31 @@ TEST_F(TweenTest, ByTargetCallsReachStepsOfSequencesNestedAnywhere) {
   EXPECT_EQ(self.kill, 1);
 }
 
+// A step completed by target plays to its end alone: the steps beside it, one that has ended
+// and one not yet reached, are neither played again nor started early.
+TEST_F(TweenTest, AStepCompletedByTargetLeavesTheOtherStepsAsTheyWere) {
+  Transform* x = Make("x");
+  Box a, c;
+  Calls first, later;
+  Sequence s = tween::NewSequence();
+  s.Append(first.Watch(ToValue(a, 1, 0.5f)))
+      .Insert(0, tween::MoveX(x, 3, 2))
+      .Insert(1.5f, later.Watch(ToValue(c, 1, 0.25f)));
+  w.Advance(1);
+  ASSERT_EQ(first.complete, 1);
+  const int updates = first.update;
+  EXPECT_EQ(tween::Complete(x), 1);
+  EXPECT_EQ(x->position().x, 3.0f);
+  w.Advance(0.25f);
+  EXPECT_EQ(first.update, updates) << "an ended step is not played again";
+  EXPECT_EQ(later.start, 0) << "nor is one not yet reached started";
+  EXPECT_EQ(c.v, 0.0f);
+  w.Advance(1);
+  EXPECT_EQ(later.complete, 1);
+  EXPECT_EQ(c.v, 1.0f);
+  EXPECT_FALSE(s.IsAlive());
+}
+
 // Tweens a behaviour owns die with it, as its timers do: the transform tween of another
 // object's transform and the sequence alike, calling nothing.
 TEST_F(TweenTest, OwnedTweensDieQuietlyWithTheirBehaviourAndAreKilledByIt) {
@@ -1034,6 +1059,59 @@ TEST_F(TweenTest, SlotsFreedInAnyOrderServeNewTweensAndKeepTheOrderMade) {
     EXPECT_EQ(fresh[j + 1].v, 2.0f);
   }
   EXPECT_EQ(finished, expected);
+  EXPECT_EQ(w.engine.tweens.aliveCount(), 0u);
+}
+
+// A new tween is built over a freed slot without clearing what it does not use: nothing of
+// the last tween there may show through. The first round fills the slots with every setting
+// (delay, a target and an owner that are then destroyed, an overshooting ease, callbacks,
+// steps of a sequence with a delayed one); the second takes the same slots with plain tweens.
+TEST_F(TweenTest, ATweenInAFreedSlotKeepsNothingOfTheLastOne) {
+  struct Owner : Behaviour {};
+  Transform* t = Make("t");
+  GameObject* kept = w.Make("kept");
+  Owner* owner = w.Make<Owner>("owner");
+  Box a, b, c;
+  int oldCalls = 0;
+  auto count = [&oldCalls] { ++oldCalls; };
+  Sequence old = tween::NewSequence();
+  old.Append(ToValue(a, 5, 1).SetDelay(0.5f).SetEase(Ease::OutBack, 4).OnStart(count))
+      .Join(ToValue(b, 5, 2).SetTarget(kept).OnComplete(count).OnKill(count))
+      .OnComplete(count);
+  detail::SetOwner(tween::LocalJump(t, {0, 0, 3}, 2, 2, 1).SetDelay(0.25f).OnUpdate(count), owner);
+  detail::SetOwner(ToValue(c, 5, 1).SetTarget(t->gameObject()).OnStep(count), owner);
+  w.Frame();
+  const size_t capacity = w.engine.tweens.capacity();
+  EXPECT_EQ(tween::KillAll(), 3);
+  w.engine.scene.Destroy(owner->gameObject());
+  w.engine.scene.Destroy(t->gameObject());
+  w.Frame();
+  oldCalls = 0;
+
+  // The same five slots: a sequence of two plain steps, and two plain tweens.
+  Box s1, s2, p1, p2;
+  Sequence fresh = tween::NewSequence().Append(ToValue(s1, 1, 0.5f)).Append(ToValue(s2, 1, 0.5f));
+  Tween plain = ToValue(p1, 1, 1);
+  Tween other = ToValue(p2, 1, 1);
+  EXPECT_EQ(w.engine.tweens.capacity(), capacity) << "the freed slots are used again";
+  EXPECT_EQ(fresh.Duration(), 1.0f) << "no step keeps an old delay";
+  w.Frame();
+  w.Advance(0.5f);
+  EXPECT_TRUE(plain.IsAlive())
+      << "a destroyed target or owner of the slot's last tween ends nothing";
+  EXPECT_TRUE(other.IsAlive());
+  EXPECT_EQ(tween::Kill(kept), 0) << "nothing new has the old target";
+  // About half way, on the default ease, with no delay.
+  const float e = plain.Elapsed();
+  EXPECT_NEAR(e, 0.5f, 1.5f * kFrame);
+  EXPECT_NEAR(p1.v, e * (2 - e), 1e-5f);
+  EXPECT_NEAR(p2.v, e * (2 - e), 1e-5f);
+  EXPECT_EQ(s1.v, 1.0f);
+  EXPECT_LT(s2.v, 0.25f) << "the second step has just begun";
+  w.Advance(0.6f);
+  EXPECT_EQ(s2.v, 1.0f);
+  EXPECT_EQ(p1.v, 1.0f);
+  EXPECT_EQ(oldCalls, 0) << "no callback of the last tweens runs";
   EXPECT_EQ(w.engine.tweens.aliveCount(), 0u);
 }
 

@@ -54,26 +54,27 @@ Node* Resolve(const Tween& t) {
 
 uint32_t Tweens::Impl::Create(Kind kind, Object* target, double duration) {
   uint32_t s = nodes.Allocate();
-  [[maybe_unused]] uint32_t c = colds.Allocate();
-  assert(c == s && "the cold pool runs in step with the node pool");
-  // A freed slot holds nothing to release (FreeNode emptied its functions and refs), so the
-  // new node is built over it without reading the old one.
+  if (!colds.Covers(s)) colds.Cover(s);
+  // A freed slot holds nothing to release (FreeNode emptied its functions), so the new node
+  // is built over it without reading the old one. Of the cold part only what this node uses
+  // is written: the rest stays stale until a setting that needs it writes it. Nothing just
+  // written is read back: a read across the fresh stores would wait for them to reach memory.
+  const uint32_t generation = NextGeneration();
+  const uint16_t idFilter = target ? IdBit(target->instanceId()) : 0;
   Node& n = *::new (&nodes[s]) Node;
-  n.cold = ::new (&colds[s]) detail::NodeCold;
-  n.generation = NextGeneration();
+  n.cold = &colds[s];
+  n.generation = generation;
   n.kind = kind;
   n.duration = std::max(0.0, duration);
-  n.flags = detail::kPlaying | detail::kAutoKill | detail::kFresh;
-  if (target) {
-    n.cold->target = target;
-    n.flags |= detail::kHasTarget;
-    n.idFilter = IdBit(target->instanceId());
-  }
+  n.flags =
+      detail::kPlaying | detail::kAutoKill | detail::kFresh | (target ? detail::kHasTarget : 0);
+  n.idFilter = idFilter;
+  if (target) n.cold->target = target;
   n.cold->bornAt = HasEngine() ? CurrentEngine().clock.unscaledTime() : 0;
   // Killed tweens leave stale entries until the next update; reuse their room rather than
   // grow, so that killing and making many tweens between two frames allocates nothing.
   if (needsSweep && iterating == 0 && active.size() == active.capacity()) Sweep();
-  active.push_back({s, n.generation, n.idFilter});
+  active.push_back({s, generation, idFilter});
   ++alive;
   return s;
 }
@@ -82,7 +83,7 @@ void Tweens::Impl::SetCallback(uint32_t slot, CallbackKind kind, TweenCallback f
   Node& n = nodes[slot];
   // The old record may be running right now (a callback replacing itself): it is unlinked
   // and freed later, never overwritten.
-  for (uint32_t* link = &n.cold->firstCallback; *link != kNoSlot; link = &callbacks[*link].next) {
+  for (uint32_t* link = &n.firstCallback; *link != kNoSlot; link = &callbacks[*link].next) {
     if (callbacks[*link].kind != kind) continue;
     uint32_t old = *link;
     *link = callbacks[old].next;
@@ -93,10 +94,11 @@ void Tweens::Impl::SetCallback(uint32_t slot, CallbackKind kind, TweenCallback f
   if (fn) {
     uint32_t r = callbacks.Allocate();
     detail::CallbackRecord& c = callbacks[r];
-    c.fn = std::move(fn);
+    // A free record's function is empty (FreeCallback): built over it, without reading it.
+    ::new (&c.fn) TweenCallback(std::move(fn));
     c.kind = kind;
-    c.next = n.cold->firstCallback;
-    n.cold->firstCallback = r;
+    c.next = n.firstCallback;
+    n.firstCallback = r;
     n.callbackMask |= static_cast<uint8_t>(1u << kind);
   }
   Flush();
@@ -118,20 +120,26 @@ bool CanTakeSteps(const Node& seq) {
   return true;
 }
 
-// Inserts by start time; the nodes of the steps from there on learn their new places.
-void InsertSorted(Tweens::Impl& p, std::vector<Step>& steps, const Step& st) {
-  if (steps.empty() || !(st.start < steps.back().start)) {
+// Inserts by start time. Built in place: a step assembled on the stack and copied in whole
+// would be read across the stores that just made it.
+void InsertSorted(std::vector<Step>& steps, double start, double length, uint32_t ref,
+                  bool isCallback) {
+  if (steps.empty() || !(start < steps.back().start)) {
     // Appended and joined steps land at the end.
-    if (!st.isCallback) p.nodes[st.ref].cold->stepIndex = static_cast<uint32_t>(steps.size());
-    steps.push_back(st);
+    Step& st = steps.emplace_back();
+    st.start = start;
+    st.length = length;
+    st.ref = ref;
+    st.isCallback = isCallback;
     return;
   }
-  auto at = std::upper_bound(steps.begin(), steps.end(), st.start,
-                             [](double t, const Step& s) { return t < s.start; });
-  size_t from = static_cast<size_t>(at - steps.begin());
-  steps.insert(at, st);
-  for (size_t j = from; j < steps.size(); ++j)
-    if (!steps[j].isCallback) p.nodes[steps[j].ref].cold->stepIndex = static_cast<uint32_t>(j);
+  auto at = steps.insert(std::upper_bound(steps.begin(), steps.end(), start,
+                                          [](double t, const Step& s) { return t < s.start; }),
+                         Step{});
+  at->start = start;
+  at->length = length;
+  at->ref = ref;
+  at->isCallback = isCallback;
 }
 }  // namespace
 
@@ -163,14 +171,10 @@ void Tweens::Impl::AddStep(uint32_t sequence, uint32_t step, double start, int p
   if (placement == kAppend) start = s.duration;
   if (placement == kJoin) start = d.lastAppend;
   start = std::max(0.0, start);
-  Step st;
-  st.start = start;
-  st.length = c.cold->delay + c.duration * std::max(1, c.loops);
-  st.ref = step;
-  st.lastLocal = c.cold->lastLocal;
-  InsertSorted(*this, d.steps, st);
+  const double length = detail::DelayOf(c) + c.duration * std::max(1, c.loops);
+  InsertSorted(d.steps, start, length, step, false);
   if (placement == kAppend) d.lastAppend = start;
-  s.duration = std::max(s.duration, start + st.length);
+  s.duration = std::max(s.duration, start + length);
   c.parent = sequence;
   c.flags |= detail::kLocked;
   // A step no longer runs on its own. Most often it was the last tween made: its entry
@@ -180,7 +184,7 @@ void Tweens::Impl::AddStep(uint32_t sequence, uint32_t step, double start, int p
     active.pop_back();
   else
     needsSweep = true;
-  NoteFilter(sequence, c.idFilter);
+  if (c.idFilter) NoteFilter(sequence, c.idFilter);
 }
 
 void Tweens::Impl::AddCallbackStep(uint32_t sequence, double start, bool append, TweenCallback fn) {
@@ -195,12 +199,8 @@ void Tweens::Impl::AddCallbackStep(uint32_t sequence, double start, bool append,
   s.duration = std::max(s.duration, start);
   if (!fn) return;  // an empty call still marks the time
   uint32_t r = callbacks.Allocate();
-  callbacks[r].fn = std::move(fn);
-  Step st;
-  st.start = start;
-  st.ref = r;
-  st.isCallback = true;
-  InsertSorted(*this, d.steps, st);
+  ::new (&callbacks[r].fn) TweenCallback(std::move(fn));  // empty while free, as above
+  InsertSorted(d.steps, start, 0, r, true);
 }
 
 // ---- settings ----
@@ -210,7 +210,7 @@ Tween Tween::SetEase(Ease ease, float overshoot) const {
     assert(n->kind != Kind::Sequence && "A sequence plays at an even pace: ease its steps");
     if (n->kind != Kind::Sequence) {
       n->ease = ease;
-      n->cold->overshoot = overshoot;
+      n->overshoot = overshoot;
     }
   }
   return *this;
@@ -222,6 +222,7 @@ Tween Tween::SetDelay(float seconds) const {
     assert(!step && "Set a step's delay before adding it to a sequence");
     if (step) return *this;
     n->cold->delay = std::max(0.0f, seconds);
+    n->flags |= detail::kDelayed;
     if (!(n->flags & detail::kStarted)) n->delayLeft = n->cold->delay;
   }
   return *this;
@@ -445,8 +446,10 @@ Tween MakeValueTween(int count, ValueGetter get, ValueSetter set, const float* e
   uint32_t s = p->Create(alphaOnly ? Kind::Alpha : Kind::Value, target, duration);
   Node& n = p->nodes[s];
   n.count = static_cast<uint8_t>(count);
-  n.cold->getter = std::move(get);
-  n.setter = std::move(set);
+  // Both empty in a new node (FreeNode empties a freed one's getter): built over them, so that
+  // the cold line is written without first being read.
+  ::new (&n.cold->getter) detail::ValueGetter(std::move(get));
+  ::new (&n.setter) detail::ValueSetter(std::move(set));
   for (int i = 0; i < (alphaOnly ? 1 : count); ++i) n.to[i] = end[i];
   return TweenAccess::Handle(s, n.generation);
 }
@@ -657,7 +660,6 @@ Sequence NewSequence() {
   if (d.steps.capacity() < 8) d.steps.reserve(8);
   d.events.clear();
   if (d.events.capacity() < 16) d.events.reserve(16);
-  d.eventsReady = false;
   d.lastAppend = 0;
   d.cursor = -1;
   return TweenAccess::SequenceHandle(s, n.generation);

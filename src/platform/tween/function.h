@@ -28,16 +28,13 @@ class InlineFunction<R(A...), Capacity> {
     static_assert(sizeof(D) <= Capacity,
                   "Capture too large for a tween function: capture a pointer or a Ref to the "
                   "object and read the other values from it");
-    static_assert(alignof(D) <= alignof(std::max_align_t), "Over-aligned capture");
+    static_assert(alignof(D) <= alignof(void*), "Over-aligned capture");
     // A null function pointer or an empty std::function stays empty.
     if constexpr (std::is_constructible_v<bool, const D&>) {
       if (!static_cast<bool>(f)) return;
     }
     ::new (static_cast<void*>(buffer_)) D(std::forward<F>(f));
-    invoke_ = [](void* b, A... args) -> R {
-      return (*std::launder(reinterpret_cast<D*>(b)))(std::forward<A>(args)...);
-    };
-    if constexpr (!std::is_trivially_copyable_v<D>) manage_ = &Manage<D>;
+    ops_ = &kOps<D>;
   }
 
   InlineFunction(const InlineFunction& o) { CopyFrom(o); }
@@ -62,58 +59,78 @@ class InlineFunction<R(A...), Capacity> {
   }
   ~InlineFunction() { Clear(); }
 
-  explicit operator bool() const { return invoke_ != nullptr; }
-  R operator()(A... args) const { return invoke_(buffer_, std::forward<A>(args)...); }
+  explicit operator bool() const { return ops_ != nullptr; }
+  R operator()(A... args) const { return ops_->invoke(buffer_, std::forward<A>(args)...); }
 
  private:
-  enum class Op { Copy, Move, Destroy };
-
+  // One table per capture type, shared by every function holding one: each function keeps a
+  // single pointer beside its capture. A capture that is plain bytes is copied at its own
+  // size, not the buffer's: the copy reads just what was written, in the widths it was written.
+  struct Ops {
+    R (*invoke)(void*, A...);
+    void (*copy)(void* self, const void* other);
+    void (*move)(void* self, void* other);  // leaves `other` destroyed
+    void (*destroy)(void* self);            // null: nothing to clean up
+  };
   template <class D>
-  static void Manage(Op op, void* self, void* other) {
-    switch (op) {
-      case Op::Copy:
-        ::new (self) D(*std::launder(reinterpret_cast<const D*>(other)));
-        break;
-      case Op::Move:
-        ::new (self) D(std::move(*std::launder(reinterpret_cast<D*>(other))));
-        std::launder(reinterpret_cast<D*>(other))->~D();
-        break;
-      case Op::Destroy:
-        std::launder(reinterpret_cast<D*>(self))->~D();
-        break;
-    }
+  static D* As(void* b) {
+    return std::launder(reinterpret_cast<D*>(b));
   }
+  template <class D>
+  static R Invoke(void* b, A... args) {
+    return (*As<D>(b))(std::forward<A>(args)...);
+  }
+  template <class D>
+  static void CopyBytes(void* self, const void* other) {
+    std::memcpy(self, other, sizeof(D));
+  }
+  template <class D>
+  static void MoveBytes(void* self, void* other) {
+    std::memcpy(self, other, sizeof(D));
+  }
+  template <class D>
+  static void Copy(void* self, const void* other) {
+    ::new (self) D(*std::launder(reinterpret_cast<const D*>(other)));
+  }
+  template <class D>
+  static void Move(void* self, void* other) {
+    ::new (self) D(std::move(*As<D>(other)));
+    As<D>(other)->~D();
+  }
+  template <class D>
+  static void Destroy(void* self) {
+    As<D>(self)->~D();
+  }
+  template <class D>
+  static constexpr Ops MakeOps() {
+    if constexpr (std::is_trivially_copyable_v<D>)
+      return {&Invoke<D>, &CopyBytes<D>, &MoveBytes<D>, nullptr};
+    else
+      return {&Invoke<D>, &Copy<D>, &Move<D>, &Destroy<D>};
+  }
+  template <class D>
+  static constexpr Ops kOps = MakeOps<D>();
 
   void Clear() {
-    if (manage_) manage_(Op::Destroy, buffer_, nullptr);
-    invoke_ = nullptr;
-    manage_ = nullptr;
+    if (ops_ && ops_->destroy) ops_->destroy(buffer_);
+    ops_ = nullptr;
   }
   void CopyFrom(const InlineFunction& o) {
-    if (!o.invoke_) return;
-    if (o.manage_)
-      o.manage_(Op::Copy, buffer_, o.buffer_);
-    else
-      std::memcpy(buffer_, o.buffer_, Capacity);
-    invoke_ = o.invoke_;
-    manage_ = o.manage_;
+    if (!o.ops_) return;
+    o.ops_->copy(buffer_, o.buffer_);
+    ops_ = o.ops_;
   }
   void MoveFrom(InlineFunction& o) {
-    if (!o.invoke_) return;
-    if (o.manage_)
-      o.manage_(Op::Move, buffer_, o.buffer_);
-    else
-      std::memcpy(buffer_, o.buffer_, Capacity);
-    invoke_ = o.invoke_;
-    manage_ = o.manage_;
-    o.invoke_ = nullptr;
-    o.manage_ = nullptr;
+    if (!o.ops_) return;
+    o.ops_->move(buffer_, o.buffer_);
+    ops_ = o.ops_;
+    o.ops_ = nullptr;
   }
 
-  // The call pointer first and the capture right after it: a call reads one cache line.
-  R (*invoke_)(void*, A...) = nullptr;
-  void (*manage_)(Op, void*, void*) = nullptr;
-  alignas(std::max_align_t) mutable unsigned char buffer_[Capacity];
+  // The table pointer first and the capture right after it: a call reads one cache line of
+  // the function's own.
+  const Ops* ops_ = nullptr;
+  alignas(void*) mutable unsigned char buffer_[Capacity];
 };
 
 }  // namespace hl

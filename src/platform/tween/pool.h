@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -82,6 +83,25 @@ class ChunkedPool {
   uint32_t size_ = 0;
 };
 
+// Storage by index only, for records that live at the same index as a pool's slot and are
+// handed out and given back with it.
+template <class T, int Bits = 10>
+class ChunkedArray {
+ public:
+  static constexpr uint32_t kChunk = 1u << Bits;
+
+  T& operator[](uint32_t i) { return chunks_[i >> Bits][i & (kChunk - 1)]; }
+  const T& operator[](uint32_t i) const { return chunks_[i >> Bits][i & (kChunk - 1)]; }
+  // Makes index i valid.
+  void Cover(uint32_t i) {
+    while (chunks_.size() * kChunk <= i) chunks_.push_back(std::make_unique<T[]>(kChunk));
+  }
+  bool Covers(uint32_t i) const { return i < chunks_.size() * kChunk; }
+
+ private:
+  std::vector<std::unique_ptr<T[]>> chunks_;
+};
+
 enum class Kind : uint8_t {
   Empty,  // timing and callbacks only
   Value,
@@ -120,38 +140,47 @@ enum Flag : uint16_t {
   kRelative = 1 << 5,
   kAutoKill = 1 << 6,
   kHasTarget = 1 << 7,
-  kEndReached = 1 << 8,  // a step at its end; cleared when the playhead moves it back
-  kTargetGone = 1 << 9,  // a step whose target or owner died: skipped from then on
-  kLocked = 1 << 10,     // a step (timing fixed), or a sequence that takes no more steps
-  kFresh = 1 << 11,      // not yet updated
-  kHasOwner = 1 << 12,   // owned by a behaviour besides its target (Behaviour::Own)
+  kEndReached = 1 << 8,    // a step at its end; cleared when the playhead moves it back
+  kTargetGone = 1 << 9,    // a step whose target or owner died: skipped from then on
+  kLocked = 1 << 10,       // a step (timing fixed), or a sequence that takes no more steps
+  kFresh = 1 << 11,        // not yet updated
+  kHasOwner = 1 << 12,     // owned by a behaviour besides its target (Behaviour::Own)
+  kDelayed = 1 << 13,      // has a delay (NodeCold::delay holds it)
+  kEventsReady = 1 << 14,  // a sequence's event times are sorted (SequenceData::events)
 };
 
 enum CallbackKind : uint8_t { kOnStart, kOnUpdate, kOnStep, kOnComplete, kOnKill };
 
 enum class Pending : uint8_t { None, Complete, CompleteAndKill, Rewind, Restart };
 
+// Kinds that keep something in the pool's side stores (SequenceData, PathData): NodeCold::data.
+inline bool HasData(Kind k) {
+  return k == Kind::Sequence || k == Kind::Path || k == Kind::LocalPath;
+}
+
 // What an update of a running tween does not read: kept apart, so that updates stream through
-// the hot records one after another.
-struct NodeCold {
-  Ref<Object> target;
-  Ref<Object> owner;  // with kHasOwner: the behaviour whose destruction ends it
+// the hot records one after another. A new tween writes only what it uses: a field here holds
+// a value only while the flag or kind named beside it says so, and is stale otherwise. A plain
+// value tween touches the first cache line alone.
+struct alignas(64) NodeCold {
+  ValueGetter getter;  // Value and Alpha; emptied when the node is freed
+  double bornAt;       // unscaled clock when made (while kFresh)
+
+  Ref<Object> target;  // kHasTarget
+  Ref<Object> owner;   // kHasOwner: the behaviour whose destruction ends it
+  double delay;        // kDelayed
+  uint32_t data;       // HasData(kind): sequence steps or path
+
   // A blendable move's offset applied so far, as the transform really took it: each write
-  // rounds to float, and measuring what it did lets the next write make up for it.
-  double applied[3] = {};
-  float extra[4] = {};  // jump power and count, punch vibrato and elasticity, look-at up
-  double delay = 0;
-  double lastLocal = -1;    // a step's last local time in its sequence; -1 before the first
-  uint32_t stepIndex = 0;   // a step's place in its sequence's steps, which mirror lastLocal
-  double bornAt = -1;       // unscaled clock when made (while kFresh)
-  uint32_t data = kNoSlot;  // sequence steps or path
-  uint32_t firstCallback = kNoSlot;
-  float overshoot = 0;
-  ValueGetter getter;
+  // rounds to float, and measuring what it did lets the next write make up for it. Set when
+  // it starts.
+  double applied[3];
+  float extra[4];  // jump power and count, punch vibrato and elasticity, look-at up: by builders
 };
+static_assert(offsetof(NodeCold, target) == 64, "a value tween's cold fields fill one line");
 
 // One tween or sequence: two cache lines, the timing in the first and the values and the
-// setter in the second. Its cold part sits at the same index of the cold pool.
+// setter in the second. Its cold part sits at the same index of the cold store.
 struct alignas(64) Node {
   uint32_t generation = 0;    // 0: free or dead
   uint32_t parent = kNoSlot;  // the sequence that owns this step
@@ -178,34 +207,39 @@ struct alignas(64) Node {
   float from[4] = {};
   float to[4] = {};
   ValueSetter setter;
+  uint32_t firstCallback = kNoSlot;
+  float overshoot = 0;
 };
 static_assert(sizeof(Node) == 128, "Node is meant to be two cache lines");
 
-struct CallbackRecord {
+inline double DelayOf(const Node& n) { return (n.flags & kDelayed) ? n.cold->delay : 0; }
+
+struct alignas(64) CallbackRecord {
   TweenCallback fn;
   uint32_t next = kNoSlot;
   CallbackKind kind = kOnStart;
 };
+static_assert(sizeof(CallbackRecord) == 64, "a callback is one cache line");
 
 struct Step {
   double start = 0;
   double length = 0;  // delay and every loop
-  // The node's lastLocal, kept here too, so that playing a sequence finds the steps that
-  // stay where they are without reading their nodes.
+  // The step's last local time, -1 before the first: kept here, not in the step's node, so
+  // that playing a sequence finds the steps that stay where they are without reading them.
   double lastLocal = -1;
   uint32_t ref = kNoSlot;  // a node, or a callback record
   bool isCallback = false;
 };
 
-struct SequenceData {
+struct alignas(64) SequenceData {
   std::vector<Step> steps;  // by start time; equal starts in the order added
   double lastAppend = 0;    // where Join puts a step
   double cursor = -1;       // playhead position last played; outside [0, length] at a pass start
   // Every time at which a step starts or ends or a callback sits, in order: made when first
-  // played, when the steps are fixed.
+  // played (the sequence's kEventsReady), when the steps are fixed.
   std::vector<double> events;
-  bool eventsReady = false;
 };
+static_assert(sizeof(SequenceData) == 64, "a sequence's own record is one cache line");
 
 struct PathData {
   std::vector<Vec3> waypoints;
@@ -228,7 +262,7 @@ struct Tweens::Impl {
   using Node = detail::Node;
 
   detail::ChunkedPool<Node> nodes;
-  detail::ChunkedPool<detail::NodeCold> colds;  // allocated and freed with `nodes`, same index
+  detail::ChunkedArray<detail::NodeCold> colds;  // at the index of their node in `nodes`
   detail::ChunkedPool<detail::CallbackRecord> callbacks;
   detail::ChunkedPool<detail::SequenceData, 6> sequences;
   detail::ChunkedPool<detail::PathData, 6> paths;

@@ -108,7 +108,7 @@ float Eased(const Node& n, float t) {
   t = Clamp01(t);
   if (n.ease == Ease::OutQuad) return t * (2 - t);
   if (n.ease == Ease::Linear) return t;
-  return EaseValue(n.ease, t, n.cold->overshoot);
+  return EaseValue(n.ease, t, n.overshoot);
 }
 
 // Only for the kinds that move a transform: other tweens may target any kind of object.
@@ -331,16 +331,25 @@ void Tweens::Impl::EnterPass(uint32_t slot, bool forward) {
 namespace {
 // The nearest time strictly between `from` and `to` at which a step starts or ends or a
 // callback sits; `to` if there is none.
-double NextEvent(SequenceData& d, double from, double to) {
+double NextEvent(SequenceData& d, uint16_t& flags, double from, double to) {
   const bool forward = to > from;
-  if (!d.eventsReady) {
-    d.events.clear();
+  if (!(flags & detail::kEventsReady)) {
+    // Written in one pass, noting on the way whether a time is not a number.
+    d.events.resize(2 * d.steps.size());
+    double* times = d.events.data();
+    size_t count = 0;
+    bool unordered = false;
     for (const Step& st : d.steps) {
-      d.events.push_back(st.start);
-      if (!st.isCallback) d.events.push_back(st.start + st.length);
+      times[count++] = st.start;
+      unordered |= st.start != st.start;
+      if (st.isCallback) continue;
+      const double end = st.start + st.length;
+      times[count++] = end;
+      unordered |= end != end;
     }
+    d.events.resize(count);
     // A time that is not a number cannot be sorted: then every move searches.
-    if (std::any_of(d.events.begin(), d.events.end(), [](double t) { return t != t; })) {
+    if (unordered) {
       d.events.clear();
     } else if (d.events.size() <= 16) {
       // A few times, most of them in order already: sorted in place.
@@ -353,7 +362,7 @@ double NextEvent(SequenceData& d, double from, double to) {
     } else {
       std::sort(d.events.begin(), d.events.end());
     }
-    d.eventsReady = true;
+    flags |= detail::kEventsReady;
   }
   // Most moves (a frame's) pass no time of the timeline: then the answer is `to`, as the
   // search below finds it. The nearest time past `from` tells.
@@ -387,8 +396,19 @@ void Tweens::Impl::MoveSequence(uint32_t slot, double to, bool silent) {
   Node& s = nodes[slot];
   const uint32_t gen = s.generation;
   SequenceData& d = sequences[s.cold->data];
+  if (!(s.flags & detail::kEventsReady)) {
+    // Its first move reads each step it reaches for the first time: asked for all at once,
+    // their records arrive together instead of one after another.
+    for (const Step& st : d.steps) {
+      if (st.isCallback) continue;
+      const char* hot = reinterpret_cast<const char*>(&nodes[st.ref]);
+      __builtin_prefetch(hot);
+      __builtin_prefetch(hot + 64);
+      __builtin_prefetch(&colds[st.ref]);
+    }
+  }
   while (s.generation == gen && d.cursor != to)
-    PlaySequence(slot, silent ? to : NextEvent(d, d.cursor, to), silent);
+    PlaySequence(slot, silent ? to : NextEvent(d, s.flags, d.cursor, to), silent);
 }
 
 // One stage: plays every step the move from the cursor to `to` touches and calls every
@@ -449,11 +469,18 @@ void Tweens::Impl::GotoStep(uint32_t slot, double local, bool silent, Step* entr
 void Tweens::Impl::PlaceStep(uint32_t slot, double local, bool silent, Step* entry) {
   Node& n = nodes[slot];
   const uint32_t gen = n.generation;
-  if (local == n.cold->lastLocal) return;
-  n.cold->lastLocal = local;
-  (entry ? *entry : sequences[nodes[n.parent].cold->data].steps[n.cold->stepIndex]).lastLocal =
-      local;
-  double t = local - n.cold->delay;
+  if (!entry) {
+    // Only a step dropped by target comes without its entry: found by a search, then.
+    for (Step& st : sequences[nodes[n.parent].cold->data].steps) {
+      if (!st.isCallback && st.ref == slot) {
+        entry = &st;
+        break;
+      }
+    }
+  }
+  if (local == entry->lastLocal) return;
+  entry->lastLocal = local;
+  double t = local - detail::DelayOf(n);
   if (t < 0) {
     if (!(n.flags & detail::kStarted)) return;
     t = 0;  // back inside its delay: shown at its start
@@ -467,7 +494,8 @@ void Tweens::Impl::PlaceStep(uint32_t slot, double local, bool silent, Step* ent
   int loop = last;
   double time = length;
   if (length > 0 && t < length * (last + 1) - kTimeSlack) {
-    loop = std::min(last, static_cast<int>(t / length));
+    // One loop (most steps) needs no division: loop 0, at t.
+    loop = last == 0 ? 0 : std::min(last, static_cast<int>(t / length));
     time = std::min(length, t - length * loop);
   }
   const bool atEnd = loop == last && time >= length;
@@ -502,7 +530,7 @@ void Tweens::Impl::DropStep(uint32_t slot, bool complete) {
       return;
     }
     n.flags |= detail::kPlaying;  // a paused step completes too
-    if (!Orphaned(n)) GotoStep(slot, n.cold->delay + n.duration * std::max(1, n.loops), false);
+    if (!Orphaned(n)) GotoStep(slot, detail::DelayOf(n) + n.duration * std::max(1, n.loops), false);
     if (n.generation != gen) return;
   }
   MarkDead(slot);
@@ -604,7 +632,7 @@ void Tweens::Impl::CallSetter(Node& n, const float* v) {
 void Tweens::Impl::Fire(uint32_t slot, CallbackKind kind) {
   Node& n = nodes[slot];
   if (!(n.callbackMask & (1u << kind))) return;
-  for (uint32_t r = n.cold->firstCallback; r != kNoSlot; r = callbacks[r].next) {
+  for (uint32_t r = n.firstCallback; r != kNoSlot; r = callbacks[r].next) {
     detail::CallbackRecord& c = callbacks[r];
     if (c.kind != kind) continue;
     // The record stays put until no callback runs, even if this call replaces or kills it.
@@ -953,7 +981,7 @@ void Tweens::Impl::Rewind(uint32_t slot) {
     return;
   }
   n.flags &= ~(detail::kPlaying | detail::kComplete);
-  n.delayLeft = n.cold->delay;
+  n.delayLeft = detail::DelayOf(n);
   if (n.flags & detail::kStarted) {
     n.loop = 0;
     n.time = 0;
@@ -1018,13 +1046,13 @@ void Tweens::Impl::Flush() {
 
 void Tweens::Impl::FreeNode(uint32_t slot) {
   Node& n = nodes[slot];
-  for (uint32_t r = n.cold->firstCallback; r != kNoSlot;) {
+  for (uint32_t r = n.firstCallback; r != kNoSlot;) {
     uint32_t next = callbacks[r].next;
     FreeCallback(r);
     r = next;
   }
-  n.cold->firstCallback = kNoSlot;
-  if (n.cold->data != kNoSlot) {
+  n.firstCallback = kNoSlot;
+  if (detail::HasData(n.kind)) {
     if (n.kind == Kind::Sequence) {
       SequenceData& d = sequences[n.cold->data];
       for (const Step& st : d.steps) {
@@ -1035,7 +1063,6 @@ void Tweens::Impl::FreeNode(uint32_t slot) {
       }
       d.steps.clear();  // keeps its capacity for the next sequence
       d.events.clear();
-      d.eventsReady = false;
       d.lastAppend = 0;
       d.cursor = -1;
       sequences.Free(n.cold->data);
@@ -1044,14 +1071,12 @@ void Tweens::Impl::FreeNode(uint32_t slot) {
       paths[n.cold->data].path.Clear();
       paths.Free(n.cold->data);
     }
-    n.cold->data = kNoSlot;
   }
   n.setter = nullptr;
-  n.cold->getter = nullptr;
-  n.cold->target.Reset();
+  if (n.kind == Kind::Value || n.kind == Kind::Alpha) n.cold->getter = nullptr;
+  n.kind = Kind::Empty;
   n.generation = 0;
   nodes.Free(slot);
-  colds.Free(slot);
 }
 
 void Tweens::Impl::FreeCallback(uint32_t record) {
@@ -1166,7 +1191,7 @@ size_t Tweens::aliveCount() const { return impl_->alive; }
 size_t Tweens::capacity() const { return impl_->nodes.size(); }
 void Tweens::Reserve(size_t tweens) {
   impl_->nodes.Reserve(tweens);
-  impl_->colds.Reserve(tweens);
+  if (tweens > 0) impl_->colds.Cover(static_cast<uint32_t>(tweens - 1));
   impl_->callbacks.Reserve(tweens);
   impl_->active.reserve(tweens);
   impl_->deadNodes.reserve(tweens);
