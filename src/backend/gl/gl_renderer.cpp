@@ -653,9 +653,9 @@ void GlRenderer::Impl::Gather(RenderWorld& world, const Camera& cam, const Frust
       const Mesh& shape = lib.mesh(mesh);
       Vec3 size = shape.boundsMax - shape.boundsMin,
            centre = (shape.boundsMax + shape.boundsMin) * 0.5f;
-      Mat4 box = Mat4::Translate(centre) * Mat4::Scale(size);
+      Mat4 cube = Mat4::Translate(centre) * Mat4::Scale(size);
       Instance printed = inst;
-      Rows(mr->transform()->localToWorldMatrix() * box, printed.row);
+      Rows(mr->transform()->localToWorldMatrix() * cube, printed.row);
       shadowBuckets[static_cast<size_t>(boxMesh)].push_back(printed);
       continue;
     }

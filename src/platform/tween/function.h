@@ -28,7 +28,7 @@ class InlineFunction<R(A...), Capacity> {
     static_assert(sizeof(D) <= Capacity,
                   "Capture too large for a tween function: capture a pointer or a Ref to the "
                   "object and read the other values from it");
-    static_assert(alignof(D) <= alignof(void*), "Over-aligned capture");
+    static_assert(alignof(D) <= kAlign, "Over-aligned capture");
     // A null function pointer or an empty std::function stays empty.
     if constexpr (std::is_constructible_v<bool, const D&>) {
       if (!static_cast<bool>(f)) return;
@@ -130,7 +130,9 @@ class InlineFunction<R(A...), Capacity> {
   // The table pointer first and the capture right after it: a call reads one cache line of
   // the function's own.
   const Ops* ops_ = nullptr;
-  alignas(void*) mutable unsigned char buffer_[Capacity];
+  // A pointer's or an eight-byte number's, whichever is wider (on wasm32 a pointer is 4).
+  static constexpr size_t kAlign = alignof(void*) > alignof(double) ? alignof(void*) : alignof(double);
+  alignas(kAlign) mutable unsigned char buffer_[Capacity];
 };
 
 }  // namespace hl
