@@ -21,6 +21,7 @@
 #include "core/data.h"
 #include "core/debug_commands.h"
 #include "game/boot.h"
+#include "game/game.h"
 #include "game/bot.h"
 #include "game/components.h"
 #include "game/debug_keys.h"
@@ -435,7 +436,8 @@ int main(int argc, char** argv) {
   // names), then stops; a soak gives it a new game each time it is done.
   hl::Bot* bot = nullptr;
   auto startBot = [&] {
-    int levels = game ? static_cast<int>(game->cityPrefabs.size()) : 0;
+    hl::Game* g = hl::Game::active();
+    int levels = g ? static_cast<int>(g->cityPrefabs.size()) : 0;
     bot = engine.scene.CreateObject("Bot")->AddComponent<hl::Bot>();
     bot->levels = options.level > 0 ? 1 : std::max(1, levels - hl::Data::level());
     bot->onLevel.Add([](const hl::BotLevelStats& s) {
@@ -471,7 +473,7 @@ int main(int argc, char** argv) {
         if (!soak) return false;
         // Round and round: a new game once the bot has played the last level.
         engine.scene.Destroy(bot->gameObject());
-        if (hl::DebugCommands* table = hl::DebugCommands::current())
+        if (const hl::DebugCommands* table = hl::DebugCommands::current())
           if (const hl::DebugCommand* reset = table->Find("reset-progress")) {
             reset->run();  // asks,
             reset->run();  // and wipes while it asks
