@@ -12,6 +12,8 @@
 #include "core/item.h"
 #include "core/stack.h"
 #include "farm/animal.h"
+#include "farm/factory.h"
+#include "farm/paddock.h"
 #include "farm/shepherd.h"
 #include "game/game.h"
 #include "platform/engine.h"
@@ -38,6 +40,12 @@ float Flat(Vec3 a, Vec3 b) {
   Vec3 d = a - b;
   d.y = 0;
   return d.Length();
+}
+
+Vec3 OnGate(const Paddock& pen, Vec3 at) {
+  Vec3 g = pen.gate->position();
+  g.y = at.y;
+  return g;
 }
 
 double Share(double part, double whole) { return whole > 0 ? 100.0 * part / whole : 0.0; }
@@ -202,6 +210,72 @@ void Bot::Update() {
   Vec3 where = step_.kind == StepKind::Catch && step_.animal ? step_.animal->transform()->position()
                                                              : step_.where;
   float near = step_.kind == StepKind::Pay ? 0.35f : step_.kind == StepKind::Catch ? 0.6f : 0.7f;
+  const Paddock* pen =
+      step_.kind == StepKind::Pen && step_.factory ? step_.factory->paddock.get() : nullptr;
+  bool fenced = pen && pen->gate.get();
+  // On the gate itself, outside the yard: the line follows him straight onto the gate's
+  // trigger rather than waiting a step short of it.
+  if (fenced) where = OnGate(*pen, at);
+  if (fenced && trading_ && now - tradingSince_ > 6) {
+    // One of the line stuck behind the pen: fetch it and lead the line round again.
+    trading_ = false;
+    led_ = false;
+    atGateSince_ = -1;
+    straggler_ = true;
+  }
+  if (fenced && straggler_) {
+    const Animal* far = nullptr;
+    float farthest = 3.5f;
+    if (const Shepherd* ring = p->GetComponentInChildren<Shepherd>(true))
+      for (const Ref<Animal>& r : ring->animals)
+        if (const Animal* a = r.get()) {
+          float d = Flat(a->transform()->position(), pen->Entrance());
+          if (d > farthest) {
+            farthest = d;
+            far = a;
+          }
+        }
+    if (far && Flat(at, far->transform()->position()) > 1.5f) {
+      activity_ = BotActivity::Walking;
+      Steer(far->transform()->position(), 0);
+      Count(dt);
+      return;
+    }
+    straggler_ = false;
+  }
+  if (fenced && !led_ && !pen->InYard(at)) {
+    // A fenced pen takes its animals by the gate only: bring the line before the gate,
+    // then step over the fence and let them walk in.
+    Vec3 gateAt = pen->Entrance();
+    bool there = Flat(at, gateAt) <= 1.0f;
+    // Once there, a while at most: the line pushing him off the spot does not start it again.
+    if (there && atGateSince_ < 0) atGateSince_ = now;
+    if (atGateSince_ >= 0 && now - atGateSince_ > 8) there = true;
+    // The whole line round the fence first, or as many as come in a while.
+    bool gathered = true;
+    if (const Shepherd* ring = p->GetComponentInChildren<Shepherd>(true))
+      for (const Ref<Animal>& r : ring->animals)
+        if (const Animal* a = r.get(); a && Flat(a->transform()->position(), gateAt) > 3.5f)
+          gathered = false;
+    if (!there || (!gathered && now - atGateSince_ < 8)) {
+      activity_ = there ? BotActivity::Trading : BotActivity::Walking;
+      Steer(gateAt, 0.5f);
+      Count(dt);
+      return;
+    }
+    led_ = true;
+  }
+  if (fenced && !trading_ && Flat(at, where) < 6.0f) {
+    // Over the fence: the way round sees the fence as a wall, so straight in.
+    Vec3 d = where - at;
+    d.y = 0;
+    if (d.Length() > near) {
+      activity_ = BotActivity::Walking;
+      thumb_->Hold({d.x / d.Length(), d.z / d.Length()});
+      Count(dt);
+      return;
+    }
+  }
   if (!trading_ && Flat(at, where) <= near && step_.kind != StepKind::Catch) {
     trading_ = true;
     tradingSince_ = now;
@@ -211,9 +285,16 @@ void Bot::Update() {
     if (step_.kind == StepKind::Pen) {
       // The ring pulls its animals only while the thumb steers: circle the pen's middle.
       circle_ += dt * 3.0f;
-      Vec3 round{step_.where.x + 1.5f * std::cos(circle_), 0,
-                 step_.where.z + 1.5f * std::sin(circle_)};
-      Steer(round, 0.05f);
+      float r = fenced ? 0.6f : 1.5f;
+      Vec3 round{where.x + r * std::cos(circle_), 0, where.z + r * std::sin(circle_)};
+      if (fenced) {
+        // Inside the fence the way round would lead back out of the yard.
+        Vec3 d = round - at;
+        d.y = 0;
+        if (d.Length() > 0.05f) thumb_->Hold({d.x / d.Length(), d.z / d.Length()});
+      } else {
+        Steer(round, 0.05f);
+      }
     } else if (Flat(at, where) > near * 2.5f) {
       Steer(where, near);  // pushed off (an animal, a customer): back onto the spot
     } else {
@@ -289,6 +370,9 @@ void Bot::Decide(double now) {
   if (same && next.kind != StepKind::Catch) return;
   if (!same) {
     trading_ = false;
+    led_ = false;
+    straggler_ = false;
+    atGateSince_ = -1;
     stepSince_ = now;
   }
   step_ = next;

@@ -98,6 +98,10 @@ class Bot : public Behaviour {
   double movedAt_ = 0, sidestepUntil_ = -1, deafSince_ = -1;
   Vec2 sidestep_;
   float circle_ = 0;
+  bool led_ = false;
+  bool straggler_ = false;   // back for an animal of the line that did not come round
+  double atGateSince_ = -1;  // when he reached the gate with the line still coming  // the pen
+                             // step's animals were brought to its gate
   BotActivity activity_ = BotActivity::Waiting;
   BotLevelStats stats_;
   std::vector<BotLevelStats> done_;
