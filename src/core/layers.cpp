@@ -26,7 +26,7 @@ void DeclareGameLayers(Engine& engine, TemplateLibrary* templates) {
   engine.physics.IgnoreLayerCollision(player, zone);
   for (int other = 0; other < 32; ++other) {
     if (other != animal) engine.physics.IgnoreLayerCollision(ring, other);
-    if (other != animal && other != caught) engine.physics.IgnoreLayerCollision(pen, other);
+    if (other != animal) engine.physics.IgnoreLayerCollision(pen, other);
     if (other != animal && other != caught && other != player)
       engine.physics.IgnoreLayerCollision(walker, other);
   }

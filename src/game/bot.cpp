@@ -1,5 +1,7 @@
 #include "game/bot.h"
 
+#include "platform/physics/physics.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -386,8 +388,12 @@ void Bot::ReadBoxes() {
   boxes_.clear();
   std::vector<BoxCollider*> all;
   city_->GetComponentsInChildren(all, false);
+  const Physics& physics = CurrentEngine().physics;
+  const int walker = city_->player.get() ? city_->player->gameObject()->layer : 0;
   for (BoxCollider* box : all) {
     if (box->isTrigger || !box->isLive()) continue;
+    // What the farmer walks through (a pen's fence he steps over) is no wall to plan round.
+    if (physics.GetIgnoreLayerCollision(box->gameObject()->layer, walker)) continue;
     if (box->GetComponentInParent<Player>() || box->GetComponentInParent<Animal>() ||
         box->GetComponentInParent<Character>())
       continue;

@@ -242,8 +242,8 @@ bool InYard(const Paddock& pen, Vec3 p) {
 }
 
 // Led into the pen from whichever side, the ring's owner walking straight over the fence,
-// an animal never crosses it: it goes round the fence to the gate and in there.
-TEST(PenFence, AnimalsLedAtThePenGoRoundToTheGateAndInThere) {
+// the caught animal follows him over it and is taken in, and then grazes in the yard.
+TEST(PenFence, AnimalsLedIntoThePenFromAnySideAreTakenIn) {
   struct Case {
     const char* kind;
     const char* side;
@@ -264,7 +264,6 @@ TEST(PenFence, AnimalsLedAtThePenGoRoundToTheGateAndInThere) {
     f.Walk(centre + c.from + Vec3{0, 0, 1});
     ASSERT_TRUE(a->caught);
     // Into the yard, then on the spot, pulling all the while.
-    bool crossed = false;
     Vec3 lastCaught = a->transform()->position();
     Vec3 ringFrom = f.ring->transform()->position();
     for (int i = 1; i <= 900 && a->caught; ++i) {
@@ -272,14 +271,10 @@ TEST(PenFence, AnimalsLedAtThePenGoRoundToTheGateAndInThere) {
       f.Walk(to + Vec3{0.001f * static_cast<float>(i % 2), 0, 0}, 1000);
       if (!a->caught) break;
       lastCaught = a->transform()->position();
-      if (InYard(*pen, lastCaught)) crossed = true;
     }
-    EXPECT_FALSE(crossed) << "never through the fence";
     ASSERT_EQ(pen->count(), 1) << "taken in; last caught at " << lastCaught.x - centre.x << ", "
                                << lastCaught.z - centre.z;
     EXPECT_FALSE(a->caught);
-    EXPECT_LT(lastCaught.z, centre.z - 2.6f) << "from in front of the south fence";
-    EXPECT_LT(std::abs(lastCaught.x - centre.x), 3.0f) << "at the gate";
     f.w.Advance(0.5f);
     EXPECT_TRUE(InYard(*pen, a->transform()->position())) << "grazing in the yard";
   }
